@@ -1,0 +1,50 @@
+#include "common/Guard.h"
+#include "common/Sys_Functions.h"
+#include "data/DbError.h"
+#include "platform/Prompt.h"
+
+namespace {
+void reportFailure(const QString &text)
+{
+    try {
+        WriteDailyLog(text);
+    } catch (...) {
+        // the log has shown its own box
+    }
+    Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), text, QMessageBox::Ok,
+                               QMessageBox::Ok);
+}
+
+QString unknownFailure()
+{
+    return QStringLiteral("未知错误！");
+}
+}
+
+void guard(QWidget *context, const std::function<void()> &action)
+{
+    Q_UNUSED(context);   // boxes are owned by the active window through the prompt seam
+    try {
+        action();
+    } catch (const SilentAbort &) {
+    } catch (const std::exception &e) {
+        reportFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportFailure(unknownFailure());
+    }
+}
+
+TessalyApplication::TessalyApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TessalyApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const SilentAbort &) {
+    } catch (const std::exception &e) {
+        reportFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportFailure(unknownFailure());
+    }
+    return false;
+}

@@ -1,0 +1,122 @@
+#include "data/ConnectionConfig.h"
+#include "core/Des.h"
+#include "core/IniFile.h"
+#include "platform/AppDirs.h"
+#include <QFileInfo>
+
+QString DBConnectionString;
+int DBType = 0;
+QString DBPath;
+QString DBServerName;
+QString DBDatabaseName;
+QString DBUserName;
+QString DBPassWord;
+bool AutoStartServiceOn = false;
+int YiQiWakeDays = 30;
+int BiaoZhunWakeDays = 30;
+int ZhengShuWakeDays = 30;
+int WakeNumsValue = 0;
+
+QString ConfigFilePath() { return AppDirs::file(QStringLiteral("ConfigParam.ini")); }
+QString DefaultSqlitePath() { return AppDirs::file(QStringLiteral("Data/tessaly.db")); }
+
+namespace {
+// "host", "host:port" or "host,port"; "(local)" or empty means the Unix socket.
+void splitServer(const QString &server, QString *host, int *port)
+{
+    QString s = server.trimmed();
+    *port = 0;
+    const int sep = std::max(s.lastIndexOf(QLatin1Char(',')), s.lastIndexOf(QLatin1Char(':')));
+    if (sep > 0) {
+        bool ok = false;
+        const int p = s.mid(sep + 1).trimmed().toInt(&ok);
+        if (ok) {
+            *port = p;
+            s = s.left(sep).trimmed();
+        }
+    }
+    *host = s;
+}
+}
+
+bool BuildConnectionString(ConnectionSpec *out)
+{
+    DBConnectionString.clear();
+    // SQLite needs no password and PostgreSQL uses the configured account: no built-in default.
+    DBPassWord.clear();
+    YiQiWakeDays = BiaoZhunWakeDays = ZhengShuWakeDays = 30;
+
+    ConnectionSpec spec;
+    const QString ini = ConfigFilePath();
+    if (!QFileInfo::exists(ini)) {
+        spec.dialect = Dialect::Sqlite;
+        spec.sqlitePath = DefaultSqlitePath();
+        DBConnectionString = QStringLiteral("Data Source=") + spec.sqlitePath;
+        if (out)
+            *out = spec;
+        return true;
+    }
+
+    IniFile f(ini);
+    const QString section = QStringLiteral("DataBaseConnect");
+    const QString type = f.value(section, QStringLiteral("DatabaseType")).trimmed();
+    if (type.isEmpty())
+        return false;
+    bool numeric = false;
+    const int t = type.toInt(&numeric);
+    if (!numeric)
+        return false;
+    DBType = t;
+    DBPath = f.value(section, QStringLiteral("DatabasePath"));
+    DBServerName = f.value(section, QStringLiteral("ServerName"));
+    DBDatabaseName = f.value(section, QStringLiteral("DatabaseName"));
+    DBUserName = f.value(section, QStringLiteral("UserName"));
+    DBPassWord = DecryptHexStr(f.value(section, QStringLiteral("PassWord")), DesKeyString());
+    AutoStartServiceOn = f.value(QStringLiteral("system"), QStringLiteral("AutoStartService")) == QLatin1String("ON");
+
+    if (DBType == 0) {
+        spec.dialect = Dialect::Sqlite;
+        spec.sqlitePath = DBPath.trimmed().isEmpty() ? DefaultSqlitePath() : DBPath.trimmed();
+        DBConnectionString = QStringLiteral("Data Source=") + spec.sqlitePath;
+    } else if (DBType == 1) {
+        spec.dialect = Dialect::Postgres;
+        splitServer(DBServerName, &spec.host, &spec.port);
+        spec.databaseName = DBDatabaseName.trimmed();
+        spec.userName = DBUserName.trimmed();
+        spec.password = spec.userName.isEmpty() ? QString() : DBPassWord;
+        DBConnectionString = QStringLiteral("Server=") + (spec.host.isEmpty() ? QStringLiteral("(local)") : spec.host)
+                             + (spec.port ? QStringLiteral(",") + QString::number(spec.port) : QString())
+                             + QStringLiteral(";Database=") + spec.databaseName
+                             + (spec.userName.isEmpty() ? QString() : QStringLiteral(";User=") + spec.userName);
+    } else {
+        // An unknown kind leaves the connection empty: opening it fails.
+        if (out)
+            *out = spec;
+        return true;
+    }
+    if (out)
+        *out = spec;
+    return true;
+}
+
+bool ConnectMain()
+{
+    try {
+        ConnectionSpec spec;
+        if (!BuildConnectionString(&spec))
+            return false;
+        if (DBConnectionString.isEmpty())
+            return false;
+        if (spec.dialect == Dialect::Postgres && spec.databaseName.isEmpty())
+            return false;
+        // Only the default file is made on first start; a configured file that is missing is an
+        // error, not a reason to start an empty register in its place.
+        if (spec.dialect == Dialect::Sqlite && !QFileInfo::exists(spec.sqlitePath)
+            && QFileInfo(spec.sqlitePath).absoluteFilePath() != QFileInfo(DefaultSqlitePath()).absoluteFilePath())
+            return false;
+        Db::open(spec, QString::fromLatin1(Db::MainName), true);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

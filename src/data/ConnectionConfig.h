@@ -1,0 +1,27 @@
+#pragma once
+#include "data/Db.h"
+#include <QString>
+
+// The connection globals, read from ConfigParam.ini in the base folder.
+extern QString DBConnectionString;   // what the connection is, for display; never holds a password
+extern int DBType;                   // 0 SQLite file, 1 PostgreSQL
+extern QString DBPath;
+extern QString DBServerName;
+extern QString DBDatabaseName;
+extern QString DBUserName;
+extern QString DBPassWord;           // decrypted; only in memory
+extern bool AutoStartServiceOn;
+extern int YiQiWakeDays;
+extern int BiaoZhunWakeDays;
+extern int ZhengShuWakeDays;
+extern int WakeNumsValue;
+
+QString ConfigFilePath();            // base folder + ConfigParam.ini
+QString DefaultSqlitePath();         // base folder + Data/tessaly.db
+
+// Reads ConfigParam.ini into the globals and the connection spec. False when the file holds no
+// usable settings (DatabaseType blank, not a number, or an unknown kind).
+bool BuildConnectionString(ConnectionSpec *spec = nullptr);
+
+// Opens the main connection from ConfigParam.ini; false (nothing shown, nothing logged) on failure.
+bool ConnectMain();

@@ -1,0 +1,248 @@
+#include "data/Db.h"
+#include "data/Sql.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <stdexcept>
+
+static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
+
+namespace Db {
+
+QSqlDatabase main()
+{
+    return QSqlDatabase::database(QString::fromLatin1(MainName), false);
+}
+
+Dialect dialect(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Dialect::Postgres : Dialect::Sqlite;
+}
+
+static void execOrThrow(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    if (!q.exec(text))
+        throw DbError(q.lastError().driverText() + QStringLiteral(": ") + q.lastError().databaseText(),
+                      q.lastError().nativeErrorCode(), text);
+}
+
+void close(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    forgetKnownNames();
+}
+
+QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSchema)
+{
+    close(name);
+    if (spec.dialect == Dialect::Sqlite) {
+        const bool existed = QFileInfo::exists(spec.sqlitePath);
+        if (!existed && !manageSchema)
+            throw DbError(QStringLiteral("database file not found"), QString(), spec.sqlitePath);
+        if (!existed)
+            QDir().mkpath(QFileInfo(spec.sqlitePath).absolutePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(spec.sqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
+        }
+        execOrThrow(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+        execOrThrow(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+        execOrThrow(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+        execOrThrow(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
+        // A file that exists but holds no tables (a fresh or half-made one) gets the schema too.
+        if (manageSchema) {
+            if (schemaVersion(db) == 0)
+                createSchema(db);
+            else
+                upgradeSchema(db);
+        }
+        return db;
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    const QString host = spec.host.trimmed();
+    if (!host.isEmpty() && host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) != 0)
+        db.setHostName(host);
+    if (spec.port > 0)
+        db.setPort(spec.port);
+    db.setDatabaseName(spec.databaseName);
+    if (!spec.userName.isEmpty()) {
+        db.setUserName(spec.userName);
+        db.setPassword(spec.password);
+    }
+    QString opts = spec.options;
+    if (!opts.contains(QLatin1String("connect_timeout")))
+        opts += (opts.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
+    db.setConnectOptions(opts);
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        QSqlDatabase::removeDatabase(name);
+        // The driver's text may name the user but never holds the password.
+        throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
+    }
+    execOrThrow(db, QStringLiteral("SET client_min_messages = warning"));
+    if (manageSchema)
+        upgradeSchema(db);
+    return db;
+}
+
+QStringList splitScript(const QString &script)
+{
+    QStringList out;
+    QString cur;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+            continue;
+        cur += raw + QLatin1Char('\n');
+        if (line.endsWith(QLatin1Char(';'))) {
+            QString stmt = cur.trimmed();
+            stmt.chop(1);
+            if (!stmt.trimmed().isEmpty())
+                out << stmt;
+            cur.clear();
+        }
+    }
+    if (!cur.trimmed().isEmpty())
+        out << cur.trimmed();
+    return out;
+}
+
+void runScript(QSqlDatabase db, const QString &script)
+{
+    for (const QString &stmt : splitScript(script))
+        execOrThrow(db, stmt);
+}
+
+static QString resourceText(const QString &name)
+{
+    initSchemaResource();
+    QFile f(QStringLiteral(":/schema/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("schema resource missing: " + name.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+int schemaVersion(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (dialect(db) == Dialect::Sqlite) {
+        if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+            return q.value(0).toInt();
+        return 0;
+    }
+    if (!q.exec(QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL")) || !q.next() || !q.value(0).toBool())
+        return 0;
+    if (q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+void createSchema(QSqlDatabase db)
+{
+    const bool pg = dialect(db) == Dialect::Postgres;
+    Transaction t(db);
+    runScript(db, resourceText(pg ? QStringLiteral("postgres.sql") : QStringLiteral("sqlite.sql")));
+    runScript(db, resourceText(QStringLiteral("seed.sql")));
+    t.commit();
+    forgetKnownNames();
+}
+
+void upgradeSchema(QSqlDatabase db)
+{
+    // Version 1 is the first schema; later versions add their steps here, in order.
+    if (schemaVersion(db) == 0 && dialect(db) == Dialect::Postgres) {
+        // An empty server database (made by the set-up wizard or by hand) gets the schema.
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
+            && q.next() && q.value(0).toInt() == 0)
+            createSchema(db);
+    }
+}
+
+namespace {
+struct Names {
+    QSet<QString> tables;
+    QHash<QString, QSet<QString>> columns;   // lower-case table -> lower-case columns
+};
+QMutex namesLock;
+QHash<QString, Names> namesByConn;
+
+const Names &names(QSqlDatabase db)
+{
+    auto it = namesByConn.find(db.connectionName());
+    if (it != namesByConn.end())
+        return *it;
+    Names n;
+    if (dialect(db) == Dialect::Postgres) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
+                              "WHERE table_schema = current_schema()"));
+        while (q.next()) {
+            n.tables.insert(q.value(0).toString());
+            n.columns[q.value(0).toString()].insert(q.value(1).toString());
+        }
+        return *namesByConn.insert(db.connectionName(), n);
+    }
+    const QStringList tables = db.tables(QSql::AllTables);
+    for (const QString &t : tables) {
+        const QString lt = t.toLower();
+        n.tables.insert(lt);
+        const QSqlRecord r = db.record(t);
+        QSet<QString> cols;
+        for (int i = 0; i < r.count(); ++i)
+            cols.insert(r.fieldName(i).toLower());
+        n.columns.insert(lt, cols);
+    }
+    return *namesByConn.insert(db.connectionName(), n);
+}
+}
+
+bool isKnownTable(const QString &table, QSqlDatabase db)
+{
+    QMutexLocker l(&namesLock);
+    return names(db).tables.contains(table.toLower());
+}
+
+bool isKnownColumn(const QString &table, const QString &column, QSqlDatabase db)
+{
+    QMutexLocker l(&namesLock);
+    const Names &n = names(db);
+    auto it = n.columns.find(table.toLower());
+    return it != n.columns.end() && it->contains(column.toLower());
+}
+
+void requireKnown(const QString &table, const QString &column, QSqlDatabase db)
+{
+    if (!isKnownTable(table, db))
+        throw std::invalid_argument("unknown table: " + table.toStdString());
+    if (!column.isEmpty() && !isKnownColumn(table, column, db))
+        throw std::invalid_argument("unknown column: " + table.toStdString() + "." + column.toStdString());
+}
+
+void forgetKnownNames()
+{
+    QMutexLocker l(&namesLock);
+    namesByConn.clear();
+}
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+enum class Dialect { Sqlite, Postgres };
+
+// Where the main connection goes: one description for start-up and the settings editor.
+struct ConnectionSpec {
+    Dialect dialect = Dialect::Sqlite;
+    QString sqlitePath;     // Sqlite: the database file
+    QString host;           // Postgres: host name; "(local)" or empty for the Unix socket
+    int port = 0;           // Postgres: 0 = default
+    QString databaseName;   // Postgres
+    QString userName;       // Postgres: empty = the operating-system user
+    QString password;       // Postgres: plain text, only in memory
+    QString options;        // Postgres: extra libpq options (tests)
+};
+
+// Keeps the named connections and knows their dialect.
+namespace Db {
+inline constexpr const char *MainName = "ADOConnection_Main";
+
+QSqlDatabase main();
+Dialect dialect(const QSqlDatabase &db = main());
+inline bool isPostgres(const QSqlDatabase &db = main()) { return dialect(db) == Dialect::Postgres; }
+
+// Opens (closing first) the connection `name` as the spec says. With manageSchema a missing
+// SQLite file, or an empty database, is given the schema and seed rows and older schemas are
+// upgraded; without it the database is opened as it is (a missing SQLite file is an error).
+// Throws DbError on failure.
+QSqlDatabase open(const ConnectionSpec &spec, const QString &name = QString::fromLatin1(MainName),
+                  bool manageSchema = true);
+void close(const QString &name = QString::fromLatin1(MainName));
+
+// Runs the schema and seed scripts on an empty database, then any upgrades in order.
+void createSchema(QSqlDatabase db);
+void upgradeSchema(QSqlDatabase db);
+int schemaVersion(QSqlDatabase db);
+// Runs a script of statements separated by ';' at line ends (comment lines start with "--").
+void runScript(QSqlDatabase db, const QString &script);
+QStringList splitScript(const QString &script);
+
+// Table and column names of the live database, for checking identifiers passed as parameters.
+bool isKnownTable(const QString &table, QSqlDatabase db = main());
+bool isKnownColumn(const QString &table, const QString &column, QSqlDatabase db = main());
+// Throws std::invalid_argument unless table (and column) exist.
+void requireKnown(const QString &table, const QString &column = QString(), QSqlDatabase db = main());
+void forgetKnownNames();
+}

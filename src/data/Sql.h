@@ -1,0 +1,61 @@
+#pragma once
+#include "data/Db.h"
+#include "data/DbError.h"
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+using SqlParam = std::pair<QString, QVariant>;
+using SqlParams = std::vector<SqlParam>;
+
+// QSqlQuery with bound named values that throws DbError on failure. Dates travel as
+// "yyyy-MM-dd HH:mm:ss" text on both back ends so that col >= :d compares the same way.
+class Sql {
+public:
+    explicit Sql(QSqlDatabase db = Db::main());
+    Sql(const QString &text, const SqlParams &params, QSqlDatabase db = Db::main());
+
+    Sql &exec(const QString &text, const SqlParams &params = {});
+    bool next() { return m_q.next(); }
+    bool first() { return m_q.first(); }
+    QVariant value(int i) const { return m_q.value(i); }
+    QVariant value(const QString &name) const;
+    QSqlRecord record() const { return m_q.record(); }
+    int numRowsAffected() const { return m_q.numRowsAffected(); }
+    QSqlQuery &query() { return m_q; }
+    void setForwardOnly(bool on) { m_q.setForwardOnly(on); }
+
+    // First column of the first row, or an invalid QVariant when there is no row.
+    static QVariant scalar(const QString &text, const SqlParams &params = {}, QSqlDatabase db = Db::main());
+    static int execute(const QString &text, const SqlParams &params = {}, QSqlDatabase db = Db::main());
+    // The value as it must be bound on this back end.
+    static QVariant toDb(const QVariant &v, Dialect d);
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_q;
+};
+
+// Reads a stored date or date-time back whatever the back end returned (text on SQLite).
+QDateTime sqlDateTime(const QVariant &v);
+QDate sqlDate(const QVariant &v);
+// Reads a yes/no column (0/1 on SQLite, boolean on PostgreSQL, NULL = false).
+bool sqlBool(const QVariant &v);
+
+// RAII transaction: rolls back unless commit() was called. On SQLite it takes the write lock at
+// once (BEGIN IMMEDIATE) so that numbers read inside it stay valid until the insert.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db = Db::main());
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// A bare file name that is safe to put into a folder: the last part after any '/' or '\',
+// control characters removed, edges trimmed; a name made only of dots or nothing becomes "file".
+QString SafeFileName(const QString &name);
+
+// A path inside dir for SafeFileName(name) that does not exist yet (a dangling link counts as
+// existing): "name.ext", then "name (2).ext", "name (3).ext", ... Empty when none is free.
+QString UniqueFilePath(const QString &dir, const QString &name);
+
+// Writes the file in one piece (QSaveFile) with mode 0600, never with execute bits.
+// A symbolic link at path is replaced, its target is left alone. False on any failure.
+bool WriteFileNoExec(const QString &path, const QByteArray &data);

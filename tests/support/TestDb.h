@@ -1,0 +1,48 @@
+#pragma once
+#include "data/Db.h"
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A fresh database per test: an SQLite file in a temporary base folder, or (when
+// TESSALY_TEST_PG holds a libpq conninfo) a fresh PostgreSQL schema that is dropped afterwards.
+// The database is opened as the main connection and the base folder points at the temp folder.
+class TestDb {
+public:
+    enum Backend { Sqlite = 0, Postgres = 1 };
+
+    explicit TestDb(Backend b = Sqlite, const QString &connection = QString::fromLatin1(Db::MainName));
+    ~TestDb();
+
+    static bool pgAvailable();
+    static QString pgConnInfo();
+    // The connection spec of TESSALY_TEST_PG (host, port, user, database) with no schema option.
+    static ConnectionSpec pgSpec();
+    // Adds the column "backend" with rows "sqlite" and "postgres" to a _data function.
+    static void addBackends();
+
+    bool ok() const { return m_ok; }
+    Backend backend() const { return m_backend; }
+    QSqlDatabase db() const;
+    QString baseDir() const { return m_dir.path(); }
+    ConnectionSpec spec() const { return m_spec; }
+    // A second connection to the same database (for races); closed by the destructor.
+    QSqlDatabase openSecond(const QString &name);
+
+private:
+    Backend m_backend;
+    QString m_connection;
+    QTemporaryDir m_dir;
+    QString m_schema;
+    ConnectionSpec m_spec;
+    QStringList m_extra;
+    bool m_ok = false;
+};
+
+// Opens the fresh database of the current data row's back end, or skips the row.
+#define TESSALY_OPEN_DB(var)                                                                  \
+    QFETCH(int, backend);                                                                     \
+    if (backend == TestDb::Postgres && !TestDb::pgAvailable())                                \
+        QSKIP("PostgreSQL not given (TESSALY_TEST_PG unset)");                                \
+    TestDb var(static_cast<TestDb::Backend>(backend));                                        \
+    QVERIFY2(var.ok(), "test database could not be opened")
