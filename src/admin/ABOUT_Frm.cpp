@@ -30,8 +30,7 @@ QString Tfrm_about::osText()
 Tfrm_about::Tfrm_about(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrm_about"));
-    const QString title = QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Tessaly")
-                                                                          : QApplication::applicationDisplayName();
+    const QString title = QStringLiteral("Tessaly");
     setWindowTitle(QStringLiteral("关于 ") + title);
     setWindowIcon(QApplication::windowIcon());
 

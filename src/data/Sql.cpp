@@ -36,6 +36,12 @@ QVariant Sql::toDb(const QVariant &v, Dialect)
 Sql &Sql::exec(const QString &text, const SqlParams &params)
 {
     const Dialect d = Db::dialect(m_db);
+    // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
+    if (params.empty()) {
+        if (!m_q.exec(text))
+            fail(m_q, text);
+        return *this;
+    }
     if (!m_q.prepare(text))
         fail(m_q, text);
     for (const auto &p : params)

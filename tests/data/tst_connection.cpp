@@ -1,0 +1,126 @@
+#include "TestDb.h"
+#include "core/Des.h"
+#include "data/ConnectionConfig.h"
+#include "data/Sql.h"
+#include "platform/AppDirs.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestConnection : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    void writeIni(const QByteArray &text)
+    {
+        QFile f(ConfigFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+private slots:
+    void init()
+    {
+        AppDirs::setBase(m_dir.path());
+        QFile::remove(ConfigFilePath());
+        Db::close();
+    }
+
+    void spec_data()
+    {
+        QTest::addColumn<QByteArray>("ini");   // empty: no file
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("dialect");      // -1: no connection
+        QTest::addColumn<QString>("where");    // sqlite path suffix or "host|port|db|user"
+        QTest::newRow("no file") << QByteArray() << true << int(Dialect::Sqlite) << "/Data/tessaly.db";
+        QTest::newRow("only system section") << QByteArray("[system]\r\nAutoStartService=ON\r\n") << false << -1 << "";
+        QTest::newRow("blank type") << QByteArray("[DataBaseConnect]\r\nDatabaseType=  \r\n") << false << -1 << "";
+        QTest::newRow("type not a number") << QByteArray("[DataBaseConnect]\r\nDatabaseType=x\r\n") << false << -1 << "";
+        QTest::newRow("unknown type") << QByteArray("[DataBaseConnect]\r\nDatabaseType=2\r\n") << true << -1 << "";
+        QTest::newRow("sqlite path, lower-case names")
+            << QByteArray("[databaseconnect]\r\ndatabasetype=0\r\ndatabasepath=/srv/reg.db\r\n") << true
+            << int(Dialect::Sqlite) << "/srv/reg.db";
+        QTest::newRow("postgres, socket") << QByteArray("[DataBaseConnect]\r\nDatabaseType=1\r\nServerName=(local)\r\nDatabaseName=reg\r\n")
+                                          << true << int(Dialect::Postgres) << "(local)|0|reg|";
+        QTest::newRow("postgres, host and port, user")
+            << QByteArray("[DataBaseConnect]\r\nDatabaseType=1\r\nServerName=db.example:5433\r\nDatabaseName=reg\r\nUserName=meter\r\n")
+            << true << int(Dialect::Postgres) << "db.example|5433|reg|meter";
+    }
+    void spec()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, ok);
+        QFETCH(int, dialect);
+        QFETCH(QString, where);
+        if (!ini.isEmpty())
+            writeIni(ini);
+        ConnectionSpec s;
+        QCOMPARE(BuildConnectionString(&s), ok);
+        if (!ok)
+            return;
+        if (dialect < 0) {
+            QVERIFY(DBConnectionString.isEmpty());
+            QVERIFY(!ConnectMain());
+            return;
+        }
+        QCOMPARE(int(s.dialect), dialect);
+        if (s.dialect == Dialect::Sqlite) {
+            QVERIFY2(s.sqlitePath.endsWith(where), qPrintable(s.sqlitePath));
+        } else {
+            const QStringList w = where.split(QLatin1Char('|'));
+            QCOMPARE(s.host, w[0]);
+            QCOMPARE(s.port, w[1].toInt());
+            QCOMPARE(s.databaseName, w[2]);
+            QCOMPARE(s.userName, w[3]);
+        }
+        QCOMPARE(YiQiWakeDays, 30);
+    }
+
+    void passwordAndService()
+    {
+        const QString hex = EncryptStrToHex(QStringLiteral("s3cret"), DesKeyString());
+        writeIni("[DataBaseConnect]\r\nDatabaseType=1\r\nServerName=h\r\nDatabaseName=d\r\nUserName=u\r\nPassWord="
+                 + hex.toLatin1() + "\r\n[system]\r\nAutoStartService=on\r\n");
+        ConnectionSpec s;
+        QVERIFY(BuildConnectionString(&s));
+        QCOMPARE(s.password, QStringLiteral("s3cret"));
+        QVERIFY(!AutoStartServiceOn);                       // only "ON" in capitals
+        QVERIFY(!DBConnectionString.contains(QLatin1String("s3cret")));
+
+        writeIni("[DataBaseConnect]\r\nDatabaseType=1\r\nServerName=h\r\nDatabaseName=d\r\nPassWord=ZZ\r\n");
+        QVERIFY(BuildConnectionString(&s));
+        QVERIFY(s.password.isEmpty());                      // undecodable, and no user anyway
+    }
+
+    void firstStartCreatesDatabase()
+    {
+        QVERIFY(ConnectMain());
+        QVERIFY(QFile::exists(DefaultSqlitePath()));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT UserZhangHao FROM Sys_Users WHERE UserID = 1")).toString(),
+                 QStringLiteral("Admin"));
+        QVERIFY(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM Privilege")).toInt() > 40);
+        Db::close();
+        // A configured file that does not exist is not silently replaced by an empty one.
+        writeIni("[DataBaseConnect]\r\nDatabaseType=0\r\nDatabasePath=" + m_dir.filePath("missing.db").toUtf8() + "\r\n");
+        QVERIFY(!ConnectMain());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing.db"))));
+    }
+
+    void postgresThroughIni()
+    {
+        if (!TestDb::pgAvailable())
+            QSKIP("PostgreSQL not given (TESSALY_TEST_PG unset)");
+        const ConnectionSpec pg = TestDb::pgSpec();
+        writeIni("[DataBaseConnect]\r\nDatabaseType=1\r\nServerName=" + pg.host.toUtf8() + ":" + QByteArray::number(pg.port)
+                 + "\r\nDatabaseName=" + pg.databaseName.toUtf8() + "\r\nUserName=" + pg.userName.toUtf8() + "\r\n");
+        // Connect without touching the shared database's schema.
+        ConnectionSpec s;
+        QVERIFY(BuildConnectionString(&s));
+        Db::open(s, QStringLiteral("pgcheck"), false);
+        QVERIFY(Sql::scalar(QStringLiteral("SELECT 1"), {}, QSqlDatabase::database(QStringLiteral("pgcheck"))).isValid());
+        Db::close(QStringLiteral("pgcheck"));
+    }
+};
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"
