@@ -1,6 +1,8 @@
 #include "data/Sql.h"
 #include "core/DateRules.h"
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 
 namespace {
@@ -104,22 +106,29 @@ bool sqlBool(const QVariant &v)
 }
 
 namespace {
-int &depth(const QString &conn)
+// Open Transaction objects per connection; worker threads use connections of their own.
+QMutex depthLock;
+QHash<QString, int> depths;
+
+int adjustDepth(const QString &conn, int delta)
 {
-    static QHash<QString, int> d;
-    return d[conn];
+    QMutexLocker l(&depthLock);
+    int &d = depths[conn];
+    d += delta;
+    return d;
 }
 }
 
+int TransactionDepth(const QSqlDatabase &db) { return adjustDepth(db.connectionName(), 0); }
+
 Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
-    int &d = depth(m_db.connectionName());
-    if (d++ == 0) {
+    if (adjustDepth(m_db.connectionName(), +1) == 1) {
         QSqlQuery q(m_db);
         const QString begin = Db::dialect(m_db) == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
                                                                    : QStringLiteral("BEGIN");
         if (!q.exec(begin)) {
-            --d;
+            adjustDepth(m_db.connectionName(), -1);
             fail(q, begin);
         }
     }
@@ -129,8 +138,7 @@ Transaction::~Transaction()
 {
     if (m_done)
         return;
-    int &d = depth(m_db.connectionName());
-    if (--d == 0) {
+    if (adjustDepth(m_db.connectionName(), -1) == 0) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
     }
@@ -140,12 +148,11 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    int &d = depth(m_db.connectionName());
-    if (d == 1) {
+    if (adjustDepth(m_db.connectionName(), 0) == 1) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT")))
             fail(q, QStringLiteral("COMMIT"));   // the destructor still rolls back
     }
-    --d;
+    adjustDepth(m_db.connectionName(), -1);
     m_done = true;
 }

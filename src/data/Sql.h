@@ -45,6 +45,9 @@ QDate sqlDate(const QVariant &v);
 // Reads a yes/no column (0/1 on SQLite, boolean on PostgreSQL, NULL = false).
 bool sqlBool(const QVariant &v);
 
+// How many Transaction objects are open on the connection (0: none).
+int TransactionDepth(const QSqlDatabase &db);
+
 // RAII transaction: rolls back unless commit() was called. On SQLite it takes the write lock at
 // once (BEGIN IMMEDIATE) so that numbers read inside it stay valid until the insert.
 class Transaction {

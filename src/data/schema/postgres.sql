@@ -1063,13 +1063,13 @@ SELECT
 FROM D_YiQiSheBei d
 LEFT JOIN C_JianDingRiQi j ON j.BianHao =
     (SELECT MAX(j2.BianHao) FROM C_JianDingRiQi j2 WHERE j2.SBBH = d.BianHao)
-LEFT JOIN C_JieYongJiLv u ON u.BianHao =
-    (SELECT MAX(u2.BianHao) FROM C_JieYongJiLv u2 WHERE u2.SBBH = d.BianHao AND u2.JiLvType = 1)
 LEFT JOIN C_HeChaJiLu h ON h.BianHao =
     (SELECT h2.BianHao FROM C_HeChaJiLu h2 WHERE h2.SBBH = d.BianHao AND h2.HeChaRiQi IS NOT NULL
      ORDER BY h2.HeChaRiQi DESC, h2.BianHao DESC LIMIT 1)
 LEFT JOIN C_BaoYangJiLu b ON b.BianHao =
     (SELECT MAX(b2.BianHao) FROM C_BaoYangJiLu b2 WHERE b2.SBBH = d.BianHao)
+LEFT JOIN C_JieYongJiLv u ON u.BianHao =
+    (SELECT MAX(u2.BianHao) FROM C_JieYongJiLv u2 WHERE u2.SBBH = d.BianHao AND u2.JiLvType = 1)
 LEFT JOIN C_ChuRuKuJiLu l ON l.ChuRuKuJiLuID =
     (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 WHERE l2.SheBeiBianHao = d.BianHao)
     AND EXISTS (SELECT 1 FROM D_ChuRuKuDengJi r2 WHERE r2.ChuRuKuDengJiID = l.ChuRuKuDengJiID)

@@ -1039,18 +1039,21 @@ SELECT
     j.JianDingRen AS JianDingRen,
     j.ZhengShuBianHao AS ZhengShuBianHao,
     j.JianDingFeiYong AS JianDingFeiYong,
-    datetime(datetime(j.JianDingRiQi, (1 - CAST(strftime('%d', j.JianDingRiQi) AS INTEGER)) || ' days', d.JianDingZhouQi || ' months', (min(CAST(strftime('%d', j.JianDingRiQi) AS INTEGER), CAST(strftime('%d', j.JianDingRiQi, 'start of month', d.JianDingZhouQi || ' months', '+1 month', '-1 day') AS INTEGER)) - 1) || ' days'), '-1 day') AS XiaCiJianDingRiQi,
+    CASE WHEN substr(datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months'), 9, 2) = substr(j.JianDingRiQi, 9, 2) THEN datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months', '-1 days')
+        ELSE datetime(datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months'), '-' || (substr(datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months'), 9, 2) + 1) || ' days') END AS XiaCiJianDingRiQi,
     COALESCE(u.JieYongBuMen, d.PeiShuDanWei) AS JieYongBuMen,
     u.JieYongRen AS JieYongRen,
     u.JieYongRiQi AS JieYongRiQi,
     u.JieYongLinkmanTel AS JieYongLinkmanTel,
     h.HeChaRiQi AS MaxHeChaRiQi,
     h.HeChaDanWei AS MaxHeChaDanWei,
-    datetime(h.HeChaRiQi, (1 - CAST(strftime('%d', h.HeChaRiQi) AS INTEGER)) || ' days', d.HeChaZhouQi || ' months', (min(CAST(strftime('%d', h.HeChaRiQi) AS INTEGER), CAST(strftime('%d', h.HeChaRiQi, 'start of month', d.HeChaZhouQi || ' months', '+1 month', '-1 day') AS INTEGER)) - 1) || ' days') AS XiaCiHeChaRiQi,
+    CASE WHEN substr(datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months'), 9, 2) = substr(h.HeChaRiQi, 9, 2) THEN datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months')
+        ELSE datetime(datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months'), '-' || substr(datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months'), 9, 2) || ' days') END AS XiaCiHeChaRiQi,
     b.BaoYangRiQi AS BaoYangRiQi,
     b.BaoYangRen AS BaoYangRen,
     b.YanShouRen AS YanShouRen,
-    datetime(b.BaoYangRiQi, (1 - CAST(strftime('%d', b.BaoYangRiQi) AS INTEGER)) || ' days', d.BaoYangZhouQi || ' months', (min(CAST(strftime('%d', b.BaoYangRiQi) AS INTEGER), CAST(strftime('%d', b.BaoYangRiQi, 'start of month', d.BaoYangZhouQi || ' months', '+1 month', '-1 day') AS INTEGER)) - 1) || ' days') AS XiaCiBaoYangRiQi,
+    CASE WHEN substr(datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months'), 9, 2) = substr(b.BaoYangRiQi, 9, 2) THEN datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months')
+        ELSE datetime(datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months'), '-' || substr(datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months'), 9, 2) || ' days') END AS XiaCiBaoYangRiQi,
     l.LingYongRiQi AS LingYongRiQi,
     l.GuiHuanRiQi AS GuiHuanRiQi,
     r.DengJiRiQi AS DengJiRiQi,
@@ -1064,13 +1067,13 @@ SELECT
 FROM D_YiQiSheBei d
 LEFT JOIN C_JianDingRiQi j ON j.BianHao =
     (SELECT MAX(j2.BianHao) FROM C_JianDingRiQi j2 WHERE j2.SBBH = d.BianHao)
-LEFT JOIN C_JieYongJiLv u ON u.BianHao =
-    (SELECT MAX(u2.BianHao) FROM C_JieYongJiLv u2 WHERE u2.SBBH = d.BianHao AND u2.JiLvType = 1)
 LEFT JOIN C_HeChaJiLu h ON h.BianHao =
     (SELECT h2.BianHao FROM C_HeChaJiLu h2 WHERE h2.SBBH = d.BianHao AND h2.HeChaRiQi IS NOT NULL
      ORDER BY h2.HeChaRiQi DESC, h2.BianHao DESC LIMIT 1)
 LEFT JOIN C_BaoYangJiLu b ON b.BianHao =
     (SELECT MAX(b2.BianHao) FROM C_BaoYangJiLu b2 WHERE b2.SBBH = d.BianHao)
+LEFT JOIN C_JieYongJiLv u ON u.BianHao =
+    (SELECT MAX(u2.BianHao) FROM C_JieYongJiLv u2 WHERE u2.SBBH = d.BianHao AND u2.JiLvType = 1)
 LEFT JOIN C_ChuRuKuJiLu l ON l.ChuRuKuJiLuID =
     (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 WHERE l2.SheBeiBianHao = d.BianHao)
     AND EXISTS (SELECT 1 FROM D_ChuRuKuDengJi r2 WHERE r2.ChuRuKuDengJiID = l.ChuRuKuDengJiID)
@@ -1086,7 +1089,8 @@ SELECT
     k.JianDingRen AS JianDingRen,
     k.ZhengShuBianHao AS ZhengShuBianHao,
     k.JianDingFeiYong AS JianDingFeiYong,
-    datetime(k.JianDingRiQi, (1 - CAST(strftime('%d', k.JianDingRiQi) AS INTEGER)) || ' days', f.JianDingZhouQi || ' months', (min(CAST(strftime('%d', k.JianDingRiQi) AS INTEGER), CAST(strftime('%d', k.JianDingRiQi, 'start of month', f.JianDingZhouQi || ' months', '+1 month', '-1 day') AS INTEGER)) - 1) || ' days') AS XiaCiJianDingRiQi,
+    CASE WHEN substr(datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months'), 9, 2) = substr(k.JianDingRiQi, 9, 2) THEN datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months')
+        ELSE datetime(datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months'), '-' || substr(datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months'), 9, 2) || ' days') END AS XiaCiJianDingRiQi,
     f.XuHao AS XuHao,
     f.sName AS sName,
     f.ShuLiang AS ShuLiang,

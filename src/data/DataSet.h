@@ -1,0 +1,214 @@
+#pragma once
+#include "data/Sql.h"
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+// What a field holds. Values come back in one form on both back ends: String as QString,
+// Int as int (qlonglong when it does not fit), Double and Money as double, Bool as bool,
+// DateTime as QDateTime (a date alone at 00:00:00), Blob as QByteArray; Variant as read.
+enum class FieldType { String, Int, Double, Money, Bool, DateTime, Blob, Variant };
+enum class FieldKind { Data, Calculated, Lookup };
+
+// The value as a field of this type keeps it: numbers and dates parsed from text ("" is NULL
+// for every type but String), text longer than maxLength cut at maxLength characters. An
+// invalid QVariant or a null stays null (typed). Throws std::invalid_argument for text that is
+// not a value of the type.
+QVariant toFieldValue(FieldType type, const QVariant &value, int maxLength = 0);
+// The null of the type (isNull() true, typeId() the type's).
+QVariant nullFieldValue(FieldType type);
+// The first n characters (code points, as PostgreSQL counts varchar(n)); never splits a pair.
+QString cutToLength(const QString &text, int n);
+
+// The rows of one SELECT held in memory with a current row and the edit states of a bound
+// dataset: Browse, Edit (the current row is being changed), Insert (a new row at the end).
+// Rows are kept column by column in typed arrays (text in one pool per column), so a large list
+// costs a few dozen bytes per cell; blobs are read only when the SELECT names them.
+// Changes are kept aside until post(), which writes an UPDATE of the changed fields (or an
+// INSERT) to the update table by its key. Row numbers start at 0; recNo() is -1 when empty.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum State { Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    struct Field {
+        QString name;          // as the SELECT names it (PostgreSQL folds unquoted names to lower case)
+        QString caption;       // grid title; may hold "\n" for a two-line title; defaults to the name
+        int maxLength = 0;     // characters, 0 = unlimited; from VARCHAR(n) / varchar(n) or set
+        bool readOnly = false; // bound widgets and grids do not let the user change it
+        FieldKind kind = FieldKind::Data;
+        FieldType type = FieldType::String;
+        QString keyField;      // lookup fields: the data field holding the key
+    };
+    using Hook = std::function<void(DataSet &)>;
+    using CalcFn = std::function<QVariant(const DataSet &, int row)>;
+
+    explicit DataSet(QObject *parent = nullptr);
+    // On a named connection (a worker thread's); the main connection otherwise.
+    explicit DataSet(const QString &connectionName, QObject *parent = nullptr);
+    ~DataSet() override;
+
+    // The query. The SELECT text holds no ORDER BY of its own; setOrderBy() adds one.
+    void setSql(const QString &selectText);
+    QString sql() const { return m_sql; }
+    void setParams(const SqlParams &params) { m_params = params; }
+    const SqlParams &params() const { return m_params; }
+    // The clause after ORDER BY, from the caller's whitelist, never user text; empty = none.
+    void setOrderBy(const QString &clause) { m_orderBy = clause; }
+    QString orderBy() const { return m_orderBy; }
+    // Sets the order on one whitelisted column (an entry of `whitelist`, matched without regard
+    // to case). NULLs come first ascending and last descending on both back ends. An empty
+    // field clears the order. False (and nothing changed) when the field is not whitelisted.
+    // Takes effect at the next open/requery.
+    bool setSortField(const QString &field, bool ascending, const QStringList &whitelist);
+    // post() and remove() write to this table by this key. keyByDatabase: the database numbers
+    // the key (auto key); an insert that leaves it empty reads it back. Checked at open.
+    void setUpdateTable(const QString &table, const QString &keyField, bool keyByDatabase);
+    QString updateTable() const { return m_updateTable; }
+    QString keyField() const { return m_keyField; }
+
+    // Runs the SELECT and loads every row; the first row becomes current. Throws DbError (the
+    // dataset is then closed). Pending changes are dropped.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    void requery(const SqlParams &params);
+    // Posts a pending change, runs the query again with the same parameters and goes back to the
+    // row with the same key (the same row number when there is no key or it is gone).
+    void refresh();
+
+    // Fields: the SELECT's columns in order, then the calculated and lookup fields as added.
+    // Names are matched without regard to case. The set* calls are kept across requery.
+    int fieldCount() const { return int(m_fields.size()); }
+    const Field &field(int index) const { return m_fields.at(index); }
+    const Field &field(const QString &name) const;   // throws std::out_of_range
+    int fieldIndex(const QString &name) const;       // -1 when missing
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+    void setFieldCaption(const QString &name, const QString &caption);
+    void setFieldMaxLength(const QString &name, int maxLength);
+    void setFieldReadOnly(const QString &name, bool readOnly);
+    // Reads the column as this type (a date kept as text in a column whose declared type does
+    // not say so, a yes/no column declared INTEGER on SQLite).
+    void setFieldType(const QString &name, FieldType type);
+    void addCalcField(const QString &name, const QString &caption, CalcFn fn,
+                      FieldType type = FieldType::Variant);
+    // Shows list[key as text] for the key in keyField.
+    void addLookupField(const QString &name, const QString &caption, const QString &keyField,
+                        const QHash<QString, QString> &list);
+    // The list from a query: first column the key, second the text shown. Run at open and by
+    // reloadLookups().
+    void addLookupField(const QString &name, const QString &caption, const QString &keyField,
+                        const QString &listSql, const SqlParams &params = {});
+    void reloadLookups();
+
+    // Rows and the cursor. Moving to another row posts a pending change first; when the post
+    // fails (exception) the cursor stays. beforeScroll may throw SilentAbort to stay.
+    int recordCount() const { return m_rows; }
+    bool isEmpty() const { return m_rows == 0; }
+    int recNo() const { return m_recNo; }
+    bool setRecNo(int row);   // false when out of range
+    bool first();             // false when empty
+    bool next();              // false at the last row
+    bool prior();             // false at the first row
+    bool last();
+    // Moves to the first row whose field equals value (text compared without case when asked);
+    // posts first. False (cursor unchanged) when no row matches.
+    bool locate(const QString &field, const QVariant &value, bool caseInsensitive = false);
+
+    // Values of the current row (with its pending changes), or of any row.
+    QVariant value(const QString &field) const;
+    QVariant value(int field) const { return valueAt(m_recNo, field); }
+    QVariant valueAt(int row, int field) const;
+    QVariant valueAt(int row, const QString &field) const;
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    // Changes a data field of the current row: Browse becomes Edit (an empty dataset appends).
+    // The value is converted to the field's type; text longer than the field's maximum length is
+    // cut at that many characters, so both back ends store the same (PostgreSQL would refuse it,
+    // SQLite keep it whole). Code may set read-only fields; calculated and lookup fields throw.
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int field, const QVariant &value);
+    bool isModified() const { return m_state == Insert || !m_pending.isEmpty(); }
+    bool isFieldChanged(const QString &field) const;
+
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state != Browse; }
+    void append();    // posts first; a new row at the end, Insert, onNewRecord
+    void edit();      // Browse -> Edit; an empty dataset appends
+    // beforePost (may throw SilentAbort: the input and the state stay), the UPDATE / INSERT of the
+    // changed fields, Browse, afterPost. On a database error the input and the state stay too.
+    void post();
+    void cancel();    // drops the pending change; a new row goes away
+    // beforeDelete (may throw SilentAbort), DELETE by key, the row leaves, afterDelete. In Insert
+    // it cancels. Nothing happens on an empty dataset.
+    void remove();
+    void postIfEditing() { if (m_state != Browse) post(); }
+
+    // The dataset events (each gets the dataset). Called in the order a bound dataset calls them.
+    Hook onNewRecord, beforePost, afterPost, beforeDelete, afterDelete, beforeScroll, afterScroll;
+
+    QSqlDatabase database() const;
+
+signals:
+    void stateChanged(DataSet::State state);
+    void currentChanged(int row);
+    // row -1: every row; field -1: every field of the row.
+    void dataChanged(int row, int field);
+    void aboutToReset();
+    void reset();
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+
+private:
+    struct Extra;
+    struct Column;
+    struct Settings {
+        QString caption;
+        int maxLength = -1;
+        int readOnly = -1;
+        bool typeSet = false;
+        FieldType type = FieldType::String;
+    };
+    struct TableColumn { QString name; QString declType; };
+
+    void rebuildFields();
+    void applySettings(Field &f) const;
+    void loadLookup(Extra &e);
+    void ensureTableInfo();
+    QHash<QString, TableColumn> tableInfo(const QString &table);
+    void moveTo(int row);
+    void setState(State s);
+    void writeRow(int row, QVariant &newKey);
+    QVariant storedAt(int row, int field) const;
+    void removeRowAt(int row);
+    int keyIndex() const;
+
+    QString m_connection;
+    QString m_sql;
+    SqlParams m_params;
+    QString m_orderBy;
+    QString m_updateTable, m_keyField;
+    bool m_keyByDatabase = false;
+    QHash<QString, TableColumn> m_tableCols;   // lower-case name -> column of the update table
+    bool m_tableColsLoaded = false;
+
+    bool m_open = false;
+    QVector<Field> m_fields;
+    QHash<QString, int> m_fieldByName;         // lower-case name -> index
+    int m_dataFields = 0;
+    std::vector<std::unique_ptr<Column>> m_cols;
+    std::vector<std::unique_ptr<Extra>> m_extras;
+    QHash<QString, Settings> m_settings;       // lower-case name -> what the caller set
+    int m_rows = 0;
+    int m_recNo = -1;
+    State m_state = Browse;
+    QHash<int, QVariant> m_pending;            // field -> new value of the current row
+    int m_insertFrom = -1;                     // the row that was current before append()
+};
