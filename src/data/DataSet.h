@@ -200,6 +200,7 @@ private:
     bool m_tableColsLoaded = false;
 
     bool m_open = false;
+    QVector<Field> m_baseFields;               // the SELECT's columns as read, before the set* calls
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldByName;         // lower-case name -> index
     int m_dataFields = 0;
@@ -211,4 +212,5 @@ private:
     State m_state = Browse;
     QHash<int, QVariant> m_pending;            // field -> new value of the current row
     int m_insertFrom = -1;                     // the row that was current before append()
+    bool m_quietOpen = false;                  // refresh(): one afterScroll, at the kept row
 };

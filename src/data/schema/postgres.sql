@@ -1,5 +1,6 @@
 -- Tessaly database schema (PostgreSQL 15). Loaded statement by statement: every statement ends with
 -- a semicolon at the end of a line. Column order is the order the windows and imports rely on.
+-- Identifiers are unquoted, so PostgreSQL folds them to lower case: look columns up without case.
 
 -- accounts that may log in, UserID numbered by the application
 CREATE TABLE Sys_Users (
@@ -428,7 +429,7 @@ CREATE TABLE C_JianDingRiQi (
     IsNoGuiDang boolean,
     BeiZhu varchar(255)
 );
-CREATE INDEX ix_C_JianDingRiQi_SBBH_BianHao ON C_JianDingRiQi (SBBH, BianHao);
+CREATE INDEX ix_C_JianDingRiQi_SBBH_BianHao_JianDingRiQi ON C_JianDingRiQi (SBBH, BianHao, JianDingRiQi);
 CREATE INDEX ix_C_JianDingRiQi_SBBH_JianDingRiQi ON C_JianDingRiQi (SBBH, JianDingRiQi);
 CREATE INDEX ix_C_JianDingRiQi_JianDingRiQi ON C_JianDingRiQi (JianDingRiQi);
 
@@ -448,7 +449,7 @@ CREATE TABLE C_F_JianDingRiQi (
     IsNoGuiDang boolean,
     BeiZhu varchar(255)
 );
-CREATE INDEX ix_C_F_JianDingRiQi_FJBH_BianHao ON C_F_JianDingRiQi (FJBH, BianHao);
+CREATE INDEX ix_C_F_JianDingRiQi_FJBH_BianHao_JianDingRiQi ON C_F_JianDingRiQi (FJBH, BianHao, JianDingRiQi);
 
 -- use (JiLvType 1) and return (JiLvType 2) records of an instrument
 CREATE TABLE C_JieYongJiLv (
@@ -508,7 +509,7 @@ CREATE TABLE C_BaoYangJiLu (
     ShuLiang integer,
     IsNoGuiDang boolean
 );
-CREATE INDEX ix_C_BaoYangJiLu_SBBH_BianHao ON C_BaoYangJiLu (SBBH, BianHao);
+CREATE INDEX ix_C_BaoYangJiLu_SBBH_BianHao_BaoYangRiQi ON C_BaoYangJiLu (SBBH, BianHao, BaoYangRiQi);
 CREATE INDEX ix_C_BaoYangJiLu_SBBH_XuHao ON C_BaoYangJiLu (SBBH, XuHao);
 CREATE INDEX ix_C_BaoYangJiLu_BaoYangRiQi ON C_BaoYangJiLu (BaoYangRiQi);
 
@@ -901,6 +902,9 @@ CREATE TABLE C_ZhengShu_File (
 );
 CREATE INDEX ix_C_ZhengShu_File_CatalogID ON C_ZhengShu_File (CatalogID);
 
+-- Months are added with make_interval, which keeps the day of the month and falls back to the
+-- last day of a shorter month (31 January + 1 month = the last day of February).
+
 -- latest calibration record (highest key) per instrument
 CREATE VIEW v_JianDingBianHao AS
 SELECT
@@ -935,10 +939,11 @@ SELECT
     MAX(c.HeChaRiQi) AS MaxHeChaRiQi,
     (SELECT h2.HeChaDanWei FROM C_HeChaJiLu h2 WHERE h2.SBBH = c.SBBH AND h2.HeChaRiQi IS NOT NULL ORDER BY h2.HeChaRiQi DESC, h2.BianHao DESC LIMIT 1) AS MaxHeChaDanWei
 FROM C_HeChaJiLu c
-WHERE c.HeChaRiQi IS NOT NULL AND c.SBBH IN (SELECT BianHao FROM D_YiQiSheBei)
+WHERE c.SBBH IN (SELECT BianHao FROM D_YiQiSheBei)
 GROUP BY c.SBBH;
 
--- one row per registration line with its header and instrument
+-- one row per registration line with its header and instrument.
+-- SheBeiBianHao here is the unified code of the instrument, SBBH its key
 CREATE VIEW v_ChuRuKuJiLu AS
 SELECT
     d.SheBeiMingCheng AS SheBeiMingCheng,
@@ -978,7 +983,11 @@ FROM C_ChuRuKuJiLu l
 INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID
 INNER JOIN D_YiQiSheBei d ON d.BianHao = l.SheBeiBianHao;
 
--- one row per instrument with its latest records and next-due dates
+-- one row per instrument with its latest records and next-due dates.
+-- Latest means the highest key, except for interim checks, which go by date (on a tie the
+-- check entered last). Next calibration = latest calibration date + JianDingZhouQi months - 1 day,
+-- next interim check and next maintenance add their cycles with no day taken off.
+-- Each due date is read by its own index seek, so a filter on it is decided before the joins run.
 CREATE VIEW v_YiQiSheBei AS
 SELECT
     d.BianHao AS BianHao,
@@ -1038,18 +1047,24 @@ SELECT
     j.JianDingRen AS JianDingRen,
     j.ZhengShuBianHao AS ZhengShuBianHao,
     j.JianDingFeiYong AS JianDingFeiYong,
-    (j.JianDingRiQi + make_interval(months => d.JianDingZhouQi)) - interval '1 day' AS XiaCiJianDingRiQi,
+    (SELECT c.JianDingRiQi + make_interval(months => d.JianDingZhouQi) - interval '1 day'
+        FROM C_JianDingRiQi c WHERE c.SBBH = d.BianHao
+        ORDER BY c.BianHao DESC LIMIT 1) AS XiaCiJianDingRiQi,
     COALESCE(u.JieYongBuMen, d.PeiShuDanWei) AS JieYongBuMen,
     u.JieYongRen AS JieYongRen,
     u.JieYongRiQi AS JieYongRiQi,
     u.JieYongLinkmanTel AS JieYongLinkmanTel,
     h.HeChaRiQi AS MaxHeChaRiQi,
     h.HeChaDanWei AS MaxHeChaDanWei,
-    h.HeChaRiQi + make_interval(months => d.HeChaZhouQi) AS XiaCiHeChaRiQi,
+    (SELECT c.HeChaRiQi + make_interval(months => d.HeChaZhouQi)
+        FROM C_HeChaJiLu c WHERE c.SBBH = d.BianHao AND c.HeChaRiQi IS NOT NULL
+        ORDER BY c.HeChaRiQi DESC, c.BianHao DESC LIMIT 1) AS XiaCiHeChaRiQi,
     b.BaoYangRiQi AS BaoYangRiQi,
     b.BaoYangRen AS BaoYangRen,
     b.YanShouRen AS YanShouRen,
-    b.BaoYangRiQi + make_interval(months => d.BaoYangZhouQi) AS XiaCiBaoYangRiQi,
+    (SELECT c.BaoYangRiQi + make_interval(months => d.BaoYangZhouQi)
+        FROM C_BaoYangJiLu c WHERE c.SBBH = d.BianHao
+        ORDER BY c.BianHao DESC LIMIT 1) AS XiaCiBaoYangRiQi,
     l.LingYongRiQi AS LingYongRiQi,
     l.GuiHuanRiQi AS GuiHuanRiQi,
     r.DengJiRiQi AS DengJiRiQi,
@@ -1075,7 +1090,9 @@ LEFT JOIN C_ChuRuKuJiLu l ON l.ChuRuKuJiLuID =
     AND EXISTS (SELECT 1 FROM D_ChuRuKuDengJi r2 WHERE r2.ChuRuKuDengJiID = l.ChuRuKuDengJiID)
 LEFT JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID;
 
--- one row per main accessory with its latest calibration and next-due date
+-- one row per main accessory of an existing instrument with its latest calibration
+-- (highest key) and next-due date (calibration date + the accessory cycle, no day taken off),
+-- and the instrument's latest use record and registration line
 CREATE VIEW v_FuJian AS
 SELECT
     k.JianDingDanWei AS JianDingDanWei,
@@ -1085,7 +1102,9 @@ SELECT
     k.JianDingRen AS JianDingRen,
     k.ZhengShuBianHao AS ZhengShuBianHao,
     k.JianDingFeiYong AS JianDingFeiYong,
-    k.JianDingRiQi + make_interval(months => f.JianDingZhouQi) AS XiaCiJianDingRiQi,
+    (SELECT c.JianDingRiQi + make_interval(months => f.JianDingZhouQi)
+        FROM C_F_JianDingRiQi c WHERE c.FJBH = f.BianHao
+        ORDER BY c.BianHao DESC LIMIT 1) AS XiaCiJianDingRiQi,
     f.XuHao AS XuHao,
     f.sName AS sName,
     f.ShuLiang AS ShuLiang,

@@ -1,7 +1,7 @@
 -- Rows a new database starts with, on both back ends (after the schema).
 -- Every privilege id the program tests, grouped under its menu for the user editor's tree.
--- Functions inside a window are siblings of the window's own id, not children: the editor
--- grants only ticked leaves and their parents, so a child would drop a lone window right.
+-- Rights within a window are siblings of the window's own id rather than its children: the user
+-- editor keeps a parent id only while a child is ticked, so a window right held alone would be lost.
 INSERT INTO Privilege (Privilege_Id, Parent_Privilegeid, Privilege_Name, IsVisible, PRIVILEGE_ORDER) VALUES
     (1, NULL, '基础信息', 1, 1),
     (101, 1, '仪器名称', 1, 1),

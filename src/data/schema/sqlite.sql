@@ -429,7 +429,7 @@ CREATE TABLE C_JianDingRiQi (
     IsNoGuiDang INTEGER,
     BeiZhu VARCHAR(255)
 );
-CREATE INDEX ix_C_JianDingRiQi_SBBH_BianHao ON C_JianDingRiQi (SBBH, BianHao);
+CREATE INDEX ix_C_JianDingRiQi_SBBH_BianHao_JianDingRiQi ON C_JianDingRiQi (SBBH, BianHao, JianDingRiQi);
 CREATE INDEX ix_C_JianDingRiQi_SBBH_JianDingRiQi ON C_JianDingRiQi (SBBH, JianDingRiQi);
 CREATE INDEX ix_C_JianDingRiQi_JianDingRiQi ON C_JianDingRiQi (JianDingRiQi);
 
@@ -449,7 +449,7 @@ CREATE TABLE C_F_JianDingRiQi (
     IsNoGuiDang INTEGER,
     BeiZhu VARCHAR(255)
 );
-CREATE INDEX ix_C_F_JianDingRiQi_FJBH_BianHao ON C_F_JianDingRiQi (FJBH, BianHao);
+CREATE INDEX ix_C_F_JianDingRiQi_FJBH_BianHao_JianDingRiQi ON C_F_JianDingRiQi (FJBH, BianHao, JianDingRiQi);
 
 -- use (JiLvType 1) and return (JiLvType 2) records of an instrument
 CREATE TABLE C_JieYongJiLv (
@@ -509,7 +509,7 @@ CREATE TABLE C_BaoYangJiLu (
     ShuLiang INTEGER,
     IsNoGuiDang INTEGER
 );
-CREATE INDEX ix_C_BaoYangJiLu_SBBH_BianHao ON C_BaoYangJiLu (SBBH, BianHao);
+CREATE INDEX ix_C_BaoYangJiLu_SBBH_BianHao_BaoYangRiQi ON C_BaoYangJiLu (SBBH, BianHao, BaoYangRiQi);
 CREATE INDEX ix_C_BaoYangJiLu_SBBH_XuHao ON C_BaoYangJiLu (SBBH, XuHao);
 CREATE INDEX ix_C_BaoYangJiLu_BaoYangRiQi ON C_BaoYangJiLu (BaoYangRiQi);
 
@@ -902,6 +902,11 @@ CREATE TABLE C_ZhengShu_File (
 );
 CREATE INDEX ix_C_ZhengShu_File_CatalogID ON C_ZhengShu_File (CatalogID);
 
+-- Months are added so that the day of the month is kept and falls back to the last day of a
+-- shorter month (31 January + 1 month = the last day of February). datetime(x, 'N months')
+-- alone rolls an overflowing day into the next month (31 January + 1 month = 3 March): then
+-- the day of its result differs from the day of x and equals the number of days to step back.
+
 -- latest calibration record (highest key) per instrument
 CREATE VIEW v_JianDingBianHao AS
 SELECT
@@ -936,10 +941,11 @@ SELECT
     MAX(c.HeChaRiQi) AS MaxHeChaRiQi,
     (SELECT h2.HeChaDanWei FROM C_HeChaJiLu h2 WHERE h2.SBBH = c.SBBH AND h2.HeChaRiQi IS NOT NULL ORDER BY h2.HeChaRiQi DESC, h2.BianHao DESC LIMIT 1) AS MaxHeChaDanWei
 FROM C_HeChaJiLu c
-WHERE c.HeChaRiQi IS NOT NULL AND c.SBBH IN (SELECT BianHao FROM D_YiQiSheBei)
+WHERE c.SBBH IN (SELECT BianHao FROM D_YiQiSheBei)
 GROUP BY c.SBBH;
 
--- one row per registration line with its header and instrument
+-- one row per registration line with its header and instrument.
+-- SheBeiBianHao here is the unified code of the instrument, SBBH its key
 CREATE VIEW v_ChuRuKuJiLu AS
 SELECT
     d.SheBeiMingCheng AS SheBeiMingCheng,
@@ -979,7 +985,11 @@ FROM C_ChuRuKuJiLu l
 INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID
 INNER JOIN D_YiQiSheBei d ON d.BianHao = l.SheBeiBianHao;
 
--- one row per instrument with its latest records and next-due dates
+-- one row per instrument with its latest records and next-due dates.
+-- Latest means the highest key, except for interim checks, which go by date (on a tie the
+-- check entered last). Next calibration = latest calibration date + JianDingZhouQi months - 1 day,
+-- next interim check and next maintenance add their cycles with no day taken off.
+-- Each due date is read by its own index seek, so a filter on it is decided before the joins run.
 CREATE VIEW v_YiQiSheBei AS
 SELECT
     d.BianHao AS BianHao,
@@ -1039,21 +1049,27 @@ SELECT
     j.JianDingRen AS JianDingRen,
     j.ZhengShuBianHao AS ZhengShuBianHao,
     j.JianDingFeiYong AS JianDingFeiYong,
-    CASE WHEN substr(datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months'), 9, 2) = substr(j.JianDingRiQi, 9, 2) THEN datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months', '-1 days')
-        ELSE datetime(datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months'), '-' || (substr(datetime(j.JianDingRiQi, d.JianDingZhouQi || ' months'), 9, 2) + 1) || ' days') END AS XiaCiJianDingRiQi,
+    (SELECT CASE WHEN substr(datetime(c.JianDingRiQi, d.JianDingZhouQi || ' months'), 9, 2) = substr(c.JianDingRiQi, 9, 2) THEN datetime(c.JianDingRiQi, d.JianDingZhouQi || ' months', '-1 days')
+        ELSE datetime(datetime(c.JianDingRiQi, d.JianDingZhouQi || ' months'), '-' || (substr(datetime(c.JianDingRiQi, d.JianDingZhouQi || ' months'), 9, 2) + 1) || ' days') END
+        FROM C_JianDingRiQi c WHERE c.SBBH = d.BianHao
+        ORDER BY c.BianHao DESC LIMIT 1) AS XiaCiJianDingRiQi,
     COALESCE(u.JieYongBuMen, d.PeiShuDanWei) AS JieYongBuMen,
     u.JieYongRen AS JieYongRen,
     u.JieYongRiQi AS JieYongRiQi,
     u.JieYongLinkmanTel AS JieYongLinkmanTel,
     h.HeChaRiQi AS MaxHeChaRiQi,
     h.HeChaDanWei AS MaxHeChaDanWei,
-    CASE WHEN substr(datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months'), 9, 2) = substr(h.HeChaRiQi, 9, 2) THEN datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months')
-        ELSE datetime(datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months'), '-' || substr(datetime(h.HeChaRiQi, d.HeChaZhouQi || ' months'), 9, 2) || ' days') END AS XiaCiHeChaRiQi,
+    (SELECT CASE WHEN substr(datetime(c.HeChaRiQi, d.HeChaZhouQi || ' months'), 9, 2) = substr(c.HeChaRiQi, 9, 2) THEN datetime(c.HeChaRiQi, d.HeChaZhouQi || ' months')
+        ELSE datetime(datetime(c.HeChaRiQi, d.HeChaZhouQi || ' months'), '-' || substr(datetime(c.HeChaRiQi, d.HeChaZhouQi || ' months'), 9, 2) || ' days') END
+        FROM C_HeChaJiLu c WHERE c.SBBH = d.BianHao AND c.HeChaRiQi IS NOT NULL
+        ORDER BY c.HeChaRiQi DESC, c.BianHao DESC LIMIT 1) AS XiaCiHeChaRiQi,
     b.BaoYangRiQi AS BaoYangRiQi,
     b.BaoYangRen AS BaoYangRen,
     b.YanShouRen AS YanShouRen,
-    CASE WHEN substr(datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months'), 9, 2) = substr(b.BaoYangRiQi, 9, 2) THEN datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months')
-        ELSE datetime(datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months'), '-' || substr(datetime(b.BaoYangRiQi, d.BaoYangZhouQi || ' months'), 9, 2) || ' days') END AS XiaCiBaoYangRiQi,
+    (SELECT CASE WHEN substr(datetime(c.BaoYangRiQi, d.BaoYangZhouQi || ' months'), 9, 2) = substr(c.BaoYangRiQi, 9, 2) THEN datetime(c.BaoYangRiQi, d.BaoYangZhouQi || ' months')
+        ELSE datetime(datetime(c.BaoYangRiQi, d.BaoYangZhouQi || ' months'), '-' || substr(datetime(c.BaoYangRiQi, d.BaoYangZhouQi || ' months'), 9, 2) || ' days') END
+        FROM C_BaoYangJiLu c WHERE c.SBBH = d.BianHao
+        ORDER BY c.BianHao DESC LIMIT 1) AS XiaCiBaoYangRiQi,
     l.LingYongRiQi AS LingYongRiQi,
     l.GuiHuanRiQi AS GuiHuanRiQi,
     r.DengJiRiQi AS DengJiRiQi,
@@ -1079,7 +1095,9 @@ LEFT JOIN C_ChuRuKuJiLu l ON l.ChuRuKuJiLuID =
     AND EXISTS (SELECT 1 FROM D_ChuRuKuDengJi r2 WHERE r2.ChuRuKuDengJiID = l.ChuRuKuDengJiID)
 LEFT JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID;
 
--- one row per main accessory with its latest calibration and next-due date
+-- one row per main accessory of an existing instrument with its latest calibration
+-- (highest key) and next-due date (calibration date + the accessory cycle, no day taken off),
+-- and the instrument's latest use record and registration line
 CREATE VIEW v_FuJian AS
 SELECT
     k.JianDingDanWei AS JianDingDanWei,
@@ -1089,8 +1107,10 @@ SELECT
     k.JianDingRen AS JianDingRen,
     k.ZhengShuBianHao AS ZhengShuBianHao,
     k.JianDingFeiYong AS JianDingFeiYong,
-    CASE WHEN substr(datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months'), 9, 2) = substr(k.JianDingRiQi, 9, 2) THEN datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months')
-        ELSE datetime(datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months'), '-' || substr(datetime(k.JianDingRiQi, f.JianDingZhouQi || ' months'), 9, 2) || ' days') END AS XiaCiJianDingRiQi,
+    (SELECT CASE WHEN substr(datetime(c.JianDingRiQi, f.JianDingZhouQi || ' months'), 9, 2) = substr(c.JianDingRiQi, 9, 2) THEN datetime(c.JianDingRiQi, f.JianDingZhouQi || ' months')
+        ELSE datetime(datetime(c.JianDingRiQi, f.JianDingZhouQi || ' months'), '-' || substr(datetime(c.JianDingRiQi, f.JianDingZhouQi || ' months'), 9, 2) || ' days') END
+        FROM C_F_JianDingRiQi c WHERE c.FJBH = f.BianHao
+        ORDER BY c.BianHao DESC LIMIT 1) AS XiaCiJianDingRiQi,
     f.XuHao AS XuHao,
     f.sName AS sName,
     f.ShuLiang AS ShuLiang,

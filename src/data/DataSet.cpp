@@ -1,0 +1,1321 @@
+#include "data/DataSet.h"
+#include "core/DateRules.h"
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+// The schema scripts are a resource of this library (Db.cpp loads them too).
+static void initSchemaResourceForTypes() { Q_INIT_RESOURCE(schema); }
+
+namespace {
+constexpr qint64 MsPerDay = 86400000;
+
+bool isIdentifier(const QString &s)
+{
+    static const QRegularExpression rx(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return rx.match(s).hasMatch();
+}
+
+bool isColumnRef(const QString &s)
+{
+    static const QRegularExpression rx(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    return rx.match(s).hasMatch();
+}
+
+QVariant intVariant(qlonglong x)
+{
+    if (x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max())
+        return QVariant(int(x));
+    return QVariant(x);
+}
+
+[[noreturn]] void badValue(const QVariant &v)
+{
+    throw std::invalid_argument(("无效的值：" + v.toString()).toStdString());
+}
+
+// "yyyy-MM-dd HH:mm:ss" (or with "T") and "yyyy-MM-dd", the forms SQLite holds, without the
+// general parser; anything else goes to parseDbDateTime.
+bool fastStamp(const QString &s, qint64 &out)
+{
+    const int n = int(s.size());
+    if (n != 19 && n != 10)
+        return false;
+    const QChar *c = s.constData();
+    auto num = [c](int from, int len, int &v) {
+        v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u < u'0' || u > u'9')
+                return false;
+            v = v * 10 + int(u - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, se = 0;
+    if (c[4] != u'-' || c[7] != u'-' || !num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d))
+        return false;
+    if (n == 19) {
+        if ((c[10] != u' ' && c[10] != u'T') || c[13] != u':' || c[16] != u':' || !num(11, 2, h)
+            || !num(14, 2, mi) || !num(17, 2, se) || h > 23 || mi > 59 || se > 59)
+            return false;
+    }
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    out = date.toJulianDay() * MsPerDay + ((h * 60 + mi) * 60 + se) * 1000;
+    return true;
+}
+
+qint64 encodeStamp(const QDateTime &dt)
+{
+    return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+QDateTime decodeStamp(qint64 x)
+{
+    const qint64 day = x / MsPerDay;
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(x - day * MsPerDay)));
+}
+
+// Type (and maximum length) from a declared column type: VARCHAR(20), DATETIME, NUMERIC, ...
+bool typeFromDecl(const QString &declared, FieldType &type, int &maxLength)
+{
+    const QString d = declared.trimmed().toUpper();
+    if (d.isEmpty())
+        return false;
+    maxLength = 0;
+    static const QRegularExpression lenRx(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB"))) {
+        const auto m = lenRx.match(d);
+        if (m.hasMatch())
+            maxLength = m.captured(1).toInt();
+        type = FieldType::String;
+    } else if (d.contains(QLatin1String("BOOL")) || d == QLatin1String("BIT")) {
+        type = FieldType::Bool;
+    } else if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME"))) {
+        type = FieldType::DateTime;
+    } else if (d.contains(QLatin1String("INT"))) {
+        type = FieldType::Int;
+    } else if (d.startsWith(QLatin1String("NUMERIC")) || d.startsWith(QLatin1String("DECIMAL")) || d.startsWith(QLatin1String("MONEY"))) {
+        type = FieldType::Money;
+    } else if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB"))) {
+        type = FieldType::Double;
+    } else if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BYTEA")) || d.contains(QLatin1String("BINARY"))) {
+        type = FieldType::Blob;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+FieldType typeFromMeta(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Bool: return FieldType::Bool;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort:
+        return FieldType::Int;
+    case QMetaType::Double: case QMetaType::Float: return FieldType::Double;
+    case QMetaType::QDate: case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    case QMetaType::QString: return FieldType::String;
+    default: return FieldType::Variant;
+    }
+}
+
+// PostgreSQL type oids as the driver reports them.
+bool typeFromPgOid(int oid, FieldType &type)
+{
+    switch (oid) {
+    case 16: type = FieldType::Bool; return true;
+    case 20: case 21: case 23: type = FieldType::Int; return true;
+    case 700: case 701: type = FieldType::Double; return true;
+    case 1700: case 790: type = FieldType::Money; return true;
+    case 1082: case 1114: case 1184: type = FieldType::DateTime; return true;
+    case 17: type = FieldType::Blob; return true;
+    case 25: case 1042: case 1043: type = FieldType::String; return true;
+    default: return false;
+    }
+}
+
+// Yes/no columns are INTEGER on SQLite and boolean on PostgreSQL; the PostgreSQL script of the
+// schema says which they are, so an SQLite column of the schema reads as bool there too.
+const QSet<QString> &schemaYesNoColumns()
+{
+    static const QSet<QString> columns = [] {
+        QSet<QString> out;
+        initSchemaResourceForTypes();
+        QFile f(QStringLiteral(":/schema/postgres.sql"));
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        static const QRegularExpression tableRx(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression colRx(QStringLiteral("^\\s*(\\w+)\\s+boolean\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QString table;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const auto t = tableRx.match(line);
+            if (t.hasMatch()) {
+                table = t.captured(1).toLower();
+                continue;
+            }
+            if (line.trimmed().startsWith(QLatin1Char(')'))) {
+                table.clear();
+                continue;
+            }
+            if (table.isEmpty())
+                continue;
+            const auto c = colRx.match(line);
+            if (c.hasMatch())
+                out.insert(table + QLatin1Char('.') + c.captured(1).toLower());
+        }
+        return out;
+    }();
+    return columns;
+}
+
+QString keyText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 9e15)
+            return QString::number(qlonglong(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: return v.toString();
+    }
+}
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free value helpers
+
+QVariant nullFieldValue(FieldType type)
+{
+    switch (type) {
+    case FieldType::String: return QVariant(QMetaType::fromType<QString>());
+    case FieldType::Int: return QVariant(QMetaType::fromType<int>());
+    case FieldType::Double: case FieldType::Money: return QVariant(QMetaType::fromType<double>());
+    case FieldType::Bool: return QVariant(QMetaType::fromType<bool>());
+    case FieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
+    case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+    case FieldType::Variant: break;
+    }
+    return QVariant();
+}
+
+QString cutToLength(const QString &text, int n)
+{
+    if (n <= 0 || text.size() <= n)
+        return text;
+    qsizetype i = 0;
+    for (int count = 0; i < text.size() && count < n; ++count)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    return text.left(i);
+}
+
+QVariant toFieldValue(FieldType type, const QVariant &v, int maxLength)
+{
+    if (!v.isValid() || v.isNull())
+        return nullFieldValue(type);
+    const int id = v.typeId();
+    if ((id == QMetaType::QDateTime && !v.toDateTime().isValid()) || (id == QMetaType::QDate && !v.toDate().isValid()))
+        return nullFieldValue(type);
+    const bool isText = id == QMetaType::QString;
+    const QString text = isText ? v.toString().trimmed() : QString();
+    if (isText && text.isEmpty() && type != FieldType::String && type != FieldType::Variant)
+        return nullFieldValue(type);
+    switch (type) {
+    case FieldType::String: {
+        const QString s = v.toString();
+        return cutToLength(s, maxLength);
+    }
+    case FieldType::Int: {
+        bool ok = false;
+        const qlonglong x = isText ? text.toLongLong(&ok) : v.toLongLong(&ok);
+        if (!ok)
+            badValue(v);
+        return intVariant(x);
+    }
+    case FieldType::Double:
+    case FieldType::Money: {
+        bool ok = false;
+        const double d = isText ? QString(text).remove(QLatin1Char(',')).toDouble(&ok) : v.toDouble(&ok);
+        if (!ok)
+            badValue(v);
+        return QVariant(d);
+    }
+    case FieldType::Bool: {
+        if (isText) {
+            const QString t = text.toLower();
+            if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t"))
+                return QVariant(true);
+            if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("f"))
+                return QVariant(false);
+            badValue(v);
+        }
+        return QVariant(v.toBool());
+    }
+    case FieldType::DateTime: {
+        QDateTime dt;
+        if (id == QMetaType::QDateTime)
+            dt = v.toDateTime();
+        else if (id == QMetaType::QDate)
+            dt = QDateTime(v.toDate(), QTime(0, 0));
+        else if (isText)
+            dt = parseDbDateTime(text);
+        if (!dt.isValid())
+            badValue(v);
+        // The database keeps whole seconds.
+        const QTime t = dt.time();
+        dt.setTime(QTime(t.hour(), t.minute(), t.second()));
+        return QVariant(dt);
+    }
+    case FieldType::Blob: return QVariant(v.toByteArray());
+    case FieldType::Variant: break;
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column storage: one typed array per column and a null bit per cell. Text lives in one pool
+// per column (UTF-16, offset and length per cell); a changed text is appended to the pool.
+
+struct DataSet::Column {
+    enum Kind { Int, Real, Stamp, Text, Var };
+    struct Ref { quint32 off; quint32 len; };
+
+    explicit Column(FieldType t) : type(t), kind(kindOf(t)) {}
+
+    static Kind kindOf(FieldType t)
+    {
+        switch (t) {
+        case FieldType::String: return Text;
+        case FieldType::Int: case FieldType::Bool: return Int;
+        case FieldType::Double: case FieldType::Money: return Real;
+        case FieldType::DateTime: return Stamp;
+        default: return Var;
+        }
+    }
+
+    int size() const { return int(nulls.size()); }
+
+    void grow()
+    {
+        nulls.push_back(true);
+        switch (kind) {
+        case Int: case Stamp: ints.push_back(0); break;
+        case Real: reals.push_back(0); break;
+        case Text: refs.push_back({0, 0}); break;
+        case Var: vars.emplace_back(); break;
+        }
+    }
+
+    // Stores a value read from the database or set by code; a value the typed array cannot hold
+    // turns the column into plain variants rather than losing it.
+    void put(int row, const QVariant &v)
+    {
+        if (row == size())
+            grow();
+        if (!v.isValid() || v.isNull()) {
+            nulls[row] = true;
+            if (kind == Var)
+                vars[row] = QVariant();
+            return;
+        }
+        if (kind == Var) {
+            vars[row] = v;
+            nulls[row] = false;
+            return;
+        }
+        const int id = v.typeId();
+        bool ok = true;
+        switch (kind) {
+        case Int: {
+            qint64 x = 0;
+            if (type == FieldType::Bool && id == QMetaType::QString)
+                x = sqlBool(v) ? 1 : 0;
+            else if (id == QMetaType::Double) {
+                const double d = v.toDouble();
+                ok = d == std::floor(d) && std::fabs(d) < 9e18;
+                x = qint64(d);
+            } else
+                x = v.toLongLong(&ok);
+            if (type == FieldType::Bool)
+                x = x != 0;
+            if (ok)
+                ints[row] = x;
+            break;
+        }
+        case Real: {
+            const double d = v.toDouble(&ok);
+            if (ok)
+                reals[row] = d;
+            break;
+        }
+        case Stamp: {
+            qint64 x = 0;
+            if (id == QMetaType::QDateTime) {
+                const QDateTime dt = v.toDateTime();
+                ok = dt.isValid();
+                x = ok ? encodeStamp(dt) : 0;
+            } else if (id == QMetaType::QDate) {
+                ok = v.toDate().isValid();
+                x = ok ? v.toDate().toJulianDay() * MsPerDay : 0;
+            } else if (id == QMetaType::QString) {
+                const QString s = v.toString();
+                if (!fastStamp(s, x)) {
+                    const QDateTime dt = parseDbDateTime(s);
+                    ok = dt.isValid();
+                    x = ok ? encodeStamp(dt) : 0;
+                }
+            } else {
+                ok = false;
+            }
+            if (ok)
+                ints[row] = x;
+            break;
+        }
+        case Text: {
+            const QString s = v.toString();
+            if (pool.size() + s.size() > std::numeric_limits<quint32>::max()) {
+                ok = false;
+                break;
+            }
+            refs[row] = {quint32(pool.size()), quint32(s.size())};
+            pool.append(s);
+            break;
+        }
+        case Var: break;
+        }
+        if (!ok) {
+            toVariants();
+            vars[row] = v;
+        }
+        nulls[row] = false;
+    }
+
+    QVariant get(int row) const
+    {
+        if (nulls[row])
+            return kind == Var ? QVariant() : nullFieldValue(type);
+        switch (kind) {
+        case Int: return type == FieldType::Bool ? QVariant(ints[row] != 0) : intVariant(ints[row]);
+        case Real: return QVariant(reals[row]);
+        case Stamp: return QVariant(decodeStamp(ints[row]));
+        case Text: return QVariant(QString(pool.constData() + refs[row].off, refs[row].len));
+        case Var: return vars[row];
+        }
+        return QVariant();
+    }
+
+    void toVariants()
+    {
+        std::vector<QVariant> out;
+        out.reserve(nulls.capacity());
+        for (int r = 0; r < size(); ++r)
+            out.push_back(nulls[r] ? QVariant() : get(r));
+        kind = Var;
+        vars.swap(out);
+        std::vector<qint64>().swap(ints);
+        std::vector<double>().swap(reals);
+        std::vector<Ref>().swap(refs);
+        pool = QString();
+    }
+
+    void erase(int row)
+    {
+        nulls.erase(nulls.begin() + row);
+        switch (kind) {
+        case Int: case Stamp: ints.erase(ints.begin() + row); break;
+        case Real: reals.erase(reals.begin() + row); break;
+        case Text: refs.erase(refs.begin() + row); break;
+        case Var: vars.erase(vars.begin() + row); break;
+        }
+    }
+
+    void shrink()
+    {
+        nulls.shrink_to_fit();
+        ints.shrink_to_fit();
+        reals.shrink_to_fit();
+        refs.shrink_to_fit();
+        vars.shrink_to_fit();
+        pool.squeeze();
+    }
+
+    FieldType type;
+    Kind kind;
+    std::vector<bool> nulls;
+    std::vector<qint64> ints;   // Int: the value; Stamp: Julian day * ms per day + ms of the day
+    std::vector<double> reals;
+    std::vector<Ref> refs;
+    QString pool;
+    std::vector<QVariant> vars;
+};
+
+struct DataSet::Extra {
+    Field field;
+    CalcFn calc;
+    QHash<QString, QString> list;
+    QString listSql;
+    SqlParams listParams;
+    bool fromQuery = false;
+    int keyIndex = -1;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+DataSet::DataSet(QObject *parent) : DataSet(QString::fromLatin1(Db::MainName), parent) {}
+
+DataSet::DataSet(const QString &connectionName, QObject *parent)
+    : QObject(parent), m_connection(connectionName)
+{
+}
+
+DataSet::~DataSet() = default;
+
+QSqlDatabase DataSet::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+void DataSet::setSql(const QString &selectText)
+{
+    m_sql = selectText;
+}
+
+bool DataSet::setSortField(const QString &field, bool ascending, const QStringList &whitelist)
+{
+    if (field.trimmed().isEmpty()) {
+        m_orderBy.clear();
+        return true;
+    }
+    QString col;
+    for (const QString &w : whitelist) {
+        const QString last = w.mid(w.lastIndexOf(QLatin1Char('.')) + 1);
+        if (w.compare(field, Qt::CaseInsensitive) == 0 || last.compare(field, Qt::CaseInsensitive) == 0) {
+            col = w;
+            break;
+        }
+    }
+    if (col.isEmpty() || !isColumnRef(col))
+        return false;
+    // PostgreSQL puts NULLs last ascending by default, SQLite first: say it on both.
+    if (Db::dialect(database()) == Dialect::Postgres)
+        m_orderBy = col + (ascending ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
+    else if (ascending)
+        m_orderBy = QStringLiteral("(") + col + QStringLiteral(" IS NULL) DESC, ") + col + QStringLiteral(" ASC");
+    else
+        m_orderBy = QStringLiteral("(") + col + QStringLiteral(" IS NULL) ASC, ") + col + QStringLiteral(" DESC");
+    return true;
+}
+
+void DataSet::setUpdateTable(const QString &table, const QString &keyField, bool keyByDatabase)
+{
+    if (!table.isEmpty() && (!isIdentifier(table) || !isIdentifier(keyField)))
+        throw std::invalid_argument("DataSet: bad update table or key name");
+    m_updateTable = table;
+    m_keyField = keyField;
+    m_keyByDatabase = keyByDatabase;
+    m_tableCols.clear();
+    m_tableColsLoaded = false;
+}
+
+QHash<QString, DataSet::TableColumn> DataSet::tableInfo(const QString &table)
+{
+    QHash<QString, TableColumn> out;
+    if (!isIdentifier(table))
+        return out;
+    QSqlDatabase db = database();
+    Sql q(db);
+    if (Db::dialect(db) == Dialect::Postgres)
+        q.exec(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                              "WHERE table_schema = current_schema() AND table_name = :t"),
+               {{QStringLiteral(":t"), table.toLower()}});
+    else
+        q.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(:t)"), {{QStringLiteral(":t"), table}});
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        out.insert(name.toLower(), {name, q.value(1).toString()});
+    }
+    return out;
+}
+
+void DataSet::ensureTableInfo()
+{
+    if (m_updateTable.isEmpty() || m_tableColsLoaded)
+        return;
+    m_tableCols = tableInfo(m_updateTable);
+    if (m_tableCols.isEmpty())
+        throw std::invalid_argument("DataSet: unknown update table " + m_updateTable.toStdString());
+    if (!m_tableCols.contains(m_keyField.toLower()))
+        throw std::invalid_argument("DataSet: unknown key column " + m_keyField.toStdString());
+    m_tableColsLoaded = true;
+}
+
+void DataSet::open()
+{
+    if (m_sql.trimmed().isEmpty())
+        throw std::logic_error("DataSet: no SELECT text");
+    QSqlDatabase db = database();
+    const Dialect dialect = Db::dialect(db);
+    QString text = m_sql;
+    if (!m_orderBy.isEmpty())
+        text += QStringLiteral(" ORDER BY ") + m_orderBy;
+
+    std::vector<std::unique_ptr<Column>> cols;
+    QVector<Field> base;
+    int rows = 0;
+    try {
+        m_tableColsLoaded = false;
+        ensureTableInfo();
+        Sql q(db);
+        q.setForwardOnly(true);
+        q.exec(text, m_params);
+        const QSqlRecord rec = q.record();
+        QHash<QString, QHash<QString, TableColumn>> origins;   // SQLite: declared types by origin table
+        const QSet<QString> &yesNo = schemaYesNoColumns();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QSqlField sf = rec.field(i);
+            Field f;
+            f.name = sf.name();
+            FieldType type = typeFromMeta(sf.metaType().id());
+            int maxLength = 0;
+            if (dialect == Dialect::Postgres) {
+                FieldType t;
+                if (typeFromPgOid(sf.typeID(), t))
+                    type = t;
+                if ((sf.typeID() == 1043 || sf.typeID() == 1042) && sf.length() > 0)
+                    maxLength = sf.length();
+            } else {
+                // The driver reads DATETIME as text; the declared type of the origin column says more.
+                QString origin = sf.tableName();
+                if (origin.isEmpty() && !m_updateTable.isEmpty() && m_tableCols.contains(f.name.toLower()))
+                    origin = m_updateTable;
+                if (!origin.isEmpty()) {
+                    auto it = origins.find(origin.toLower());
+                    if (it == origins.end())
+                        it = origins.insert(origin.toLower(), origin.compare(m_updateTable, Qt::CaseInsensitive) == 0
+                                                                  ? m_tableCols : tableInfo(origin));
+                    const auto c = it->find(f.name.toLower());
+                    FieldType t;
+                    int len = 0;
+                    if (c != it->end() && typeFromDecl(c->declType, t, len)) {
+                        type = t;
+                        maxLength = len;
+                        if (t == FieldType::Int && yesNo.contains(origin.toLower() + QLatin1Char('.') + f.name.toLower()))
+                            type = FieldType::Bool;
+                    }
+                }
+            }
+            const auto s = m_settings.constFind(f.name.toLower());
+            if (s != m_settings.cend() && s->typeSet)
+                type = s->type;
+            f.type = type;
+            f.maxLength = maxLength;
+            f.caption = f.name;
+            base.push_back(f);
+            cols.push_back(std::make_unique<Column>(type));
+        }
+        QSqlQuery &qq = q.query();
+        const int n = int(cols.size());
+        while (qq.next()) {
+            for (int i = 0; i < n; ++i)
+                cols[i]->put(rows, qq.value(i));
+            ++rows;
+        }
+        for (auto &c : cols)
+            c->shrink();
+        for (auto &e : m_extras)
+            if (e->fromQuery)
+                loadLookup(*e);
+    } catch (...) {
+        close();
+        throw;
+    }
+
+    const State old = m_state;
+    emit aboutToReset();
+    m_cols.swap(cols);
+    m_baseFields = base;
+    m_dataFields = int(base.size());
+    m_rows = rows;
+    m_recNo = rows > 0 ? 0 : -1;
+    m_state = Browse;
+    m_pending.clear();
+    m_open = true;
+    rebuildFields();
+    emit reset();
+    if (old != Browse)
+        emit stateChanged(Browse);
+    emit currentChanged(m_recNo);
+    if (!m_quietOpen && afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::close()
+{
+    const State old = m_state;
+    emit aboutToReset();
+    m_cols.clear();
+    m_baseFields.clear();
+    m_dataFields = 0;
+    m_rows = 0;
+    m_recNo = -1;
+    m_state = Browse;
+    m_pending.clear();
+    m_open = false;
+    rebuildFields();
+    emit reset();
+    if (old != Browse)
+        emit stateChanged(Browse);
+    emit currentChanged(-1);
+}
+
+void DataSet::requery(const SqlParams &params)
+{
+    m_params = params;
+    open();
+}
+
+void DataSet::refresh()
+{
+    if (!m_open) {
+        open();
+        return;
+    }
+    postIfEditing();
+    const int k = keyIndex();
+    const int oldRow = m_recNo;
+    const QVariant key = (k >= 0 && oldRow >= 0) ? storedAt(oldRow, k) : QVariant();
+    m_quietOpen = true;
+    try {
+        open();
+    } catch (...) {
+        m_quietOpen = false;
+        throw;
+    }
+    m_quietOpen = false;
+    int row = -1;
+    if (key.isValid() && !key.isNull()) {
+        for (int r = 0; r < m_rows; ++r)
+            if (storedAt(r, k) == key) {
+                row = r;
+                break;
+            }
+    }
+    if (row < 0 && m_rows > 0)
+        row = std::clamp(oldRow, 0, m_rows - 1);
+    if (row != m_recNo) {
+        m_recNo = row;
+        emit currentChanged(row);
+    }
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+void DataSet::applySettings(Field &f) const
+{
+    const auto s = m_settings.constFind(f.name.toLower());
+    if (s == m_settings.cend())
+        return;
+    if (!s->caption.isNull())
+        f.caption = s->caption;
+    if (s->maxLength >= 0)
+        f.maxLength = s->maxLength;
+    if (s->readOnly >= 0)
+        f.readOnly = s->readOnly != 0;
+    if (s->typeSet && f.kind != FieldKind::Lookup)
+        f.type = s->type;
+}
+
+void DataSet::rebuildFields()
+{
+    m_fields.clear();
+    m_fieldByName.clear();
+    for (Field f : std::as_const(m_baseFields)) {
+        applySettings(f);
+        m_fields.push_back(f);
+    }
+    for (auto &e : m_extras) {
+        Field f = e->field;
+        applySettings(f);
+        if (f.kind != FieldKind::Data)
+            f.readOnly = true;
+        m_fields.push_back(f);
+    }
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!m_fieldByName.contains(m_fields[i].name.toLower()))
+            m_fieldByName.insert(m_fields[i].name.toLower(), i);
+    for (auto &e : m_extras)
+        e->keyIndex = e->field.keyField.isEmpty() ? -1 : fieldIndex(e->field.keyField);
+}
+
+const DataSet::Field &DataSet::field(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw std::out_of_range("DataSet: field not found: " + name.toStdString());
+    return m_fields.at(i);
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    return m_fieldByName.value(name.toLower(), -1);
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList out;
+    for (const Field &f : m_fields)
+        out << f.name;
+    return out;
+}
+
+void DataSet::setFieldCaption(const QString &name, const QString &caption)
+{
+    m_settings[name.toLower()].caption = caption.isNull() ? QStringLiteral("") : caption;
+    rebuildFields();
+}
+
+void DataSet::setFieldMaxLength(const QString &name, int maxLength)
+{
+    m_settings[name.toLower()].maxLength = std::max(0, maxLength);
+    rebuildFields();
+}
+
+void DataSet::setFieldReadOnly(const QString &name, bool readOnly)
+{
+    m_settings[name.toLower()].readOnly = readOnly ? 1 : 0;
+    rebuildFields();
+}
+
+void DataSet::setFieldType(const QString &name, FieldType type)
+{
+    Settings &s = m_settings[name.toLower()];
+    s.typeSet = true;
+    s.type = type;
+    const int i = fieldIndex(name);
+    if (i >= 0 && i < m_dataFields && m_cols[i]->type != type) {
+        // Already open: read the held values again as the new type.
+        auto col = std::make_unique<Column>(type);
+        for (int r = 0; r < m_rows; ++r)
+            col->put(r, m_cols[i]->get(r));
+        col->shrink();
+        m_cols[i] = std::move(col);
+        m_baseFields[i].type = type;
+        auto p = m_pending.find(i);
+        if (p != m_pending.end()) {
+            try {
+                *p = toFieldValue(type, *p, m_fields[i].maxLength);
+            } catch (const std::invalid_argument &) {
+                m_pending.erase(p);
+            }
+        }
+    }
+    rebuildFields();
+    if (i >= 0 && i < m_dataFields)
+        emit dataChanged(-1, i);
+}
+
+void DataSet::addCalcField(const QString &name, const QString &caption, CalcFn fn, FieldType type)
+{
+    auto e = std::make_unique<Extra>();
+    e->field.name = name;
+    e->field.caption = caption.isEmpty() ? name : caption;
+    e->field.kind = FieldKind::Calculated;
+    e->field.type = type;
+    e->field.readOnly = true;
+    e->calc = std::move(fn);
+    emit aboutToReset();
+    m_extras.push_back(std::move(e));
+    rebuildFields();
+    emit reset();
+}
+
+void DataSet::addLookupField(const QString &name, const QString &caption, const QString &keyField,
+                             const QHash<QString, QString> &list)
+{
+    auto e = std::make_unique<Extra>();
+    e->field.name = name;
+    e->field.caption = caption.isEmpty() ? name : caption;
+    e->field.kind = FieldKind::Lookup;
+    e->field.type = FieldType::String;
+    e->field.readOnly = true;
+    e->field.keyField = keyField;
+    e->list = list;
+    emit aboutToReset();
+    m_extras.push_back(std::move(e));
+    rebuildFields();
+    emit reset();
+}
+
+void DataSet::addLookupField(const QString &name, const QString &caption, const QString &keyField,
+                             const QString &listSql, const SqlParams &params)
+{
+    auto e = std::make_unique<Extra>();
+    e->field.name = name;
+    e->field.caption = caption.isEmpty() ? name : caption;
+    e->field.kind = FieldKind::Lookup;
+    e->field.type = FieldType::String;
+    e->field.readOnly = true;
+    e->field.keyField = keyField;
+    e->listSql = listSql;
+    e->listParams = params;
+    e->fromQuery = true;
+    if (m_open)
+        loadLookup(*e);
+    emit aboutToReset();
+    m_extras.push_back(std::move(e));
+    rebuildFields();
+    emit reset();
+}
+
+void DataSet::loadLookup(Extra &e)
+{
+    QHash<QString, QString> list;
+    Sql q(database());
+    q.setForwardOnly(true);
+    q.exec(e.listSql, e.listParams);
+    const bool two = q.record().count() > 1;
+    while (q.next())
+        list.insert(keyText(q.value(0)), q.value(two ? 1 : 0).toString());
+    e.list.swap(list);
+}
+
+void DataSet::reloadLookups()
+{
+    for (auto &e : m_extras)
+        if (e->fromQuery)
+            loadLookup(*e);
+    for (int i = m_dataFields; i < m_fields.size(); ++i)
+        if (m_fields[i].kind == FieldKind::Lookup)
+            emit dataChanged(-1, i);
+}
+
+int DataSet::keyIndex() const
+{
+    return m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+QVariant DataSet::storedAt(int row, int field) const
+{
+    return m_cols[field]->get(row);
+}
+
+QVariant DataSet::valueAt(int row, int field) const
+{
+    if (field < 0 || field >= m_fields.size())
+        return QVariant();
+    const Field &f = m_fields[field];
+    if (row < 0 || row >= m_rows)
+        return nullFieldValue(f.type);
+    if (field < m_dataFields) {
+        if (row == m_recNo && m_state != Browse) {
+            const auto it = m_pending.constFind(field);
+            if (it != m_pending.cend())
+                return *it;
+        }
+        return m_cols[field]->get(row);
+    }
+    const Extra &e = *m_extras[field - m_dataFields];
+    if (f.kind == FieldKind::Calculated)
+        return e.calc ? e.calc(*this, row) : QVariant();
+    if (e.keyIndex < 0)
+        return nullFieldValue(FieldType::String);
+    const QVariant key = valueAt(row, e.keyIndex);
+    if (key.isNull())
+        return nullFieldValue(FieldType::String);
+    const auto it = e.list.constFind(keyText(key));
+    return it == e.list.cend() ? nullFieldValue(FieldType::String) : QVariant(*it);
+}
+
+QVariant DataSet::valueAt(int row, const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        field(name);   // throws field-not-found
+    return valueAt(row, i);
+}
+
+QVariant DataSet::value(const QString &field) const
+{
+    return valueAt(m_recNo, field);
+}
+
+bool DataSet::isFieldChanged(const QString &field) const
+{
+    return m_state != Browse && m_pending.contains(fieldIndex(field));
+}
+
+void DataSet::setValue(const QString &field, const QVariant &value)
+{
+    const int i = fieldIndex(field);
+    if (i < 0)
+        this->field(field);   // throws field-not-found
+    setValue(i, value);
+}
+
+void DataSet::setValue(int field, const QVariant &value)
+{
+    if (!m_open)
+        throw std::logic_error("DataSet: not open");
+    if (field < 0 || field >= m_fields.size())
+        throw std::out_of_range("DataSet: no such field");
+    const Field &f = m_fields[field];
+    if (f.kind != FieldKind::Data)
+        throw std::logic_error("DataSet: field cannot be modified: " + f.name.toStdString());
+    const QVariant v = toFieldValue(f.type, value, f.maxLength);
+    if (m_state == Browse)
+        edit();
+    m_pending.insert(field, v);
+    emit dataChanged(m_recNo, field);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor
+
+void DataSet::moveTo(int row)
+{
+    postIfEditing();
+    if (row == m_recNo)
+        return;
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_recNo = row;
+    emit currentChanged(row);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+bool DataSet::setRecNo(int row)
+{
+    if (!m_open || row < 0 || row >= m_rows)
+        return false;
+    if (row != m_recNo)
+        moveTo(row);
+    return true;
+}
+
+bool DataSet::first()
+{
+    if (!m_open)
+        return false;
+    postIfEditing();
+    if (m_rows == 0)
+        return false;
+    moveTo(0);
+    return true;
+}
+
+bool DataSet::last()
+{
+    if (!m_open)
+        return false;
+    postIfEditing();
+    if (m_rows == 0)
+        return false;
+    moveTo(m_rows - 1);
+    return true;
+}
+
+bool DataSet::next()
+{
+    if (!m_open)
+        return false;
+    postIfEditing();
+    if (m_recNo < 0 || m_recNo >= m_rows - 1)
+        return false;
+    moveTo(m_recNo + 1);
+    return true;
+}
+
+bool DataSet::prior()
+{
+    if (!m_open)
+        return false;
+    postIfEditing();
+    if (m_recNo <= 0)
+        return false;
+    moveTo(m_recNo - 1);
+    return true;
+}
+
+bool DataSet::locate(const QString &field, const QVariant &value, bool caseInsensitive)
+{
+    if (!m_open)
+        return false;
+    const int idx = fieldIndex(field);
+    if (idx < 0)
+        this->field(field);   // throws field-not-found
+    postIfEditing();
+    const Field &f = m_fields[idx];
+    const bool asText = f.type == FieldType::String || f.type == FieldType::Variant;
+    QVariant target;
+    if (!asText) {
+        try {
+            target = toFieldValue(f.type, value);
+        } catch (const std::invalid_argument &) {
+            return false;
+        }
+    }
+    const bool wantNull = !value.isValid() || value.isNull();
+    const QString text = value.toString();
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int r = 0; r < m_rows; ++r) {
+        const QVariant v = valueAt(r, idx);
+        bool hit;
+        if (wantNull || v.isNull())
+            hit = wantNull && v.isNull();
+        else if (asText)
+            hit = v.toString().compare(text, cs) == 0;
+        else
+            hit = v == target;
+        if (hit) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// States
+
+void DataSet::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void DataSet::edit()
+{
+    if (!m_open)
+        throw std::logic_error("DataSet: not open");
+    if (m_state != Browse)
+        return;
+    if (m_rows == 0) {
+        append();
+        return;
+    }
+    setState(Edit);
+}
+
+void DataSet::append()
+{
+    if (!m_open)
+        throw std::logic_error("DataSet: not open");
+    postIfEditing();
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int row = m_rows;
+    m_insertFrom = m_recNo;
+    emit aboutToInsertRow(row);
+    for (auto &c : m_cols)
+        c->put(row, QVariant());
+    ++m_rows;
+    m_recNo = row;
+    m_pending.clear();
+    emit rowInserted(row);
+    setState(Insert);
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        // A new row whose defaults failed is not kept.
+        m_pending.clear();
+        m_state = Browse;
+        removeRowAt(row);
+        m_recNo = m_rows == 0 ? -1 : std::clamp(m_insertFrom, 0, m_rows - 1);
+        emit stateChanged(Browse);
+        emit currentChanged(m_recNo);
+        throw;
+    }
+    emit currentChanged(row);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::post()
+{
+    if (m_state == Browse)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    const int row = m_recNo;
+    QVariant newKey;
+    if (!m_updateTable.isEmpty())
+        writeRow(row, newKey);
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        m_cols[it.key()]->put(row, it.value());
+    const int k = keyIndex();
+    if (newKey.isValid() && !newKey.isNull() && k >= 0 && k < m_dataFields)
+        m_cols[k]->put(row, toFieldValue(m_fields[k].type, newKey));
+    m_pending.clear();
+    setState(Browse);
+    emit dataChanged(row, -1);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::writeRow(int row, QVariant &newKey)
+{
+    ensureTableInfo();
+    QSqlDatabase db = database();
+    const Dialect dialect = Db::dialect(db);
+    const int k = keyIndex();
+    const QString keyCol = m_tableCols.value(m_keyField.toLower()).name;
+    const bool inserting = m_state == Insert;
+
+    QList<int> changed = m_pending.keys();
+    std::sort(changed.begin(), changed.end());
+    QStringList cols;
+    SqlParams params;
+    bool keyGiven = false;
+    for (int i : std::as_const(changed)) {
+        const auto c = m_tableCols.constFind(m_fields[i].name.toLower());
+        if (c == m_tableCols.cend())
+            continue;   // a column of another table of the SELECT: kept in memory only
+        const QVariant v = m_pending.value(i);
+        if (i == k) {
+            if (inserting && m_keyByDatabase && v.isNull())
+                continue;
+            keyGiven = !v.isNull();
+        }
+        cols << c->name;
+        params.push_back({QStringLiteral(":v%1").arg(params.size()), v});
+    }
+
+    if (inserting) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO ") + m_updateTable + QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList names;
+            for (const auto &p : params)
+                names << p.first;
+            sql = QStringLiteral("INSERT INTO ") + m_updateTable + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
+                + QStringLiteral(") VALUES (") + names.join(QStringLiteral(", ")) + QStringLiteral(")");
+        }
+        const bool readBack = m_keyByDatabase && !keyGiven;
+        if (readBack && dialect == Dialect::Postgres)
+            sql += QStringLiteral(" RETURNING ") + keyCol;
+        Sql q(db);
+        q.exec(sql, params);
+        if (readBack)
+            newKey = dialect == Dialect::Postgres ? (q.next() ? q.value(0) : QVariant()) : q.query().lastInsertId();
+        return;
+    }
+
+    if (cols.isEmpty())
+        return;
+    if (k < 0)
+        throw std::logic_error("DataSet: the key field is not in the SELECT");
+    const QVariant key = storedAt(row, k);
+    if (key.isNull())
+        throw std::logic_error("DataSet: the row has no key");
+    QStringList sets;
+    for (int i = 0; i < cols.size(); ++i)
+        sets << cols[i] + QStringLiteral(" = ") + params[size_t(i)].first;
+    const QString sql = QStringLiteral("UPDATE ") + m_updateTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                        + QStringLiteral(" WHERE ") + keyCol + QStringLiteral(" = :key");
+    params.push_back({QStringLiteral(":key"), key});
+    Sql q(db);
+    q.exec(sql, params);
+    if (q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("要更新的记录已不存在"), QString(), sql);   // deleted by someone else
+}
+
+void DataSet::cancel()
+{
+    if (m_state == Browse)
+        return;
+    if (m_state == Edit) {
+        m_pending.clear();
+        setState(Browse);
+        emit dataChanged(m_recNo, -1);
+        return;
+    }
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int row = m_recNo;
+    m_pending.clear();
+    m_state = Browse;
+    removeRowAt(row);
+    m_recNo = m_rows == 0 ? -1 : std::clamp(m_insertFrom, 0, m_rows - 1);
+    emit stateChanged(Browse);
+    emit currentChanged(m_recNo);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::removeRowAt(int row)
+{
+    emit aboutToRemoveRow(row);
+    for (auto &c : m_cols)
+        c->erase(row);
+    --m_rows;
+    if (m_recNo >= m_rows)
+        m_recNo = m_rows - 1;
+    emit rowRemoved(row);
+}
+
+void DataSet::remove()
+{
+    if (!m_open || m_rows == 0)
+        return;
+    if (m_state == Insert) {
+        cancel();
+        return;
+    }
+    if (beforeDelete)
+        beforeDelete(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int row = m_recNo;
+    if (!m_updateTable.isEmpty()) {
+        ensureTableInfo();
+        const int k = keyIndex();
+        if (k < 0)
+            throw std::logic_error("DataSet: the key field is not in the SELECT");
+        const QVariant key = storedAt(row, k);
+        if (key.isNull())
+            throw std::logic_error("DataSet: the row has no key");
+        Sql::execute(QStringLiteral("DELETE FROM ") + m_updateTable + QStringLiteral(" WHERE ")
+                         + m_tableCols.value(m_keyField.toLower()).name + QStringLiteral(" = :key"),
+                     {{QStringLiteral(":key"), key}}, database());
+    }
+    if (m_state == Edit) {
+        m_pending.clear();
+        setState(Browse);
+    }
+    removeRowAt(row);
+    m_recNo = m_rows == 0 ? -1 : std::min(row, m_rows - 1);
+    emit currentChanged(m_recNo);
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
