@@ -49,3 +49,13 @@ QString clockText(const QDateTime &dateTime)
 {
     return QLocale::c().toString(dateTime, QStringLiteral("yyyy年M月d日 hh:mm:ss"));
 }
+
+QDate ComputeNextCalibrationDate(const QDate &last, int months)
+{
+    return last.isValid() ? addMonthsClamped(last, months).addDays(-1) : QDate();
+}
+
+QDate NextDueDate(const QDate &last, int months)
+{
+    return last.isValid() ? addMonthsClamped(last, months) : QDate();
+}

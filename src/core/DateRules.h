@@ -20,3 +20,9 @@ QDateTime parseDbDateTime(const QString &text);
 
 // The status-bar clock: "2024年3月5日 09:07:02".
 QString clockText(const QDateTime &dateTime);
+
+// The stored next calibration date: the last calibration plus n months (clamped at the month's
+// end) less one day. Invalid for an invalid date.
+QDate ComputeNextCalibrationDate(const QDate &last, int months);
+// The displayed next dates (calibration, maintenance, interim check): plain month addition.
+QDate NextDueDate(const QDate &last, int months);

@@ -99,6 +99,8 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
         throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
     }
     execOrThrow(db, QStringLiteral("SET client_min_messages = warning"));
+    // The planner's JIT costs more than it saves on the reminder and list queries.
+    execOrThrow(db, QStringLiteral("SET jit = off"));
     if (manageSchema)
         upgradeSchema(db);
     return db;

@@ -1,0 +1,70 @@
+#pragma once
+#include "data/DataSet.h"
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+// A DataSet as a table: the columns are the fields the window chooses, the titles the fields'
+// captions (with "\n" for two lines). Every row of the DataSet is a row here; a view asks only
+// for the cells it draws, and the cells are made from the DataSet's compact rows on demand.
+// Display: dates "yyyy-MM-dd" (or the column's format), yes/no as a check box or 是/否, money as
+// "0,000.00" where the window asks for it, other numbers as they are.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class BoolDisplay { CheckBox, Text };
+
+    explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);
+
+    DataSet *dataSet() const { return m_ds; }
+    // Visible columns by field name, in order; empty = every field of the DataSet.
+    void setColumns(const QStringList &fields);
+    QStringList columns() const;
+    QString fieldAt(int column) const;
+    int columnOf(const QString &field) const;   // -1 when not shown
+    // A title of this grid in place of the field's caption.
+    void setColumnCaption(const QString &field, const QString &caption);
+    // Applies to one field, or (empty field) to every column without its own setting.
+    void setBoolDisplay(BoolDisplay display, const QString &field = QString());
+    void setMoneyFormat(const QString &field, bool on = true);
+    void setDateFormat(const QString &field, const QString &format);
+    // No cell is editable (the field's own read-only flag counts too).
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
+    // The text the cell shows (also for the footer, find and exports).
+    QString displayText(int row, int column) const;
+    static QString moneyText(double value);   // 1234.5 -> "1,234.50"
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // setData failed (the DataSet refused the value or the row could not be reached).
+    void editFailed(const QString &message);
+
+private:
+    struct Column {
+        QString field;
+        int index = -1;   // in the DataSet's fields, resolved at each reset
+    };
+    void resolve();
+    int fieldIndexAt(int column) const;
+    BoolDisplay boolDisplay(const QString &field) const;
+    bool isBoolCheck(int column) const;
+
+    QPointer<DataSet> m_ds;
+    QStringList m_chosen;
+    QVector<Column> m_cols;
+    QHash<QString, QString> m_captions;      // lower-case field -> title
+    QHash<QString, BoolDisplay> m_boolDisplay;
+    BoolDisplay m_defaultBool = BoolDisplay::CheckBox;
+    QHash<QString, bool> m_money;
+    QHash<QString, QString> m_dateFormat;
+    bool m_readOnly = false;
+};
