@@ -596,6 +596,15 @@ void DataSet::open()
             FieldType type = typeFromMeta(sf.metaType().id());
             int maxLength = 0;
             if (dialect == Dialect::Postgres) {
+                // PostgreSQL folds unquoted names to lower case: take the spelling of the SELECT
+                // text, so names (and default captions) are the same on both back ends.
+                if (f.name == f.name.toLower()) {
+                    const QRegularExpression rx(QStringLiteral("\\b") + QRegularExpression::escape(f.name) + QStringLiteral("\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+                    const auto m = rx.match(m_sql);
+                    if (m.hasMatch())
+                        f.name = m.captured(0);
+                }
                 FieldType t;
                 if (typeFromPgOid(sf.typeID(), t))
                     type = t;
@@ -793,18 +802,21 @@ void DataSet::setFieldCaption(const QString &name, const QString &caption)
 {
     m_settings[name.toLower()].caption = caption.isNull() ? QStringLiteral("") : caption;
     rebuildFields();
+    emit fieldsChanged();
 }
 
 void DataSet::setFieldMaxLength(const QString &name, int maxLength)
 {
     m_settings[name.toLower()].maxLength = std::max(0, maxLength);
     rebuildFields();
+    emit fieldsChanged();
 }
 
 void DataSet::setFieldReadOnly(const QString &name, bool readOnly)
 {
     m_settings[name.toLower()].readOnly = readOnly ? 1 : 0;
     rebuildFields();
+    emit fieldsChanged();
 }
 
 void DataSet::setFieldType(const QString &name, FieldType type)

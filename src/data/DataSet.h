@@ -159,6 +159,8 @@ signals:
     void currentChanged(int row);
     // row -1: every row; field -1: every field of the row.
     void dataChanged(int row, int field);
+    // A caption, maximum length or read-only flag was set.
+    void fieldsChanged();
     void aboutToReset();
     void reset();
     void aboutToInsertRow(int row);

@@ -22,6 +22,10 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableMo
         const int to = row < 0 ? m_ds->recordCount() - 1 : row;
         emit dataChanged(index(from, 0), index(to, int(m_cols.size()) - 1));
     });
+    connect(m_ds, &DataSet::fieldsChanged, this, [this] {
+        if (!m_cols.isEmpty())
+            emit headerDataChanged(Qt::Horizontal, 0, int(m_cols.size()) - 1);
+    });
     resolve();
 }
 
@@ -70,7 +74,7 @@ int DataSetModel::columnOf(const QString &field) const
 
 int DataSetModel::fieldIndexAt(int column) const
 {
-    return column >= 0 && column < m_cols.size() ? m_cols[column].index : -1;
+    return m_ds && column >= 0 && column < m_cols.size() ? m_cols[column].index : -1;
 }
 
 void DataSetModel::setColumnCaption(const QString &field, const QString &caption)

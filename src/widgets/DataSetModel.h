@@ -28,6 +28,7 @@ public:
     // Applies to one field, or (empty field) to every column without its own setting.
     void setBoolDisplay(BoolDisplay display, const QString &field = QString());
     void setMoneyFormat(const QString &field, bool on = true);
+    bool moneyFormat(const QString &field) const { return m_money.value(field.toLower(), false); }
     void setDateFormat(const QString &field, const QString &format);
     // No cell is editable (the field's own read-only flag counts too).
     void setReadOnly(bool readOnly);

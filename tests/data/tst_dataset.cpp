@@ -341,6 +341,8 @@ void TestDataSet::typedValuesOnBothBackends()
     ds.setFieldType(QStringLiteral("RQ"), FieldType::DateTime);   // an alias: SQLite gives no declared type
     ds.open();
     QCOMPARE(ds.recordCount(), 3);
+    // spelt as the SELECT spells them, although PostgreSQL reports them in lower case
+    QCOMPARE(ds.fieldNames(), (QStringList{"ID", "MingCheng", "RiQi", "JiLiang", "DanJia", "RQ"}));
     QCOMPARE(ds.field(QStringLiteral("RiQi")).type, FieldType::DateTime);
     QCOMPARE(ds.field(QStringLiteral("DanJia")).type, FieldType::Money);
     struct Row { QDateTime riQi; bool jiLiang; double danJia; };
@@ -366,6 +368,14 @@ void TestDataSet::typedValuesOnBothBackends()
                  QStringLiteral("2024-02-29 13:05:09"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ds.setValue(QStringLiteral("DanJia"), QStringLiteral("abc")));
     QCOMPARE(ds.state(), DataSet::Browse);
+
+    // a yes/no column of the schema (INTEGER on SQLite) reads as bool without being marked
+    DataSet users;
+    users.setSql(QStringLiteral("SELECT UserID, ChangPass, Burn FROM Sys_Users"));
+    users.open();
+    QCOMPARE(users.field(QStringLiteral("ChangPass")).type, FieldType::Bool);
+    QCOMPARE(users.field(QStringLiteral("Burn")).type, FieldType::DateTime);
+    QCOMPARE(users.field(QStringLiteral("UserID")).type, FieldType::Int);
 }
 
 void TestDataSet::sortNullsAlike_data()

@@ -1,0 +1,481 @@
+#include "widgets/DataGrid.h"
+#include "platform/Prompt.h"
+#include "widgets/NullableDateEdit.h"
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The table view with room for the footer strip between the cells and the scroll bar.
+class GridView : public QTableView {
+public:
+    explicit GridView(QWidget *parent) : QTableView(parent) {}
+    QWidget *footer = nullptr;
+    int footerHeight() const { return footer && !footer->isHidden() ? fontMetrics().height() + 8 : 0; }
+    void relayout() { updateGeometries(); }
+
+protected:
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        const int h = footerHeight();
+        const QMargins m = viewportMargins();
+        if (m.bottom() != h)
+            setViewportMargins(m.left(), m.top(), m.right(), h);
+        if (footer) {
+            const QRect vg = viewport()->geometry();
+            footer->setGeometry(frameWidth(), vg.bottom() + 1, vg.right() + 1 - frameWidth(), h);
+        }
+    }
+};
+
+// Paints one footer cell under each visible column, following widths and horizontal scrolling.
+class DataGridFooter : public QWidget {
+public:
+    DataGridFooter(DataGrid *grid, GridView *view) : QWidget(view), m_grid(grid), m_view(view)
+    {
+        setObjectName(QStringLiteral("Footer"));
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        const DataSetModel *model = m_grid->model();
+        if (!model)
+            return;
+        QHeaderView *header = m_view->horizontalHeader();
+        const int x0 = m_view->viewport()->geometry().left() - m_view->frameWidth();
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QRect cell(x0 + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+            if (cell.right() < x0 || cell.left() > width())
+                continue;
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.right(), 0, cell.right(), height());
+            const auto it = m_grid->m_footers.constFind(model->fieldAt(c).toLower());
+            if (it == m_grid->m_footers.cend() || it->kind == DataGrid::FooterKind::None)
+                continue;
+            QFont f = font();
+            f.setBold(it->bold);
+            p.setFont(f);
+            p.setPen(it->color.isValid() ? it->color : palette().color(QPalette::WindowText));
+            p.setClipRect(cell.intersected(QRect(x0, 0, width() - x0, height())));
+            p.drawText(cell.adjusted(3, 0, -3, 0), int(it->alignment), m_grid->footerText(model->fieldAt(c)));
+            p.setClipping(false);
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+    GridView *m_view;
+};
+
+namespace {
+// Date columns edit in a NullableDateEdit; an editor left unchanged does not start an edit.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.data(Qt::EditRole).typeId() == QMetaType::QDate)
+            return new NullableDateEdit(parent);
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
+            d->setDate(index.data(Qt::EditRole).toDate());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        QVariant v;
+        if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
+            v = d->date().isValid() ? QVariant(d->date()) : QVariant();
+        } else {
+            const QMetaProperty prop = editor->metaObject()->userProperty();
+            if (!prop.isValid()) {
+                QStyledItemDelegate::setModelData(editor, model, index);
+                return;
+            }
+            v = prop.read(editor);
+        }
+        const QVariant old = index.data(Qt::EditRole);
+        const bool oldEmpty = old.isNull() || old.toString().isEmpty();
+        const bool newEmpty = !v.isValid() || v.isNull() || v.toString().isEmpty();
+        if ((oldEmpty && newEmpty) || (!oldEmpty && !newEmpty && old.toString() == v.toString()))
+            return;
+        model->setData(index, v, Qt::EditRole);
+    }
+};
+}
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    m_view = new GridView(this);
+    m_view->setObjectName(QStringLiteral("GridView"));
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setItemDelegate(new GridDelegate(m_view));
+    m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->setWordWrap(false);
+    lay->addWidget(m_view);
+
+    m_footer = new DataGridFooter(this, m_view);
+    m_footer->hide();
+    m_view->footer = m_footer;
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+
+    // Find bar
+    m_findBar = new QFrame(this);
+    m_findBar->setObjectName(QStringLiteral("FindBar"));
+    auto *fl = new QHBoxLayout(m_findBar);
+    fl->setContentsMargins(4, 2, 4, 2);
+    fl->addWidget(new QLabel(QStringLiteral("查找："), m_findBar));
+    m_findEdit = new QLineEdit(m_findBar);
+    m_findEdit->setObjectName(QStringLiteral("FindText"));
+    fl->addWidget(m_findEdit, 1);
+    auto *nextBtn = new QToolButton(m_findBar);
+    nextBtn->setObjectName(QStringLiteral("FindNext"));
+    nextBtn->setText(QStringLiteral("查找下一个"));
+    fl->addWidget(nextBtn);
+    auto *closeBtn = new QToolButton(m_findBar);
+    closeBtn->setObjectName(QStringLiteral("FindClose"));
+    closeBtn->setText(QStringLiteral("关闭"));
+    fl->addWidget(closeBtn);
+    m_findBar->hide();
+    lay->addWidget(m_findBar);
+    auto find = [this] {
+        const bool found = findNext(m_findEdit->text());
+        QPalette pal = m_findEdit->palette();
+        pal.setColor(QPalette::Base, found || m_findEdit->text().isEmpty() ? palette().color(QPalette::Base)
+                                                                           : QColor(255, 220, 220));
+        m_findEdit->setPalette(pal);
+    };
+    connect(m_findEdit, &QLineEdit::returnPressed, this, find);
+    connect(nextBtn, &QToolButton::clicked, this, find);
+    connect(closeBtn, &QToolButton::clicked, this, [this] {
+        m_findBar->hide();
+        m_view->setFocus();
+    });
+    auto *findKey = new QShortcut(QKeySequence::Find, this);
+    findKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(findKey, &QShortcut::activated, this, &DataGrid::showFindBar);
+    auto *againKey = new QShortcut(QKeySequence::FindNext, this);
+    againKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(againKey, &QShortcut::activated, this, find);
+    auto *escKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_findBar);
+    escKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escKey, &QShortcut::activated, closeBtn, &QToolButton::click);
+}
+
+DataGrid::~DataGrid() = default;
+
+QTableView *DataGrid::view() const
+{
+    return m_view;
+}
+
+QWidget *DataGrid::footerWidget() const
+{
+    return m_footer;
+}
+
+void DataGrid::setDataSet(DataSet *dataSet, const QStringList &columns)
+{
+    for (const auto &c : std::as_const(m_dsConnections))
+        disconnect(c);
+    m_dsConnections.clear();
+    DataSetModel *old = m_model;
+    m_ds = dataSet;
+    m_model = dataSet ? new DataSetModel(dataSet, this) : nullptr;
+    if (m_model && !columns.isEmpty())
+        m_model->setColumns(columns);
+    m_view->setModel(m_model);
+    delete old;
+    m_footerDirty = true;
+    if (!m_model)
+        return;
+    auto dirty = [this] {
+        m_footerDirty = true;
+        m_footer->update();
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, dirty);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, dirty);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, dirty);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, dirty);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applySortIndicator);
+    connect(m_model, &DataSetModel::editFailed, this, &DataGrid::showError);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (m_syncing || !m_ds || !cur.isValid() || cur.row() == m_ds->recNo())
+                    return;
+                QString error;
+                try {
+                    m_ds->setRecNo(cur.row());
+                } catch (const SilentAbort &) {
+                } catch (const std::exception &e) {
+                    error = QString::fromStdString(e.what());
+                }
+                if (cur.row() != m_ds->recNo()) {
+                    // The DataSet stayed (a post failed or was vetoed): so does the view.
+                    followDataSet(m_ds->recNo());
+                    if (!error.isEmpty())
+                        showError(error);
+                }
+            });
+    m_dsConnections << connect(m_ds, &DataSet::currentChanged, this, &DataGrid::followDataSet);
+    followDataSet(m_ds->recNo());
+    applySortIndicator();
+}
+
+void DataGrid::followDataSet(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex cur = m_view->currentIndex();
+    if (cur.isValid() && cur.row() == row)
+        return;
+    int col = cur.isValid() ? cur.column() : 0;
+    while (col < m_model->columnCount() - 1 && m_view->isColumnHidden(col))
+        ++col;
+    m_syncing = true;
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::ClearAndSelect);
+    m_syncing = false;
+}
+
+void DataGrid::setColumns(const QStringList &fields)
+{
+    if (m_model)
+        m_model->setColumns(fields);
+    followDataSet(m_ds ? m_ds->recNo() : -1);
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    if (m_model)
+        m_model->setReadOnly(readOnly);
+    m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                           | QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::showError(const QString &text)
+{
+    Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Footer
+
+void DataGrid::footerChanged()
+{
+    bool any = false;
+    for (const Footer &f : std::as_const(m_footers))
+        any = any || f.kind != FooterKind::None;
+    m_footer->setVisible(any);
+    m_footerDirty = true;
+    m_view->relayout();   // the footer takes room from the cells
+    m_footer->update();
+}
+
+void DataGrid::setFooter(const QString &field, FooterKind kind, const QString &text)
+{
+    Footer &f = m_footers[field.toLower()];
+    f.kind = kind;
+    f.text = text;
+    footerChanged();
+}
+
+void DataGrid::setFooterFormat(const QString &field, FooterFormat format)
+{
+    m_footers[field.toLower()].format = std::move(format);
+    m_footer->update();
+}
+
+void DataGrid::setFooterStyle(const QString &field, Qt::Alignment alignment, bool bold, const QColor &color)
+{
+    Footer &f = m_footers[field.toLower()];
+    f.alignment = alignment;
+    f.bold = bold;
+    f.color = color;
+    m_footer->update();
+}
+
+void DataGrid::clearFooters()
+{
+    m_footers.clear();
+    footerChanged();
+}
+
+void DataGrid::computeFooters() const
+{
+    if (!m_footerDirty)
+        return;
+    m_footerDirty = false;
+    m_footerValues.clear();
+    if (!m_ds)
+        return;
+    for (auto it = m_footers.cbegin(); it != m_footers.cend(); ++it) {
+        if (it->kind == FooterKind::Count) {
+            m_footerValues.insert(it.key(), m_ds->recordCount());
+        } else if (it->kind == FooterKind::Sum) {
+            const int fi = m_ds->fieldIndex(it.key());
+            double sum = 0;
+            if (fi >= 0) {
+                for (int r = 0; r < m_ds->recordCount(); ++r) {
+                    const QVariant v = m_ds->valueAt(r, fi);
+                    if (!v.isNull())
+                        sum += v.toDouble();
+                }
+            }
+            m_footerValues.insert(it.key(), sum);
+        }
+    }
+}
+
+double DataGrid::footerValue(const QString &field) const
+{
+    computeFooters();
+    return m_footerValues.value(field.toLower(), 0);
+}
+
+QString DataGrid::footerText(const QString &field) const
+{
+    const auto it = m_footers.constFind(field.toLower());
+    if (it == m_footers.cend())
+        return QString();
+    switch (it->kind) {
+    case FooterKind::None:
+        return QString();
+    case FooterKind::Text:
+        return it->text;
+    case FooterKind::Count:
+    case FooterKind::Sum: {
+        const double v = footerValue(field);
+        if (it->format)
+            return it->format(v);
+        if (it->kind == FooterKind::Count)
+            return QString::number(qlonglong(v));
+        if (m_model && m_model->moneyFormat(field))
+            return DataSetModel::moneyText(v);
+        return QString::number(v, 'g', 15);
+    }
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sort markers
+
+void DataGrid::setSortableFields(const QStringList &fields)
+{
+    m_sortable = fields;
+    m_view->horizontalHeader()->setSortIndicatorShown(!fields.isEmpty());
+    applySortIndicator();
+}
+
+void DataGrid::setSortMarker(const QString &field, SortMarker marker)
+{
+    m_sortField = marker == SortMarker::None ? QString() : field;
+    m_sortMarker = m_sortField.isEmpty() ? SortMarker::None : marker;
+    applySortIndicator();
+}
+
+void DataGrid::applySortIndicator()
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    const int col = m_model && !m_sortField.isEmpty() ? m_model->columnOf(m_sortField) : -1;
+    h->blockSignals(true);
+    if (col < 0)
+        h->setSortIndicator(-1, Qt::AscendingOrder);
+    else
+        h->setSortIndicator(col, m_sortMarker == SortMarker::Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    h->blockSignals(false);
+}
+
+void DataGrid::headerClicked(int section)
+{
+    const QString field = m_model ? m_model->fieldAt(section) : QString();
+    bool sortable = false;
+    for (const QString &s : std::as_const(m_sortable))
+        sortable = sortable || s.compare(field, Qt::CaseInsensitive) == 0;
+    if (!sortable) {
+        applySortIndicator();   // the header flips its indicator on any click: put it back
+        return;
+    }
+    SortMarker next = SortMarker::Ascending;
+    if (m_sortField.compare(field, Qt::CaseInsensitive) == 0 && m_sortMarker == SortMarker::Ascending)
+        next = SortMarker::Descending;
+    setSortMarker(field, next);
+    emit sortMarkerChanged(field, next);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find
+
+void DataGrid::showFindBar()
+{
+    m_findBar->show();
+    m_findEdit->setFocus();
+    m_findEdit->selectAll();
+}
+
+bool DataGrid::findNext(const QString &text)
+{
+    if (!m_model || text.isEmpty())
+        return false;
+    QHeaderView *h = m_view->horizontalHeader();
+    QVector<int> cols;   // visible columns in the order shown
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!h->isSectionHidden(c))
+            cols << c;
+    }
+    const int rows = m_model->rowCount();
+    if (cols.isEmpty() || rows == 0)
+        return false;
+    const qint64 n = qint64(rows) * cols.size();
+    const QModelIndex cur = m_view->currentIndex();
+    qint64 start = 0;
+    if (cur.isValid())
+        start = qint64(cur.row()) * cols.size() + std::max(0, int(cols.indexOf(cur.column()))) + 1;
+    for (qint64 k = 0; k < n; ++k) {
+        const qint64 p = (start + k) % n;
+        const int row = int(p / cols.size());
+        const int col = cols[int(p % cols.size())];
+        if (m_model->displayText(row, col).contains(text, Qt::CaseInsensitive)) {
+            const QModelIndex idx = m_model->index(row, col);
+            m_view->setCurrentIndex(idx);
+            m_view->scrollTo(idx);
+            return m_view->currentIndex() == idx;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include "widgets/DataSetModel.h"
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QTableView;
+class QFrame;
+
+// The data grid of the list windows: a QTableView over a DataSet (the view's current row is
+// the DataSet's current row, so leaving an edited row posts it), titles of one or two lines
+// ("\n" in the caption), a footer strip with counts, sums or fixed texts per column, sort
+// markers on the title of whitelisted columns, and a find bar (Ctrl+F). The window names the
+// grid (objectName "DBG_List") and turns sortMarkerChanged into DataSet::setSortField + requery.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum class FooterKind { None, Count, Sum, Text };
+    enum class SortMarker { None, Ascending, Descending };
+    Q_ENUM(SortMarker)
+    // Turns the computed value (row count or sum) into the footer text, e.g. "共 12 条记录".
+    using FooterFormat = std::function<QString(double value)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // Shows the DataSet with these columns (empty: every field).
+    void setDataSet(DataSet *dataSet, const QStringList &columns = QStringList());
+    DataSet *dataSet() const { return m_ds; }
+    DataSetModel *model() const { return m_model; }
+    QTableView *view() const;
+    void setColumns(const QStringList &fields);
+    void setReadOnly(bool readOnly);
+
+    // Footer strip: shown while at least one column has a footer.
+    void setFooter(const QString &field, FooterKind kind, const QString &text = QString());
+    void setFooterFormat(const QString &field, FooterFormat format);
+    void setFooterStyle(const QString &field, Qt::Alignment alignment, bool bold = false,
+                        const QColor &color = QColor());
+    void clearFooters();
+    double footerValue(const QString &field) const;   // Count: rows; Sum: total of the non-null values
+    QString footerText(const QString &field) const;
+    QWidget *footerWidget() const;
+
+    // Sort markers: a click on the title of a sortable column sets its marker (replacing any
+    // other): ascending first, then switching between descending and ascending.
+    void setSortableFields(const QStringList &fields);
+    QStringList sortableFields() const { return m_sortable; }
+    void setSortMarker(const QString &field, SortMarker marker);   // no signal
+    QString sortField() const { return m_sortField; }
+    SortMarker sortMarker() const { return m_sortMarker; }
+
+    // Find: the next cell after the current one (row by row, visible columns, wrapping) whose
+    // shown text contains the text, ignoring case; it becomes current. False when none.
+    void showFindBar();
+    bool findNext(const QString &text);
+    QLineEdit *findEdit() const { return m_findEdit; }
+
+signals:
+    void sortMarkerChanged(const QString &field, DataGrid::SortMarker marker);
+
+private:
+    struct Footer {
+        FooterKind kind = FooterKind::None;
+        QString text;
+        FooterFormat format;
+        Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter;
+        bool bold = false;
+        QColor color;
+    };
+    friend class DataGridFooter;
+    void footerChanged();
+    void computeFooters() const;
+    void applySortIndicator();
+    void headerClicked(int section);
+    void showError(const QString &text);
+    void followDataSet(int row);
+
+    class GridView *m_view = nullptr;
+    class DataGridFooter *m_footer = nullptr;
+    QFrame *m_findBar = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QPointer<DataSet> m_ds;
+    DataSetModel *m_model = nullptr;
+    QHash<QString, Footer> m_footers;             // lower-case field
+    mutable QHash<QString, double> m_footerValues;
+    mutable bool m_footerDirty = true;
+    QStringList m_sortable;
+    QString m_sortField;
+    SortMarker m_sortMarker = SortMarker::None;
+    bool m_syncing = false;
+    QList<QMetaObject::Connection> m_dsConnections;
+};

@@ -1,0 +1,426 @@
+#include "widgets/FieldBinder.h"
+#include "platform/Prompt.h"
+#include "widgets/NullableDateEdit.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <stdexcept>
+
+struct FieldBinder::Binding {
+    enum Kind { Line, Plain, Check, Date, Combo, CustomKind };
+    Kind kind;
+    QPointer<QWidget> widget;
+    QString field;
+    Custom custom;
+    QString listSql;
+    SqlParams listParams;
+    bool fromQuery = false;
+};
+
+FieldBinder::FieldBinder(DataSet *dataSet, QObject *parent) : QObject(parent), m_ds(dataSet)
+{
+    connect(dataSet, &DataSet::reset, this, [this] {
+        for (Binding *b : std::as_const(m_bindings))
+            applyMeta(*b);
+        refresh();
+    });
+    connect(dataSet, &DataSet::currentChanged, this, &FieldBinder::refresh);
+    connect(dataSet, &DataSet::fieldsChanged, this, [this] {
+        for (Binding *b : std::as_const(m_bindings))
+            applyMeta(*b);
+    });
+    connect(dataSet, &DataSet::dataChanged, this, [this](int row, int field) {
+        if (!m_ds || (row >= 0 && row != m_ds->recNo()))
+            return;
+        if (field < 0 || field >= m_ds->fieldCount()) {
+            refresh();
+            return;
+        }
+        // Calculated and lookup fields follow other fields: show them all again.
+        for (Binding *b : std::as_const(m_bindings)) {
+            const int i = m_ds->fieldIndex(b->field);
+            if (i == field || (i >= 0 && m_ds->field(i).kind != FieldKind::Data))
+                show(*b);
+        }
+    });
+}
+
+FieldBinder::FieldBinder(RecordBuffer *buffer, QObject *parent) : QObject(parent), m_buffer(buffer)
+{
+    connect(buffer, &RecordBuffer::reset, this, [this] {
+        for (Binding *b : std::as_const(m_bindings))
+            applyMeta(*b);
+        refresh();
+    });
+    connect(buffer, &RecordBuffer::valueChanged, this, [this](int field) {
+        if (m_buffer)
+            fieldChanged(m_buffer->field(field).name);
+    });
+}
+
+FieldBinder::~FieldBinder()
+{
+    qDeleteAll(m_bindings);
+}
+
+FieldBinder::FieldMeta FieldBinder::meta(const QString &field) const
+{
+    FieldMeta m;
+    if (m_ds) {
+        const int i = m_ds->fieldIndex(field);
+        if (i >= 0) {
+            const DataSet::Field &f = m_ds->field(i);
+            m = {true, f.maxLength, f.readOnly || f.kind != FieldKind::Data, f.type};
+        }
+    } else if (m_buffer) {
+        const int i = m_buffer->fieldIndex(field);
+        if (i >= 0) {
+            const RecordBuffer::Field &f = m_buffer->field(i);
+            m = {true, f.maxLength, f.readOnly, f.type};
+        }
+    }
+    return m;
+}
+
+QVariant FieldBinder::current(const QString &field) const
+{
+    if (m_ds)
+        return m_ds->hasField(field) ? m_ds->value(field) : QVariant();
+    if (m_buffer)
+        return m_buffer->hasField(field) ? m_buffer->value(field) : QVariant();
+    return QVariant();
+}
+
+QString FieldBinder::editText(const QVariant &v, FieldType type)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return QLocale::c().toString(dt, dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                                  : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        Q_UNUSED(type)
+        return v.toString();
+    }
+}
+
+FieldBinder::Binding &FieldBinder::add(QWidget *w, const QString &field)
+{
+    unbind(w);
+    auto *b = new Binding;
+    b->widget = w;
+    b->field = field;
+    m_bindings << b;
+    connect(w, &QObject::destroyed, this, [this, w] { unbind(w); });
+    return *b;
+}
+
+FieldBinder::Binding *FieldBinder::find(QWidget *w)
+{
+    for (Binding *b : std::as_const(m_bindings))
+        if (b->widget == w)
+            return b;
+    return nullptr;
+}
+
+void FieldBinder::unbind(QWidget *widget)
+{
+    for (int i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i]->widget == widget || m_bindings[i]->widget.isNull()) {
+            if (m_bindings[i]->widget)
+                m_bindings[i]->widget->disconnect(this);
+            delete m_bindings.takeAt(i);
+            --i;
+        }
+    }
+}
+
+void FieldBinder::bind(QLineEdit *edit, const QString &field)
+{
+    Binding &b = add(edit, field);
+    b.kind = Binding::Line;
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &text) {
+        if (Binding *x = find(edit))
+            store(*x, text);
+    });
+    // While typing the box keeps the user's text ("1." on the way to "1.5"); leaving shows the value.
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+        if (Binding *x = find(edit))
+            show(*x);
+    });
+    applyMeta(b);
+    show(b);
+}
+
+void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
+{
+    Binding &b = add(edit, field);
+    b.kind = Binding::Plain;
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
+        if (m_showing || edit->isReadOnly())
+            return;
+        if (Binding *x = find(edit))
+            store(*x, edit->toPlainText());
+    });
+    applyMeta(b);
+    show(b);
+}
+
+void FieldBinder::bind(QCheckBox *box, const QString &field)
+{
+    Binding &b = add(box, field);
+    b.kind = Binding::Check;
+    connect(box, &QCheckBox::clicked, this, [this, box](bool on) {
+        if (Binding *x = find(box))
+            store(*x, on);
+    });
+    applyMeta(b);
+    show(b);
+}
+
+void FieldBinder::bind(NullableDateEdit *edit, const QString &field)
+{
+    Binding &b = add(edit, field);
+    b.kind = Binding::Date;
+    connect(edit, &NullableDateEdit::dateChanged, this, [this, edit](const QDate &d) {
+        if (m_showing)
+            return;
+        if (Binding *x = find(edit))
+            store(*x, d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
+    });
+    applyMeta(b);
+    show(b);
+}
+
+void FieldBinder::bind(QComboBox *box, const QString &field, const QList<Item> &items)
+{
+    Binding &b = add(box, field);
+    b.kind = Binding::Combo;
+    if (!items.isEmpty()) {
+        m_showing = true;
+        box->clear();
+        for (const Item &it : items)
+            box->addItem(it.second, it.first);
+        m_showing = false;
+    }
+    if (box->isEditable()) {
+        connect(box, &QComboBox::editTextChanged, this, [this, box](const QString &text) {
+            if (m_showing)
+                return;
+            if (Binding *x = find(box))
+                store(*x, text);
+        });
+    } else {
+        connect(box, &QComboBox::activated, this, [this, box](int index) {
+            if (Binding *x = find(box))
+                store(*x, index < 0 ? QVariant() : box->itemData(index));
+        });
+    }
+    applyMeta(b);
+    show(b);
+}
+
+void FieldBinder::bindLookup(QComboBox *box, const QString &field, const QString &listSql, const SqlParams &params)
+{
+    bind(box, field);
+    Binding *b = find(box);
+    b->listSql = listSql;
+    b->listParams = params;
+    b->fromQuery = true;
+    reloadLookups();
+}
+
+void FieldBinder::reloadLookups()
+{
+    for (Binding *b : std::as_const(m_bindings)) {
+        if (!b->fromQuery || !b->widget)
+            continue;
+        auto *box = static_cast<QComboBox *>(b->widget.data());
+        Sql q(m_ds ? m_ds->database() : Db::main());
+        q.setForwardOnly(true);
+        q.exec(b->listSql, b->listParams);
+        const bool two = q.record().count() > 1;
+        m_showing = true;
+        box->clear();
+        while (q.next())
+            box->addItem(q.value(two ? 1 : 0).toString(), q.value(0));
+        m_showing = false;
+        show(*b);
+    }
+}
+
+void FieldBinder::bindCustom(QWidget *widget, const QString &field, const Custom &custom)
+{
+    Binding &b = add(widget, field);
+    b.kind = Binding::CustomKind;
+    b.custom = custom;
+    applyMeta(b);
+    show(b);
+}
+
+void FieldBinder::write(QWidget *widget, const QVariant &value)
+{
+    if (Binding *b = find(widget))
+        store(*b, value);
+}
+
+void FieldBinder::store(Binding &b, const QVariant &value)
+{
+    if (m_showing)
+        return;
+    const FieldMeta m = meta(b.field);
+    if (!m.exists || m.readOnly)
+        return;
+    QWidget *const previous = m_source;
+    m_source = b.widget;
+    struct Restore {
+        QWidget *&slot;
+        QWidget *value;
+        ~Restore() { slot = value; }
+    } restore{m_source, previous};
+    try {
+        if (m_ds)
+            m_ds->setValue(b.field, value);
+        else if (m_buffer)
+            m_buffer->setValue(b.field, value);
+    } catch (const std::invalid_argument &e) {
+        // A number being typed ("-", "1e") is not yet a value: keep the field as it was.
+        emit writeFailed(b.widget, QString::fromStdString(e.what()));
+    } catch (const SilentAbort &) {
+    } catch (const std::exception &e) {
+        emit writeFailed(b.widget, QString::fromStdString(e.what()));
+        Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), QString::fromStdString(e.what()),
+                                   QMessageBox::Ok, QMessageBox::Ok);
+    }
+}
+
+void FieldBinder::applyMeta(Binding &b)
+{
+    QWidget *w = b.widget;
+    if (!w)
+        return;
+    const FieldMeta m = meta(b.field);
+    const bool ro = !m.exists || m.readOnly;
+    switch (b.kind) {
+    case Binding::Line: {
+        auto *e = static_cast<QLineEdit *>(w);
+        e->setReadOnly(ro);
+        e->setMaxLength(m.type == FieldType::String && m.maxLength > 0 ? m.maxLength : 32767);
+        // Numeric fields take only what can become a number.
+        QString pattern;
+        if (m.type == FieldType::Int)
+            pattern = QStringLiteral("-?\\d*");
+        else if (m.type == FieldType::Double || m.type == FieldType::Money)
+            pattern = QStringLiteral("-?[\\d,]*\\.?\\d*");
+        const QValidator *old = e->validator();
+        const bool ours = old && old->objectName() == QLatin1String("FieldBinderValidator");
+        if (ours && static_cast<const QRegularExpressionValidator *>(old)->regularExpression().pattern() == pattern)
+            break;
+        if (ours)
+            delete old;
+        if (pattern.isEmpty()) {
+            if (ours)
+                e->setValidator(nullptr);
+            break;
+        }
+        auto *v = new QRegularExpressionValidator(QRegularExpression(pattern), e);
+        v->setObjectName(QStringLiteral("FieldBinderValidator"));
+        e->setValidator(v);
+        break;
+    }
+    case Binding::Plain:
+        static_cast<QPlainTextEdit *>(w)->setReadOnly(ro);
+        break;
+    case Binding::Check:
+    case Binding::Combo:
+        w->setEnabled(!ro);
+        break;
+    case Binding::Date:
+        static_cast<NullableDateEdit *>(w)->setReadOnly(ro);
+        break;
+    case Binding::CustomKind:
+        if (b.custom.setReadOnly)
+            b.custom.setReadOnly(ro);
+        break;
+    }
+}
+
+void FieldBinder::show(Binding &b)
+{
+    QWidget *w = b.widget;
+    if (!w || w == m_source)
+        return;
+    const FieldMeta m = meta(b.field);
+    const QVariant v = current(b.field);
+    const bool wasShowing = m_showing;
+    m_showing = true;
+    switch (b.kind) {
+    case Binding::Line: {
+        auto *e = static_cast<QLineEdit *>(w);
+        const QString text = editText(v, m.type);
+        if (e->text() != text)   // not while the user's own typing is what it shows
+            e->setText(text);
+        break;
+    }
+    case Binding::Plain: {
+        auto *e = static_cast<QPlainTextEdit *>(w);
+        const QString text = v.isNull() ? QString() : v.toString();
+        if (e->toPlainText() != text)
+            e->setPlainText(text);
+        break;
+    }
+    case Binding::Check:
+        static_cast<QCheckBox *>(w)->setChecked(!v.isNull() && sqlBool(v));
+        break;
+    case Binding::Date:
+        static_cast<NullableDateEdit *>(w)->setDate(v.isNull() ? QDate() : sqlDateTime(v).date());
+        break;
+    case Binding::Combo: {
+        auto *box = static_cast<QComboBox *>(w);
+        if (box->isEditable()) {
+            const QString text = v.isNull() ? QString() : v.toString();
+            if (box->currentText() != text)
+                box->setEditText(text);
+        } else {
+            int found = -1;
+            if (!v.isNull()) {
+                const QString key = v.toString();
+                for (int i = 0; i < box->count() && found < 0; ++i)
+                    if (box->itemData(i).toString() == key)
+                        found = i;
+            }
+            box->setCurrentIndex(found);
+        }
+        break;
+    }
+    case Binding::CustomKind:
+        if (b.custom.show)
+            b.custom.show(v);
+        break;
+    }
+    m_showing = wasShowing;
+}
+
+void FieldBinder::fieldChanged(const QString &field)
+{
+    for (Binding *b : std::as_const(m_bindings))
+        if (b->field.compare(field, Qt::CaseInsensitive) == 0)
+            show(*b);
+}
+
+void FieldBinder::refresh()
+{
+    for (Binding *b : std::as_const(m_bindings))
+        show(*b);
+}
