@@ -6,6 +6,7 @@
 #include "common/Sys_Privilege.h"
 #include "core/DateRules.h"
 #include "data/ConnectionConfig.h"
+#include "data/KeyNumbering.h"
 #include "data/Sql.h"
 #include "platform/AppDirs.h"
 #include "platform/HostInfo.h"
@@ -256,6 +257,12 @@ void TForm_Main::updateClock()
 QString TForm_Main::CurrentZhangHao() const { return ::CurrentZhangHao(); }
 
 bool TForm_Main::HasPrivilege(int id) const { return ::HasPrivilege(id); }
+
+int TForm_Main::NextId(const QString &column, const QString &table, const QString &whereColumn,
+                       const QVariant &whereValue) const
+{
+    return ::NextId(column, table, whereColumn, whereValue);
+}
 
 static bool builtInTarget(const QString &t)
 {

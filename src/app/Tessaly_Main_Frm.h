@@ -42,6 +42,9 @@ public:
 
     bool ShowLogin();   // the login dialog; true when a user logged in
     bool HasPrivilege(int id) const;
+    // The next key of a table (optionally among the rows where whereColumn = whereValue).
+    int NextId(const QString &column, const QString &table, const QString &whereColumn = QString(),
+               const QVariant &whereValue = QVariant()) const;
     void LayoutLogoLabels();
     void RefreshUIConfigure();
     void ChangeBackground();

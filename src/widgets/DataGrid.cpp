@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -87,16 +88,38 @@ private:
 };
 
 namespace {
-// Date columns edit in a NullableDateEdit; an editor left unchanged does not start an edit.
+QString numberText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+}
+
+// Date columns edit in a NullableDateEdit, numbers as text (no spin box rounding them), text
+// within the field's maximum length; an editor left unchanged does not start an edit.
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (index.data(Qt::EditRole).typeId() == QMetaType::QDate)
+        const auto type = FieldType(index.data(DataSetModel::FieldTypeRole).toInt());
+        if (type == FieldType::DateTime && index.data(Qt::EditRole).typeId() == QMetaType::QDate)
             return new NullableDateEdit(parent);
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        if (type == FieldType::Int || type == FieldType::Double || type == FieldType::Money) {
+            auto *e = new QLineEdit(parent);
+            e->setObjectName(QStringLiteral("NumberEditor"));
+            e->setFrame(false);
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            e->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(type == FieldType::Int ? QStringLiteral("-?\\d*") : QStringLiteral("-?[\\d,]*\\.?\\d*")), e));
+            return e;
+        }
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        const int n = index.data(DataSetModel::MaxLengthRole).toInt();
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && n > 0)
+            e->setMaxLength(n);
+        return w;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
@@ -104,13 +127,23 @@ public:
             d->setDate(index.data(Qt::EditRole).toDate());
             return;
         }
+        if (editor->objectName() == QLatin1String("NumberEditor")) {
+            static_cast<QLineEdit *>(editor)->setText(numberText(index.data(Qt::EditRole)));
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         QVariant v;
+        QString oldText;
+        const QVariant old = index.data(Qt::EditRole);
         if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
             v = d->date().isValid() ? QVariant(d->date()) : QVariant();
+            oldText = old.toDate().isValid() ? old.toDate().toString(Qt::ISODate) : QString();
+        } else if (editor->objectName() == QLatin1String("NumberEditor")) {
+            v = static_cast<QLineEdit *>(editor)->text();
+            oldText = numberText(old);
         } else {
             const QMetaProperty prop = editor->metaObject()->userProperty();
             if (!prop.isValid()) {
@@ -118,11 +151,12 @@ public:
                 return;
             }
             v = prop.read(editor);
+            oldText = old.isNull() ? QString() : old.toString();
         }
-        const QVariant old = index.data(Qt::EditRole);
-        const bool oldEmpty = old.isNull() || old.toString().isEmpty();
-        const bool newEmpty = !v.isValid() || v.isNull() || v.toString().isEmpty();
-        if ((oldEmpty && newEmpty) || (!oldEmpty && !newEmpty && old.toString() == v.toString()))
+        QString newText = !v.isValid() || v.isNull() ? QString() : v.toString();
+        if (v.typeId() == QMetaType::QDate)
+            newText = v.toDate().toString(Qt::ISODate);
+        if (newText == oldText)
             return;
         model->setData(index, v, Qt::EditRole);
     }

@@ -22,6 +22,11 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableMo
         const int to = row < 0 ? m_ds->recordCount() - 1 : row;
         emit dataChanged(index(from, 0), index(to, int(m_cols.size()) - 1));
     });
+    connect(m_ds, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_cols.clear();
+        endResetModel();
+    });
     connect(m_ds, &DataSet::fieldsChanged, this, [this] {
         if (!m_cols.isEmpty())
             emit headerDataChanged(Qt::Horizontal, 0, int(m_cols.size()) - 1);
@@ -212,6 +217,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return (v.isNull() || !v.toBool()) ? Qt::Unchecked : Qt::Checked;
         }
         return QVariant();
+    case MaxLengthRole:
+        return m_ds->field(fi).maxLength;
+    case FieldTypeRole:
+        return int(m_ds->field(fi).type);
     case Qt::TextAlignmentRole:
         switch (m_ds->field(fi).type) {
         case FieldType::Int: case FieldType::Double: case FieldType::Money:

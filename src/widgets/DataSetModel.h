@@ -14,6 +14,8 @@ class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum class BoolDisplay { CheckBox, Text };
+    // Extra data roles for editors: the field's maximum length and its FieldType (as int).
+    enum Role { MaxLengthRole = Qt::UserRole + 1, FieldTypeRole };
 
     explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);
 

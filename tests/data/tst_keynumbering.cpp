@@ -1,5 +1,8 @@
 #include "TestDb.h"
+#include "app/DM_Frm.h"
+#include "data/DataSet.h"
 #include "data/KeyNumbering.h"
+#include "data/RecordBuffer.h"
 #include "data/Sql.h"
 #include <QThread>
 #include <QtTest>
@@ -119,6 +122,25 @@ private slots:
         const TDanJuBianHaoPara para{QString(), "DengJiNum", "ChuRuKuDengJiID", "D_ChuRuKuDengJi", "DengJiRiQi",
                                      QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
         QCOMPARE(NextDanJuBianHao(para), expected);
+    }
+
+    void copyRowToBuffer()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, SheBeiMingCheng, JianDingZhouQi) VALUES (3, '压力表', 12)"));
+        DataSet ds;
+        ds.setSql(QStringLiteral("SELECT BianHao, SheBeiMingCheng, JianDingZhouQi FROM D_YiQiSheBei"));
+        ds.open();
+        RecordBuffer buf;
+        buf.addField(QStringLiteral("SheBeiMingCheng"), FieldType::String, 255);
+        buf.addField(QStringLiteral("JianDingZhouQi"), FieldType::Int);
+        buf.edit();
+        TDM_Form::CopyRowToMemTable(ds, buf);
+        QCOMPARE(buf.value(QStringLiteral("SheBeiMingCheng")).toString(), QStringLiteral("压力表"));
+        QCOMPARE(buf.value(QStringLiteral("JianDingZhouQi")).toInt(), 12);
+        buf.addField(QStringLiteral("Missing"));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, TDM_Form::CopyRowToMemTable(ds, buf));
     }
 };
 

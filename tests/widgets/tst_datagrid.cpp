@@ -76,6 +76,7 @@ private slots:
     void sortMarkers();
     void leavingGridRowPosts_data() { TestDb::addBackends(); }
     void leavingGridRowPosts();
+    void gridEditors();
     void findBar();
     void largeListDrawsVisibleRowsOnly();
     void binderTypingEditsAndLimits_data() { TestDb::addBackends(); }
@@ -291,6 +292,52 @@ void TestDataGrid::leavingGridRowPosts()
     ds.cancel();
     ds.last();
     QCOMPARE(view->currentIndex().row(), 2);
+}
+
+void TestDataGrid::gridEditors()
+{
+    TestDb db(TestDb::Sqlite);
+    QVERIFY(db.ok());
+    createItems(db);
+    Sql::execute(QStringLiteral("UPDATE T_Item SET DanJia = 1234.5678 WHERE MingCheng = 'Abc'"));
+    DataSet ds;
+    openItems(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds, {QStringLiteral("MingCheng"), QStringLiteral("DanJia"), QStringLiteral("RiQi")});
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.view();
+    auto openEditor = [&](int column) {
+        view->setCurrentIndex(grid.model()->index(0, column));
+        view->edit(view->currentIndex());
+        QWidget *editor = nullptr;
+        for (QWidget *w : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                editor = w;
+        return editor;
+    };
+    // passing through an editor changes nothing (no rounding of 1234.5678)
+    for (int column : {1, 2, 0}) {
+        QWidget *ed = openEditor(column);
+        QVERIFY(ed);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCOMPARE(ds.state(), DataSet::Browse);
+    }
+    auto *money = qobject_cast<QLineEdit *>(openEditor(1));
+    QVERIFY(money);
+    QCOMPARE(money->text(), QStringLiteral("1234.5678"));
+    QTest::keyClick(money, Qt::Key_Escape);
+    auto *name = qobject_cast<QLineEdit *>(openEditor(0));
+    QVERIFY(name);
+    QCOMPARE(name->maxLength(), 10);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("xyz"));
+    qInfo() << name->metaObject()->className() << name->text() << name->isVisible() << name->hasFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(ds.state(), DataSet::Edit);
+    QCOMPARE(ds.value(QStringLiteral("MingCheng")).toString(), QStringLiteral("xyz"));
+    QCOMPARE(ds.value(QStringLiteral("DanJia")).toDouble(), 1234.5678);
 }
 
 void TestDataGrid::findBar()
