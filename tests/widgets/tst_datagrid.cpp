@@ -322,6 +322,8 @@ void TestDataGrid::gridEditors()
         QWidget *ed = openEditor(column);
         QVERIFY(ed);
         QTest::keyClick(ed, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the delegate commits queued
+        QVERIFY(!ed->isVisible());
         QCOMPARE(ds.state(), DataSet::Browse);
     }
     auto *money = qobject_cast<QLineEdit *>(openEditor(1));
@@ -333,8 +335,8 @@ void TestDataGrid::gridEditors()
     QCOMPARE(name->maxLength(), 10);
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("xyz"));
-    qInfo() << name->metaObject()->className() << name->text() << name->isVisible() << name->hasFocus();
     QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::processEvents();
     QCOMPARE(ds.state(), DataSet::Edit);
     QCOMPARE(ds.value(QStringLiteral("MingCheng")).toString(), QStringLiteral("xyz"));
     QCOMPARE(ds.value(QStringLiteral("DanJia")).toDouble(), 1234.5678);
