@@ -146,20 +146,24 @@ bool typeFromPgOid(int oid, FieldType &type)
     }
 }
 
-// Yes/no columns are INTEGER on SQLite and boolean on PostgreSQL; the PostgreSQL script of the
-// schema says which they are, so an SQLite column of the schema reads as bool there too.
-const QSet<QString> &schemaYesNoColumns()
+// What the PostgreSQL script of the schema tells: which columns are yes/no (INTEGER on SQLite,
+// boolean there), and how each column name is spelt (PostgreSQL reports them in lower case).
+struct SchemaNames {
+    QSet<QString> yesNo;               // "table.column", lower case
+    QHash<QString, QString> spelling;  // lower-case column -> as the schema spells it
+};
+
+const SchemaNames &schemaNames()
 {
-    static const QSet<QString> columns = [] {
-        QSet<QString> out;
+    static const SchemaNames names = [] {
+        SchemaNames out;
         initSchemaResourceForTypes();
         QFile f(QStringLiteral(":/schema/postgres.sql"));
         if (!f.open(QIODevice::ReadOnly))
             return out;
         static const QRegularExpression tableRx(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
                                                 QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression colRx(QStringLiteral("^\\s*(\\w+)\\s+boolean\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression colRx(QStringLiteral("^\\s*(\\w+)\\s+(\\w+)"));
         QString table;
         const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
@@ -172,15 +176,23 @@ const QSet<QString> &schemaYesNoColumns()
                 table.clear();
                 continue;
             }
-            if (table.isEmpty())
-                continue;
             const auto c = colRx.match(line);
-            if (c.hasMatch())
-                out.insert(table + QLatin1Char('.') + c.captured(1).toLower());
+            if (table.isEmpty() || !c.hasMatch())
+                continue;
+            const QString col = c.captured(1);
+            const QString type = c.captured(2).toLower();
+            if (col.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0
+                || col.compare(QLatin1String("UNIQUE"), Qt::CaseInsensitive) == 0
+                || col.compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (type == QLatin1String("boolean"))
+                out.yesNo.insert(table + QLatin1Char('.') + col.toLower());
+            if (!out.spelling.contains(col.toLower()))
+                out.spelling.insert(col.toLower(), col);
         }
         return out;
     }();
-    return columns;
+    return names;
 }
 
 QString keyText(const QVariant &v)
@@ -588,7 +600,7 @@ void DataSet::open()
         q.exec(text, m_params);
         const QSqlRecord rec = q.record();
         QHash<QString, QHash<QString, TableColumn>> origins;   // SQLite: declared types by origin table
-        const QSet<QString> &yesNo = schemaYesNoColumns();
+        const QSet<QString> &yesNo = schemaNames().yesNo;
         for (int i = 0; i < rec.count(); ++i) {
             const QSqlField sf = rec.field(i);
             Field f;
@@ -597,13 +609,15 @@ void DataSet::open()
             int maxLength = 0;
             if (dialect == Dialect::Postgres) {
                 // PostgreSQL folds unquoted names to lower case: take the spelling of the SELECT
-                // text, so names (and default captions) are the same on both back ends.
+                // text, else the schema's, so names (and default captions) are the same on both.
                 if (f.name == f.name.toLower()) {
                     const QRegularExpression rx(QStringLiteral("\\b") + QRegularExpression::escape(f.name) + QStringLiteral("\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
                     const auto m = rx.match(m_sql);
                     if (m.hasMatch())
                         f.name = m.captured(0);
+                    else
+                        f.name = schemaNames().spelling.value(f.name, f.name);
                 }
                 FieldType t;
                 if (typeFromPgOid(sf.typeID(), t))

@@ -95,7 +95,7 @@ QVariant FieldBinder::current(const QString &field) const
     return QVariant();
 }
 
-QString FieldBinder::editText(const QVariant &v, FieldType type)
+QString FieldBinder::editText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QString();
@@ -110,7 +110,6 @@ QString FieldBinder::editText(const QVariant &v, FieldType type)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:
-        Q_UNUSED(type)
         return v.toString();
     }
 }
@@ -361,14 +360,13 @@ void FieldBinder::show(Binding &b)
     QWidget *w = b.widget;
     if (!w || w == m_source)
         return;
-    const FieldMeta m = meta(b.field);
     const QVariant v = current(b.field);
     const bool wasShowing = m_showing;
     m_showing = true;
     switch (b.kind) {
     case Binding::Line: {
         auto *e = static_cast<QLineEdit *>(w);
-        const QString text = editText(v, m.type);
+        const QString text = editText(v);
         if (e->text() != text)   // not while the user's own typing is what it shows
             e->setText(text);
         break;

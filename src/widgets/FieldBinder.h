@@ -72,7 +72,7 @@ private:
     void fieldChanged(const QString &field);
     Binding &add(QWidget *w, const QString &field);
     Binding *find(QWidget *w);
-    static QString editText(const QVariant &v, FieldType type);
+    static QString editText(const QVariant &v);
 
     QPointer<DataSet> m_ds;
     QPointer<RecordBuffer> m_buffer;

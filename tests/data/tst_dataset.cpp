@@ -371,8 +371,9 @@ void TestDataSet::typedValuesOnBothBackends()
 
     // a yes/no column of the schema (INTEGER on SQLite) reads as bool without being marked
     DataSet users;
-    users.setSql(QStringLiteral("SELECT UserID, ChangPass, Burn FROM Sys_Users"));
+    users.setSql(QStringLiteral("SELECT * FROM Sys_Users"));
     users.open();
+    QCOMPARE(users.fieldNames().mid(0, 3), (QStringList{"UserID", "UserZhangHao", "UserName"}));
     QCOMPARE(users.field(QStringLiteral("ChangPass")).type, FieldType::Bool);
     QCOMPARE(users.field(QStringLiteral("Burn")).type, FieldType::DateTime);
     QCOMPARE(users.field(QStringLiteral("UserID")).type, FieldType::Int);

@@ -231,8 +231,10 @@ void TestDataGrid::sortMarkers()
     QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
     clickHeader(grid, 1);
     QCOMPARE(grid.sortMarker(), DataGrid::SortMarker::Ascending);
-    // a column without a title button changes nothing
+    // a column without a title button changes nothing, not even the current row
+    ds.setRecNo(2);
     clickHeader(grid, 0);
+    QCOMPARE(ds.recNo(), 2);
     QCOMPARE(spy.count(), 3);
     QCOMPARE(grid.sortField(), QStringLiteral("MingCheng"));
     QCOMPARE(h->sortIndicatorSection(), 1);
