@@ -1,0 +1,164 @@
+#include "basicdata/DictEditor_Frm.h"
+#include "common/Guard.h"
+#include "common/Sys_Functions.h"
+#include "data/DataSet.h"
+#include "data/DbError.h"
+#include "data/Sql.h"
+#include "widgets/DataGrid.h"
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+
+void SetUpDictionaryTable(DataSet *ds, DataGrid *grid, const QString &table, const QString &keyField,
+                          const QList<DictColumn> &columns, const QStringList &hiddenFields)
+{
+    // Operator and AddTime belong to the quick-add dialogs; the editors neither load nor fill them.
+    QStringList select{keyField};
+    QStringList shown;
+    for (const DictColumn &c : columns) {
+        shown << c.field;
+        if (!select.contains(c.field, Qt::CaseInsensitive))
+            select << c.field;
+    }
+    for (const QString &f : hiddenFields)
+        if (!select.contains(f, Qt::CaseInsensitive))
+            select << f;
+    ds->setSql(QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table);
+    ds->setOrderBy(keyField);
+    ds->setUpdateTable(table, keyField, true);
+    for (const DictColumn &c : columns)
+        ds->setFieldCaption(c.field, c.title);
+    // The database numbers the key.
+    ds->setFieldReadOnly(keyField, true);
+    grid->setColumns(shown);
+}
+
+void ApplyColumnWidths(DataGrid *grid, const QList<DictColumn> &columns)
+{
+    for (const DictColumn &c : columns) {
+        const int col = grid->model()->columnOf(c.field);
+        if (col >= 0 && c.width > 0)
+            grid->view()->setColumnWidth(col, c.width);
+    }
+}
+
+TDictEditor_Form::TDictEditor_Form(const Definition &def, QWidget *parent) : TJiChu_Base_Form(parent), m_def(def)
+{
+    setObjectName(def.className);
+    setWindowTitle(def.caption);
+
+    if (def.spacedCaptions) {
+        const QList<std::pair<const char *, const char *>> captions = {
+            {"SpB_Insert", "增 加"}, {"SpB_Post", "保 存"},   {"SpB_Cancel", "取 消"},  {"SpeedButton_Del", "删 除"},
+            {"SpBt_First", "首记录"}, {"SpBt_Prior", "上一条"}, {"SpBt_Next", "下一条"}, {"SpBt_Last", "末记录"}};
+        for (const auto &c : captions)
+            button(QString::fromLatin1(c.first))->setText(QString::fromUtf8(c.second));
+    }
+    if (!def.closeButton)
+        delete button(QStringLiteral("SpBt_Close"));
+
+    SetUpDictionaryTable(m_ds, m_grid, def.table, def.keyField, def.columns, def.hiddenFields);
+    m_ds->beforePost = [this](DataSet &ds) { checkBeforePost(ds); };
+    m_ds->afterPost = [this](DataSet &) { reload(); };
+    if (def.reloadAfterDelete)
+        m_ds->afterDelete = [this](DataSet &) { reload(); };
+    connect(m_ds, &DataSet::currentChanged, this, [this] { rememberName(); });
+    connect(m_ds, &DataSet::stateChanged, this, [this] { rememberName(); });
+    connect(m_grid->model(), &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(m_grid, m_def.columns); });
+
+    FormCreate();
+    ApplyColumnWidths(m_grid, m_def.columns);
+    rememberName();
+}
+
+void TDictEditor_Form::rememberName()
+{
+    // Only while browsing: an edit in progress must not replace the stored name.
+    if (m_ds->state() == DataSet::Browse)
+        m_rememberedName = m_ds->isOpen() && m_ds->recNo() >= 0 ? m_ds->value(m_def.nameField).toString() : QString();
+}
+
+void TDictEditor_Form::checkBeforePost(DataSet &ds)
+{
+    const QString typed = ds.value(m_def.nameField).toString();
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) {
+        ShowMessageForm(1, m_def.emptyMessage);
+        throw SilentAbort();
+    }
+    // A rename is checked; an edit that keeps the name is not.
+    if (!m_def.duplicateSql.isEmpty() && (ds.state() == DataSet::Insert || name != m_rememberedName)
+        && Sql::scalar(m_def.duplicateSql, {{QStringLiteral(":name"), name}}).isValid()) {
+        ShowMessageForm(1, m_def.duplicateMessage);
+        throw SilentAbort();
+    }
+    // Stored without surrounding blanks, so that the same name typed with a blank is a duplicate.
+    if (name != typed)
+        ds.setValue(m_def.nameField, name);
+}
+
+bool TDictEditor_Form::inUse() const
+{
+    const QVariant key = m_ds->value(m_def.keyField);
+    // A row being edited is still stored under its old name.
+    const QString name = m_ds->state() == DataSet::Edit ? m_rememberedName : m_ds->value(m_def.nameField).toString();
+    for (const Reference &r : m_def.references) {
+        QVariant v;
+        switch (r.bind) {
+        case Reference::Key:
+            if (key.isNull())
+                continue;
+            v = key.toLongLong();
+            break;
+        case Reference::KeyAsText:
+            if (key.isNull())
+                continue;
+            v = QString::number(key.toLongLong());
+            break;
+        case Reference::Name:
+            if (name.isEmpty())
+                continue;
+            v = name;
+            break;
+        }
+        if (Sql::scalar(r.sql, {{QStringLiteral(":v"), v}}).isValid())
+            return true;
+    }
+    return false;
+}
+
+void TDictEditor_Form::SpeedButton_DelClick()
+{
+    if (m_ds->isEmpty())
+        return;
+    if (inUse()) {
+        ShowMessageForm(1, m_def.referenceMessage);
+        return;
+    }
+    if (!ConfirmBox(m_def.deleteQuestion))
+        return;
+    m_ds->remove();
+}
+
+bool TDictEditor_Form::FormCloseQuery()
+{
+    if (!m_ds->isEditing())
+        return true;
+    // Ask first, then write: nothing is held open while the question is on screen.
+    if (!ConfirmBox(m_def.closeQuestion)) {
+        m_ds->cancel();
+        return true;
+    }
+    bool posted = false;
+    guard(this, [&] {
+        m_ds->post();
+        posted = true;
+    });
+    return posted;
+}
+
+void TDictEditor_Form::reload()
+{
+    for (const Reload &r : m_def.reloads)
+        DictionaryNotifier::notify(r.reg, r.lookup);
+}

@@ -1,0 +1,33 @@
+#include "basicdata/ShiYongBuMen_Frm.h"
+
+namespace {
+TDictEditor_Form::Definition makeDefinition()
+{
+    TDictEditor_Form::Definition d;
+    d.className = QStringLiteral("TShiYongBuMen_Form");
+    d.caption = QStringLiteral("部门信息");
+    d.table = QStringLiteral("J_ShiYongBuMen");
+    d.keyField = QStringLiteral("BuMenBianHao");
+    d.nameField = QStringLiteral("BuMenMingCheng");
+    d.columns = {{QStringLiteral("BuMenBianHao"), QStringLiteral("部门编号"), 80},
+                 {QStringLiteral("BuMenMingCheng"), QStringLiteral("部门名称"), 200},
+                 {QStringLiteral("JianMa"), QStringLiteral("简码"), 100}};
+    d.emptyMessage = QStringLiteral("部门名称不能为空!");
+    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_ShiYongBuMen WHERE BuMenMingCheng = :name LIMIT 1");
+    d.duplicateMessage = QStringLiteral("该使用部门已存在,请重新输入!");
+    // Tools hold the key, instruments the name.
+    d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE ShiYongBuMen = :v LIMIT 1"),
+                     TDictEditor_Form::Reference::Key},
+                    {QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE ShiYouBuMen = :v LIMIT 1"),
+                     TDictEditor_Form::Reference::Name}};
+    d.referenceMessage = QStringLiteral("该使用部门已被引用,不能删除!");
+    d.deleteQuestion = QStringLiteral("真的要删除吗?");
+    d.closeQuestion = QStringLiteral("数据已更改,是/否保存?");
+    d.reloads = {{DictionaryNotifier::Register::Instrument, QStringLiteral("ADOD_UseDeparment")},
+                 {DictionaryNotifier::Register::Tools, QStringLiteral("ADOD_UseDeparment")}};
+    d.reloadAfterDelete = true;
+    return d;
+}
+}
+
+TShiYongBuMen_Form::TShiYongBuMen_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}

@@ -1,0 +1,31 @@
+#include "basicdata/YiQiLeiBie_Frm.h"
+
+namespace {
+TDictEditor_Form::Definition makeDefinition()
+{
+    TDictEditor_Form::Definition d;
+    d.className = QStringLiteral("TYiQiLeiBie_Form");
+    d.caption = QStringLiteral("仪器类别");
+    d.table = QStringLiteral("J_YiQiLeiBie");
+    d.keyField = QStringLiteral("BianHao");
+    d.nameField = QStringLiteral("YiQiLeiBie");
+    d.columns = {{QStringLiteral("YiQiLeiBie"), QStringLiteral("仪器类别"), 200},
+                 {QStringLiteral("JianMa"), QStringLiteral("简码"), 100}};
+    d.spacedCaptions = true;
+    d.closeButton = false;
+    d.emptyMessage = QStringLiteral("仪器类别不能为空！");
+    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_YiQiLeiBie WHERE YiQiLeiBie = :name LIMIT 1");
+    d.duplicateMessage = QStringLiteral("该仪器类别已存在,请重新输入!");
+    // The instrument register keeps the category key as text.
+    d.references = {{QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE YiQiLeiBie = :v LIMIT 1"),
+                     TDictEditor_Form::Reference::KeyAsText}};
+    d.referenceMessage = QStringLiteral("该仪器类别已引用,不能删除!");
+    d.deleteQuestion = QStringLiteral("真的要删除吗？");
+    d.closeQuestion = QStringLiteral("数据已经更改,是/否保存？");
+    d.reloads = {{DictionaryNotifier::Register::Instrument, QStringLiteral("ADOD_YQLB")}};
+    d.reloadAfterDelete = true;
+    return d;
+}
+}
+
+TYiQiLeiBie_Form::TYiQiLeiBie_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
