@@ -1,0 +1,13 @@
+#pragma once
+#include "basicdata/DictChoose_Shared.h"
+
+// 销售单位: the chooser over J_JingXiaoShang.
+class TChoose_JingXiaoShang_Form : public TDict_Choose_Form {
+    Q_OBJECT
+public:
+    explicit TChoose_JingXiaoShang_Form(QWidget *parent = nullptr);
+    static DictChoose::Table dictionaryTable();
+
+protected:
+    void ShowAddDictItem() override;
+};

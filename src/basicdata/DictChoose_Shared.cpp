@@ -1,0 +1,413 @@
+#include "basicdata/DictChoose_Shared.h"
+#include "common/Guard.h"
+#include "common/Sys_Functions.h"
+#include "common/Sys_Privilege.h"
+#include "data/DataSet.h"
+#include "data/DbError.h"
+#include "data/RecordBuffer.h"
+#include "data/Sql.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FieldBinder.h"
+#include <QAction>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace DictChoose {
+
+QString containsPattern(const QString &typed)
+{
+    QString out;
+    out.reserve(typed.size() + 4);
+    out += QLatin1Char('%');
+    for (QChar c : typed) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
+            out += QLatin1Char('!');
+        out += c;
+    }
+    out += QLatin1Char('%');
+    return out;
+}
+
+QString likeCondition(const QString &column, const QString &param)
+{
+    return QStringLiteral("LOWER(") + column + QStringLiteral(") LIKE LOWER(") + param + QStringLiteral(") ESCAPE '!'");
+}
+
+QString currentText(const DataSet *ds, const QString &field)
+{
+    if (!ds || !ds->isOpen() || ds->isEmpty())
+        return QString();
+    return ds->value(field).toString();
+}
+
+bool nameExists(const QString &table, const QString &column, const QString &name)
+{
+    Db::requireKnown(table, column);
+    return Sql::scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
+                           + column + QStringLiteral(" = :name"),
+                       {{QStringLiteral(":name"), name}})
+        .isValid();
+}
+
+bool mayChange(int privilegeId)
+{
+    return HasPrivilege(privilegeId);
+}
+
+void deleteCurrent(DataSet *ds, const QString &nameField)
+{
+    if (!ds || !ds->isOpen() || ds->isEmpty())
+        return;
+    if (!ConfirmDelete(ds->value(nameField).toString()))
+        return;
+    const int rows = ds->recordCount();
+    try {
+        Transaction t;
+        ds->remove();
+        t.commit();
+    } catch (const std::exception &e) {
+        // The row stays: when it already left the list but the commit failed, read the list again.
+        if (ds->recordCount() != rows) {
+            try {
+                ds->refresh();
+            } catch (...) {
+            }
+        }
+        WriteDailyLog(QString::fromUtf8(e.what()));
+        ShowDeleteError();
+    }
+}
+
+bool insertRow(DataSet *list, const std::function<void(DataSet &)> &fill)
+{
+    try {
+        Transaction t;
+        list->append();
+        fill(*list);
+        list->post();
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        // The database holds nothing, so neither does the list.
+        if (list->state() == DataSet::Insert)
+            list->cancel();
+        WriteDailyLog(QString::fromUtf8(e.what()));
+        ShowSaveError();
+        return false;
+    }
+}
+
+void showColumns(DataGrid *grid, DataSet *ds, const Columns &columns)
+{
+    QStringList fields;
+    for (const auto &c : columns) {
+        fields << c.first;
+        ds->setFieldCaption(c.first, c.second);
+    }
+    grid->setColumns(fields);
+}
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDict_Choose_Form::TDict_Choose_Form(const QString &className, const QString &caption, const DictChoose::Table &table,
+                                     const DictChoose::Columns &columns, QWidget *parent)
+    : TChoose_Base_Form(parent), m_table(table)
+{
+    setObjectName(className);
+    setWindowTitle(caption);
+    m_ds->setSql(QStringLiteral("SELECT * FROM ") + table.table);
+    m_ds->setOrderBy(table.nameField);
+    m_ds->setUpdateTable(table.table, table.key, true);
+    DictChoose::showColumns(m_grid, m_ds, columns);
+    FormCreate();
+
+    const bool may = HasPrivilege(table.privilegeId);
+    m_add->setEnabled(may);
+    m_addChoose->setEnabled(may);
+    m_delChoose->setEnabled(may);
+
+    m_choose->setDefault(true);
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { guard(this, [this] { RzBitB_ChooseClick(); }); });
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { guard(this, [this, text] { FilterChooseList(text); }); });
+}
+
+void TDict_Choose_Form::FilterChooseList(const QString &text)
+{
+    const QString pattern = DictChoose::containsPattern(text);
+    m_ds->close();
+    m_ds->setSql(QStringLiteral("SELECT * FROM ") + m_table.table + QStringLiteral(" WHERE ")
+                 + DictChoose::likeCondition(m_table.nameField, QStringLiteral(":name")) + QStringLiteral(" OR ")
+                 + DictChoose::likeCondition(m_table.searchField, QStringLiteral(":search")));
+    m_ds->requery({{QStringLiteral(":name"), pattern}, {QStringLiteral(":search"), pattern}});
+}
+
+void TDict_Choose_Form::RzBitB_ChooseClick()
+{
+    m_chosen = DictChoose::currentText(m_ds, m_table.nameField);
+    accept();
+}
+
+void TDict_Choose_Form::RzBitB_AddClick()
+{
+    if (!DictChoose::mayChange(m_table.privilegeId))
+        return;
+    ShowAddDictItem();
+}
+
+void TDict_Choose_Form::BarBt_Del_ChooseClick()
+{
+    if (!DictChoose::mayChange(m_table.privilegeId))
+        return;
+    DictChoose::deleteCurrent(m_ds, m_table.nameField);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDict_Choose2_Form::TDict_Choose2_Form(const QString &className, const QString &caption, const QString &gridName,
+                                       const DictChoose::Table &table, const DictChoose::Columns &columns,
+                                       const QString &listOrder, QWidget *parent)
+    : TBase_Form(parent), m_table(table)
+{
+    setObjectName(className);
+    setWindowTitle(caption);
+    m_ds = new DataSet(this);
+    m_ds->setObjectName(QStringLiteral("ADOQ_Choose"));
+
+    // The layout of the chooser base, with two search boxes.
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel_Top"));
+    top->setFixedHeight(41);
+    auto *tl = new QHBoxLayout(top);
+    tl->setContentsMargins(15, 4, 15, 4);
+    const QString boxStyle = QStringLiteral("QLineEdit { background: %1; }").arg(colorFromBgr(GridColor).name());
+    auto *labName = new QLabel(QStringLiteral("名称："), top);
+    labName->setObjectName(QStringLiteral("Label_MC"));
+    m_nameBox = new QLineEdit(top);
+    m_nameBox->setObjectName(QStringLiteral("Edit_MC"));
+    m_nameBox->setFixedWidth(150);
+    m_nameBox->setStyleSheet(boxStyle);
+    labName->setBuddy(m_nameBox);
+    auto *labCode = new QLabel(QStringLiteral("简码："), top);
+    labCode->setObjectName(QStringLiteral("Label_JM"));
+    m_codeBox = new QLineEdit(top);
+    m_codeBox->setObjectName(QStringLiteral("Ed_Query"));
+    m_codeBox->setFixedWidth(100);
+    m_codeBox->setStyleSheet(boxStyle);
+    labCode->setBuddy(m_codeBox);
+    m_add = new QPushButton(QStringLiteral("增 加"), top);
+    m_add->setObjectName(QStringLiteral("RzBitB_Add"));
+    m_choose = new QPushButton(QStringLiteral("确 定"), top);
+    m_choose->setObjectName(QStringLiteral("RzBitB_Choose"));
+    m_cancel = new QPushButton(QStringLiteral("取 消"), top);
+    m_cancel->setObjectName(QStringLiteral("RzBitB_Cancel"));
+    const QString flat = QStringLiteral("QPushButton { border: 1px solid %1; background: %2; padding: 3px 12px; }"
+                                        "QPushButton:hover { background: white; }")
+                             .arg(colorFromBgr(FlatFrameColor).name(), colorFromBgr(FlatFaceColor).name());
+    for (QPushButton *b : {m_add, m_choose, m_cancel}) {
+        b->setFlat(true);
+        b->setStyleSheet(flat);
+        b->setAutoDefault(false);
+    }
+    m_choose->setDefault(true);
+    tl->addWidget(labName);
+    tl->addWidget(m_nameBox);
+    tl->addWidget(labCode);
+    tl->addWidget(m_codeBox);
+    tl->addStretch();
+    tl->addWidget(m_add);
+    tl->addWidget(m_choose);
+    tl->addWidget(m_cancel);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(gridName);
+    m_grid->setDataSet(m_ds);
+    m_grid->setReadOnly(true);
+    m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->view()->setStyleSheet(QStringLiteral("QTableView { background: %1; }").arg(colorFromBgr(GridColor).name()));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 15);
+    layout->addWidget(top);
+    auto *gl = new QHBoxLayout;
+    gl->setContentsMargins(15, 0, 15, 0);
+    gl->addWidget(m_grid);
+    layout->addLayout(gl, 1);
+    resize(612, 573);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("BarPM_Choose"));
+    m_check = m_popup->addAction(QStringLiteral("选　定"));
+    m_check->setObjectName(QStringLiteral("BarBt_Check"));
+    m_popup->addSeparator();
+    m_addChoose = m_popup->addAction(QStringLiteral("新　增"));
+    m_addChoose->setObjectName(QStringLiteral("BarBt_Add_Choose"));
+    m_delChoose = m_popup->addAction(QStringLiteral("删　除"));
+    m_delChoose->setObjectName(QStringLiteral("BarBt_Del_Choose"));
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_popup->popup(m_grid->view()->viewport()->mapToGlobal(p)); });
+
+    auto choose = [this] { guard(this, [this] { RzBitB_ChooseClick(); }); };
+    auto add = [this] { guard(this, [this] { RzBitB_AddClick(); }); };
+    connect(m_choose, &QPushButton::clicked, this, choose);
+    connect(m_check, &QAction::triggered, this, choose);
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, choose);
+    connect(m_add, &QPushButton::clicked, this, add);
+    connect(m_addChoose, &QAction::triggered, this, add);
+    connect(m_delChoose, &QAction::triggered, this, [this] { guard(this, [this] { BarBt_Del_ChooseClick(); }); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto search = [this] { guard(this, [this] { Edit_MCChange(); }); };
+    connect(m_nameBox, &QLineEdit::textChanged, this, search);
+    connect(m_codeBox, &QLineEdit::textChanged, this, search);
+
+    // The list as the chooser opens.
+    m_ds->setSql(QStringLiteral("SELECT * FROM ") + table.table);
+    m_ds->setOrderBy(listOrder);
+    m_ds->setUpdateTable(table.table, table.key, true);
+    DictChoose::showColumns(m_grid, m_ds, columns);
+    m_ds->open();
+
+    const bool may = HasPrivilege(table.privilegeId);
+    m_add->setEnabled(may);
+    m_addChoose->setEnabled(may);
+    m_delChoose->setEnabled(may);
+}
+
+void TDict_Choose2_Form::Edit_MCChange()
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + m_table.table + QStringLiteral(" WHERE ") + m_table.key
+                  + QStringLiteral(" > 0");
+    SqlParams params;
+    if (!m_nameBox->text().trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND ") + DictChoose::likeCondition(m_table.nameField, QStringLiteral(":Str_MingCheng"));
+        params.push_back({QStringLiteral(":Str_MingCheng"), DictChoose::containsPattern(m_nameBox->text())});
+    }
+    if (!m_codeBox->text().trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND (") + DictChoose::likeCondition(m_table.searchField, QStringLiteral(":JianMa_Query"))
+               + QStringLiteral(")");
+        params.push_back({QStringLiteral(":JianMa_Query"), DictChoose::containsPattern(m_codeBox->text())});
+    }
+    m_ds->close();
+    m_ds->setSql(sql);
+    m_ds->setOrderBy(m_table.nameField);
+    m_ds->requery(params);
+}
+
+void TDict_Choose2_Form::RzBitB_ChooseClick()
+{
+    m_chosen = DictChoose::currentText(m_ds, m_table.nameField);
+    accept();
+}
+
+void TDict_Choose2_Form::RzBitB_AddClick()
+{
+    if (!DictChoose::mayChange(m_table.privilegeId))
+        return;
+    ShowAddDictItem();
+}
+
+void TDict_Choose2_Form::BarBt_Del_ChooseClick()
+{
+    if (!DictChoose::mayChange(m_table.privilegeId))
+        return;
+    DictChoose::deleteCurrent(m_ds, m_table.nameField);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TAdd_Dict_Form::TAdd_Dict_Form(const QString &className, const Spec &spec, const DictChoose::Table &table,
+                               DataSet *list, QWidget *parent)
+    : TAdd_Base_Form(parent), m_spec(spec), m_table(table), m_list(list)
+{
+    setObjectName(className);
+    setWindowTitle(QStringLiteral("\"添加\"") + spec.dictName);
+    m_info->addField(spec.bufferField, FieldType::String, spec.size);
+    m_info->clear();
+    m_labName->setText(spec.label);
+    m_binder = new FieldBinder(m_info, this);
+    m_binder->bind(m_name, spec.bufferField);
+    connect(m_ok, &QPushButton::clicked, this, [this] { guard(this, [this] { SaveDictItem(); }); });
+}
+
+QString TAdd_Dict_Form::trimmedName() const
+{
+    return m_info->value(m_spec.bufferField).toString().trimmed();
+}
+
+QLineEdit *TAdd_Dict_Form::addLineEditor(const QString &objectName, const QString &label, const QString &field, int row)
+{
+    auto *grid = qobject_cast<QGridLayout *>(m_content->layout());
+    auto *lab = new QLabel(label, m_content);
+    lab->setObjectName(QStringLiteral("RzLab_") + objectName.section(QLatin1Char('_'), -1));
+    lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *edit = new QLineEdit(m_content);
+    edit->setObjectName(objectName);
+    edit->setFixedWidth(300);
+    lab->setBuddy(edit);
+    grid->addWidget(lab, row, 0);
+    grid->addWidget(edit, row, 1, Qt::AlignLeft);
+    m_binder->bind(edit, field);
+    return edit;
+}
+
+void TAdd_Dict_Form::SaveDictItem()
+{
+    checkBeforeName();
+    // Blanks alone are no name: the stored name is the trimmed one.
+    if (trimmedName().isEmpty()) {
+        WarnEmptyField(m_labName->text());
+        m_name->setFocus();
+        throw SilentAbort();
+    }
+    if (DictChoose::nameExists(m_table.table, m_spec.listField, trimmedName())) {
+        ShowWarning(m_spec.duplicateMessage);
+        m_name->setFocus();
+        throw SilentAbort();
+    }
+    InsertDictItem();
+    prepareNext();
+    m_name->setFocus();
+}
+
+void TAdd_Dict_Form::InsertDictItem()
+{
+    if (m_info->isEditing())
+        m_info->post();
+    DictChoose::insertRow(m_list, [this](DataSet &row) { fillRow(row); });
+}
+
+void TAdd_Dict_Form::fillRow(DataSet &row)
+{
+    row.setValue(m_spec.listField, trimmedName());
+    row.setValue(QStringLiteral("Operator"), CurrentZhangHao());
+    row.setValue(QStringLiteral("AddTime"), QDateTime::currentDateTime());
+}
+
+void TAdd_Dict_Form::prepareNext()
+{
+    m_info->clear();
+}
+
+void TAdd_Dict_Form::reject()
+{
+    if (m_info->isEditing() && AskYesNo(QStringLiteral("数据已更改，是否保存？"))) {
+        bool saved = false;
+        guard(this, [this, &saved] {
+            SaveDictItem();
+            saved = true;
+        });
+        if (!saved)
+            return;   // stopped on a check: the dialog stays open with the input
+    }
+    TAdd_Base_Form::reject();
+}

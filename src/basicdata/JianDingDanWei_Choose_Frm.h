@@ -1,0 +1,13 @@
+#pragma once
+#include "basicdata/DictChoose_Shared.h"
+
+// The chooser over J_JianDingDanWei, searched by name and by initials.
+class TJianDingDanWei_Choose_Form : public TDict_Choose2_Form {
+    Q_OBJECT
+public:
+    explicit TJianDingDanWei_Choose_Form(QWidget *parent = nullptr);
+    static DictChoose::Table dictionaryTable();
+
+protected:
+    void ShowAddDictItem() override;
+};

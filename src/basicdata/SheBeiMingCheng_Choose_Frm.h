@@ -1,0 +1,13 @@
+#pragma once
+#include "basicdata/DictChoose_Shared.h"
+
+// The chooser over J_SheBeiMingCheng, searched by name and by initials.
+class TSheBeiMingCheng_Choose_Form : public TDict_Choose2_Form {
+    Q_OBJECT
+public:
+    explicit TSheBeiMingCheng_Choose_Form(QWidget *parent = nullptr);
+    static DictChoose::Table dictionaryTable();
+
+protected:
+    void ShowAddDictItem() override;
+};
