@@ -1,0 +1,463 @@
+#include "common/TreeUtils.h"
+#include "common/Sys_Functions.h"
+#include "data/DataSet.h"
+#include "data/KeyNumbering.h"
+#include <QHash>
+#include <QIcon>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <stdexcept>
+
+namespace {
+
+const QString Succeeded = QStringLiteral("执行成功！");
+const QString YeZiField = QStringLiteral("YeZi");
+
+struct ColumnInfo {
+    bool text = false;
+    int length = 0;   // characters of a text column, 0 = unlimited
+};
+
+ColumnInfo columnInfo(QSqlDatabase db, const QString &table, const QString &column)
+{
+    ColumnInfo info;
+    Sql q(db);
+    if (Db::isPostgres(db)) {
+        q.exec(QStringLiteral("SELECT data_type, character_maximum_length FROM information_schema.columns "
+                              "WHERE table_schema = current_schema() AND table_name = :t AND column_name = :c"),
+               {{QStringLiteral(":t"), table.toLower()}, {QStringLiteral(":c"), column.toLower()}});
+        if (q.next()) {
+            const QString type = q.value(0).toString().toLower();
+            info.text = type.contains(QLatin1String("char")) || type == QLatin1String("text");
+            info.length = q.value(1).toInt();
+        }
+    } else {
+        q.exec(QStringLiteral("SELECT type FROM pragma_table_info(:t) WHERE lower(name) = lower(:c)"),
+               {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), column}});
+        if (q.next()) {
+            // SQLite's own affinity rule for text columns.
+            const QString type = q.value(0).toString().toUpper();
+            info.text = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                        || type.contains(QLatin1String("TEXT"));
+            static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+            const QRegularExpressionMatch m = size.match(type);
+            if (info.text && m.hasMatch())
+                info.length = m.captured(1).toInt();
+        }
+    }
+    return info;
+}
+
+void requirePack(const TTreeFieldPack &pack, const QString &table, QSqlDatabase db)
+{
+    Db::requireKnown(table, pack.IdField, db);
+    Db::requireKnown(table, pack.ParentField, db);
+    Db::requireKnown(table, pack.NameField, db);
+    Db::requireKnown(table, YeZiField, db);
+    if (pack.IdField.isEmpty() || pack.ParentField.isEmpty() || pack.NameField.isEmpty())
+        throw std::invalid_argument("tree: id, parent and name columns must be given");
+}
+
+// The window's image list, when the view carries one.
+QIcon treeIcon(const QTreeWidget *view, int image, int selected)
+{
+    const QVariant v = view->property(TreeImageListProperty);
+    if (!v.isValid() || !v.canConvert<QList<QIcon>>())
+        return {};
+    const QList<QIcon> list = v.value<QList<QIcon>>();
+    if (image < 0 || image >= list.size())
+        return {};
+    QIcon icon = list.at(image);
+    if (selected != image && selected >= 0 && selected < list.size()) {
+        const QIcon &s = list.at(selected);
+        for (const QSize &size : s.availableSizes())
+            icon.addPixmap(s.pixmap(size), QIcon::Selected);
+    }
+    return icon;
+}
+
+void setNode(QTreeWidgetItem *item, const TNodeData &d, int image, int selected, const QIcon &icon, bool editable)
+{
+    item->setText(0, d.Name);
+    item->setData(0, TreeRole::Id, d.Id);
+    item->setData(0, TreeRole::Name, d.Name);
+    item->setData(0, TreeRole::YeZi, d.YeZi);
+    item->setData(0, TreeRole::ImageIndex, image);
+    item->setData(0, TreeRole::SelectedIndex, selected);
+    if (!icon.isNull())
+        item->setIcon(0, icon);
+    item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+}
+
+QString errorText(const DbError &e)
+{
+    return e.driverText().isEmpty() ? e.message() : e.driverText();
+}
+
+void logStatement(const QString &text)
+{
+    try {
+        WriteDailyLog(text);
+    } catch (...) {
+        // A log that cannot be written must not hide the database's error.
+    }
+}
+
+}
+
+TNodeData NodeData(const QTreeWidgetItem *node)
+{
+    TNodeData d;
+    if (!node)
+        return d;
+    d.Id = node->data(0, TreeRole::Id).toInt();
+    d.Name = node->data(0, TreeRole::Name).toString();
+    d.YeZi = node->data(0, TreeRole::YeZi).toInt();
+    return d;
+}
+
+// ---- TTreeFill
+
+TTreeFill::TTreeFill(QTreeWidget *view, const TTreeFieldPack &pack, const QString &table, QSqlDatabase db)
+    : m_view(view), m_table(table), m_pack(pack), m_db(db)
+{
+    if (!m_view)
+        throw std::invalid_argument("tree: no view");
+    requirePack(m_pack, m_table, m_db);
+    m_rootData.Id = 0;
+    m_rootData.Name = m_pack.RootCaption;
+    m_rootData.YeZi = 0;
+    FillRootNode();
+}
+
+void TTreeFill::FillRootNode()
+{
+    struct Row {
+        int id;
+        QString name;
+        int yeZi;
+    };
+    QVector<Row> rows;
+    QHash<int, QVector<int>> kids;   // parent id -> rows, in the database's order
+    {
+        Sql q(m_db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT ") + m_pack.IdField + QStringLiteral(", ") + m_pack.ParentField
+               + QStringLiteral(", ") + m_pack.NameField + QStringLiteral(", ") + YeZiField + QStringLiteral(" FROM ")
+               + m_table);
+        while (q.next()) {
+            const QVariant parent = q.value(1);
+            const int id = q.value(0).toInt();
+            if (parent.isNull() || id == 0)   // id 0 is the root's; a NULL parent is nobody's child
+                continue;
+            kids[parent.toInt()].append(int(rows.size()));
+            rows.append({id, q.value(2).toString(), q.value(3).toInt()});
+        }
+    }
+
+    const QIcon rootIcon = treeIcon(m_view, m_pack.RootImageIndex, m_pack.RootSelectedIndex);
+    const QIcon nodeIcon = treeIcon(m_view, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex);
+
+    // Built apart from the view and added in one step: the view then sees one insertion.
+    auto *root = new QTreeWidgetItem;
+    setNode(root, m_rootData, m_pack.RootImageIndex, m_pack.RootSelectedIndex, rootIcon, false);
+
+    // Depth first without recursion: deep chains cannot exhaust the stack, and an id seen once
+    // is never entered again, so cycles and duplicates end.
+    struct Frame {
+        QTreeWidgetItem *item;
+        const QVector<int> *children;
+        int next;
+    };
+    QSet<int> seen{0};
+    QVector<Frame> stack;
+    m_loaded = 0;
+    auto push = [&](QTreeWidgetItem *item, int id) {
+        auto it = kids.constFind(id);
+        if (it != kids.constEnd())
+            stack.append({item, &it.value(), 0});
+    };
+    push(root, 0);
+    while (!stack.isEmpty()) {
+        Frame &f = stack.last();
+        if (f.next >= f.children->size()) {
+            stack.removeLast();
+            continue;
+        }
+        const Row &r = rows.at(f.children->at(f.next++));
+        if (seen.contains(r.id))
+            continue;
+        seen.insert(r.id);
+        auto *item = new QTreeWidgetItem;
+        setNode(item, {r.id, r.name, r.yeZi}, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex, nodeIcon, true);
+        f.item->addChild(item);   // f may move when push grows the stack
+        ++m_loaded;
+        push(item, r.id);
+    }
+
+    m_view->clear();
+    m_view->addTopLevelItem(root);
+}
+
+// ---- TTreeUtils
+
+TTreeUtils::TTreeUtils(QTreeWidget *view, const TChildTablePack &child, const TTreeFieldPack &pack,
+                       const QString &table, QSqlDatabase db)
+    : m_view(view), m_db(db), m_table(table), m_idField(pack.IdField), m_parentField(pack.ParentField),
+      m_nameField(pack.NameField), m_rootCaption(pack.RootCaption), m_childTable(child.ChildTable),
+      m_childKeyField(child.ChildKeyField), m_pack(pack), m_query(db), m_message(Succeeded)
+{
+    if (!m_view)
+        throw std::invalid_argument("tree: no view");
+    requirePack(m_pack, m_table, m_db);
+    if (m_childTable.isEmpty() != m_childKeyField.isEmpty())
+        throw std::invalid_argument("tree: child table and its key column go together");
+    if (!m_childTable.isEmpty()) {
+        Db::requireKnown(m_childTable, m_childKeyField, m_db);
+        m_childKeyIsText = columnInfo(m_db, m_childTable, m_childKeyField).text;
+    }
+    m_nameLength = columnInfo(m_db, m_table, m_nameField).length;
+    m_editConnection = QObject::connect(m_view, &QTreeWidget::itemChanged, m_view,
+                                        [this](QTreeWidgetItem *item, int column) { onItemChanged(item, column); });
+}
+
+TTreeUtils::~TTreeUtils()
+{
+    QObject::disconnect(m_editConnection);
+}
+
+void TTreeUtils::FillCatalogTree()
+{
+    TTreeFill fill(m_view, m_pack, m_table, m_db);
+}
+
+QTreeWidgetItem *TTreeUtils::SelectNodeById(QTreeWidget *view, int id)
+{
+    if (!view)
+        return nullptr;
+    QTreeWidgetItem *found = nullptr;
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if ((*it)->data(0, TreeRole::Id).toInt() == id && (*it)->data(0, TreeRole::Id).isValid())
+            found = *it;
+    if (found)
+        view->setCurrentItem(found, 0, QItemSelectionModel::ClearAndSelect);
+    return found;
+}
+
+int TTreeUtils::MaxNodeId() const
+{
+    int top = 0;
+    for (QTreeWidgetItemIterator it(m_view); *it; ++it)
+        top = qMax(top, (*it)->data(0, TreeRole::Id).toInt());
+    return top;
+}
+
+bool TTreeUtils::AddCatalogSibling(const QString &name, QTreeWidgetItem *node)
+{
+    return addNode(name, node, false);
+}
+
+bool TTreeUtils::AddCatalogChild(const QString &name, QTreeWidgetItem *node)
+{
+    return addNode(name, node, true);
+}
+
+bool TTreeUtils::addNode(const QString &name, QTreeWidgetItem *node, bool asChild)
+{
+    m_message = Succeeded;
+    if (!node)
+        node = m_view->currentItem();
+    if (!node)
+        node = m_view->topLevelItem(0);
+    if (!node) {
+        m_message = QStringLiteral("分类树尚未填充！");
+        return false;
+    }
+    const bool atRoot = node->parent() == nullptr;
+    QTreeWidgetItem *under = asChild || atRoot ? node : node->parent();
+    const int parentId = NodeData(under).Id;
+    const QString stored = cutToLength(name, m_nameLength);
+    const QString text = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + m_idField
+                         + QStringLiteral(", ") + m_parentField + QStringLiteral(", ") + m_nameField
+                         + QStringLiteral(") VALUES (:id, :parent, :name)");
+    int id = 0;
+    try {
+        // Above the loaded nodes and above every row of the table (other users' rows, rows the
+        // view did not load), read under the write lock of the insert.
+        id = InsertWithNumber(
+            m_table, [&] { return qMax(MaxNodeId() + 1, NextId(m_idField, m_table, {}, {}, m_db)); },
+            [&](int newId) {
+                m_lastSql = text;
+                m_query.exec(text, {{QStringLiteral(":id"), newId},
+                                    {QStringLiteral(":parent"), parentId},
+                                    {QStringLiteral(":name"), stored}});
+                m_query.query().finish();
+            },
+            m_db);
+    } catch (const DbError &e) {
+        failed(e);
+        return false;
+    }
+
+    auto *item = new QTreeWidgetItem;
+    m_settingText = true;
+    setNode(item, {id, stored, 0}, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex,
+            treeIcon(m_view, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex), true);
+    under->addChild(item);
+    under->setExpanded(true);
+    m_settingText = false;
+    m_view->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+    m_view->editItem(item, 0);
+    return true;
+}
+
+void TTreeUtils::RenameCatalogNode(const QString &name, QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const TNodeData d = NodeData(node);
+    const auto showStored = [&](const QString &caption) {
+        m_settingText = true;
+        node->setData(0, TreeRole::Name, caption);
+        node->setText(0, caption);
+        m_settingText = false;
+    };
+    // The root is no row: its caption stays the program's.
+    if (node->parent() == nullptr || d.Id == 0) {
+        showStored(d.Name);
+        return;
+    }
+    const QString stored = cutToLength(name, m_nameLength);
+    const bool ok = ExecTreeSql(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + m_nameField
+                                    + QStringLiteral(" = :name WHERE ") + m_idField + QStringLiteral(" = :id"),
+                                {{QStringLiteral(":name"), stored}, {QStringLiteral(":id"), d.Id}}, &m_message);
+    showStored(ok ? stored : d.Name);
+}
+
+bool TTreeUtils::DeleteCatalogNode(QTreeWidgetItem *node)
+{
+    if (!node)
+        return false;
+    if (node->parent() == nullptr || NodeData(node).Id == 0)
+        throw std::runtime_error("禁止删除根节点！");
+    m_message = Succeeded;
+    if (!DeleteCatalogSubtree(NodeData(node).Id))
+        return false;
+    delete node;   // takes its subtree with it
+    return true;
+}
+
+bool TTreeUtils::DeleteCatalogSubtree(int id)
+{
+    try {
+        Transaction t(m_db);
+        lockTable();
+        // The descendants as the table holds them now, shown or not.
+        QHash<int, QVector<int>> kids;
+        {
+            Sql q(m_db);
+            q.setForwardOnly(true);
+            m_lastSql = QStringLiteral("SELECT ") + m_idField + QStringLiteral(", ") + m_parentField
+                        + QStringLiteral(" FROM ") + m_table;
+            q.exec(m_lastSql);
+            while (q.next()) {
+                const int child = q.value(0).toInt();
+                if (!q.value(1).isNull() && child != 0)
+                    kids[q.value(1).toInt()].append(child);
+            }
+        }
+        // Deepest first, siblings in the table's order; an id is visited once, so cycles end.
+        QVector<int> order;
+        QSet<int> seen{id};
+        struct Frame {
+            int id;
+            int next;
+        };
+        QVector<Frame> stack{{id, 0}};
+        while (!stack.isEmpty()) {
+            Frame &f = stack.last();
+            const QVector<int> children = kids.value(f.id);
+            if (f.next < children.size()) {
+                const int c = children.at(f.next++);
+                if (!seen.contains(c)) {
+                    seen.insert(c);
+                    stack.append({c, 0});
+                }
+                continue;
+            }
+            order.append(f.id);
+            stack.removeLast();
+        }
+        for (int x : order)
+            if (!DeleteCatalogRows(x))
+                return false;   // the transaction rolls back
+        t.commit();
+        return true;
+    } catch (const DbError &e) {
+        failed(e);
+        return false;
+    }
+}
+
+bool TTreeUtils::DeleteCatalogRows(int id)
+{
+    if (!m_childTable.isEmpty()
+        && !ExecTreeSql(QStringLiteral("DELETE FROM ") + m_childTable + QStringLiteral(" WHERE ") + m_childKeyField
+                            + QStringLiteral(" = :id"),
+                        {{QStringLiteral(":id"), childKey(id)}}, &m_message))
+        return false;
+    return ExecTreeSql(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") + m_idField
+                           + QStringLiteral(" = :id"),
+                       {{QStringLiteral(":id"), id}}, &m_message);
+}
+
+bool TTreeUtils::ExecTreeSql(const QString &text, const SqlParams &params, QString *message)
+{
+    if (message)
+        *message = Succeeded;
+    m_lastSql = text;
+    try {
+        m_query.exec(text, params);
+        m_query.query().finish();
+        return true;
+    } catch (const DbError &e) {
+        logStatement(text);
+        if (message)
+            *message = errorText(e);
+        return false;
+    }
+}
+
+void TTreeUtils::failed(const DbError &e)
+{
+    logStatement(e.sql().isEmpty() ? m_lastSql : e.sql());
+    m_message = errorText(e);
+}
+
+void TTreeUtils::lockTable()
+{
+    // The same lock as the numbering of inserts: nobody adds below a category while it goes.
+    if (Db::isPostgres(m_db))
+        Sql(m_db).exec(QStringLiteral("LOCK TABLE ") + m_table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+QVariant TTreeUtils::childKey(int id) const
+{
+    // Bound as the column's type, so PostgreSQL never compares text with integer.
+    return m_childKeyIsText ? QVariant(QString::number(id)) : QVariant(id);
+}
+
+void TTreeUtils::onItemChanged(QTreeWidgetItem *item, int column)
+{
+    if (m_settingText || column != 0 || !item || !item->data(0, TreeRole::Id).isValid())
+        return;
+    const QString text = item->text(0);
+    if (text == NodeData(item).Name)
+        return;   // an icon or role changed, not the label
+    if (OnNodeEdited)
+        OnNodeEdited(item, text);
+    else
+        RenameCatalogNode(text, item);
+}
