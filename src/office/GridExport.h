@@ -1,0 +1,123 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DataGrid;
+class DataSetModel;
+class QWidget;
+
+// The export of a list on screen to a new Excel workbook, one pattern for every list window:
+// an optional title cell, lines above the table, the grid's column titles, one row per row of
+// the grid's model (every column of the model, shown or not, as the grid displays it), borders
+// on the table, widths from the texts, lines below the table and the footer with the preparer
+// and the print date. What differs between the windows is a Member: a short description.
+// The export reads the model row by row and never moves the grid's current row.
+namespace GridExport {
+
+struct Font {
+    QString name = QStringLiteral("宋体");
+    double size = 10;
+    bool bold = false;
+};
+
+// A cell outside the table; the column counts from 1, as the sheet names it (A = 1).
+struct Cell {
+    int column = 1;
+    QString text;
+};
+
+// A line outside the table. Above the table `row` is the sheet row (from 1); below it, the row
+// counted from the table's last row (1 = right below the table). Height in points, 0 = default.
+struct Line {
+    int row = 0;
+    double height = 0;
+    QList<Cell> cells;
+};
+
+enum class Typing {
+    Display,   // the display text; number fields stay numbers
+    Text,      // the display text in cells formatted "@" (text), except the numericFields
+};
+
+struct Member {
+    QString title;                  // text of the title cell; empty: no title
+    QString fileTitle;              // stem of the file name; empty: the title
+    int titleColumn = 2;            // the title stands in row 1
+    Font titleFont{QStringLiteral("宋体"), 18, false};
+    double titleHeight = 0;         // points; 0 = default
+    int headerRow = 3;              // the column titles; the data start on the row below
+    Font headerFont;
+    bool headerCentred = false;
+    bool headerWrap = false;
+    Font dataFont;
+    bool dataWrap = false;
+    bool dataVCentred = false;
+    Typing typing = Typing::Display;
+    QStringList numericFields;      // Typing::Text: these fields stay numbers (money, prices)
+    int plainTextColumns = 0;       // the first N columns are text cells whatever their field holds
+    // Yes/no values, and texts that read "true"/"false" in any case, as 是/否; otherwise yes/no
+    // values read "True"/"False".
+    bool yesNo = false;
+    int borderLastColumn = 0;       // borders from column A to this column (from 1); 0 = the table's last
+    QList<Line> above;              // rows between the title and the column titles
+    QList<Line> below;              // rows after the table
+    Font lineFont;                  // the lines above and below and the footer
+    int footerRow = 2;              // the footer's row counted from the table's last row
+    bool preparer = true;           // "制单员：" + account in column 1 of the footer
+    QString dateLabel = QStringLiteral("打印日期：");
+    int dateColumn = 3;             // 0: no print date
+    QString dateFormat = QStringLiteral("yyyy-M-d");
+    QList<double> widths;           // fixed widths of the first columns; the others from their texts
+    bool constantMemory = true;     // rows go to disk as they are written
+    QString errorTitle = QStringLiteral("输出错误");
+};
+
+// The box shown when the workbook cannot be written.
+inline constexpr const char *FailureText = "无法输出数据到Excel，可能是系统中未安装Excel。";
+
+// done rows of total; called every few hundred rows and at the end.
+using Progress = std::function<void(int done, int total)>;
+
+// Writes the workbook at path without showing anything. False on failure, with the reason in
+// *error; a partly written file is removed.
+bool write(const DataSetModel &model, const Member &member, const QString &preparer, const QString &path,
+           const QDate &printDate, QString *error = nullptr, const Progress &progress = {});
+
+// Excel/<file title>_<yyyyMMdd_HHmmss>.xlsx in the base folder (made when missing), the title
+// reduced to a bare file name; a name already taken gets " (2)" and so on. Empty when the folder
+// cannot be made.
+QString targetPath(const Member &member, const QDateTime &when = QDateTime::currentDateTime());
+
+// The export as the windows run it: the file in Excel/, a progress dialog for long lists, the
+// error box "无法输出数据到Excel，可能是系统中未安装Excel。" (titled member.errorTitle) on failure,
+// and the file opened with the desktop's default program. Returns the file written, or empty.
+QString run(const DataSetModel &model, const Member &member, const QString &preparer, QWidget *parent = nullptr);
+QString run(const DataGrid &grid, const Member &member, const QString &preparer, QWidget *parent = nullptr);
+
+// Lists of at least this many rows show the progress dialog (tests lower it).
+int progressThreshold();
+void setProgressThreshold(int rows);
+
+// ---- members
+
+// The instrument register's detail tabs: the title in B1 (宋体 18, row 30 high), row 2 (20 high)
+// with the record's 统一编号 and 仪器名称, display texts with yes/no as 是/否, borders from A3 to
+// the tab's last column, the footer on the second row below the table.
+Member instrumentRegisterDetail(const QString &title, const QString &lastColumn, const QString &tongYiBianHao,
+                                const QString &yiQiMingCheng);
+
+// The register's exports by tab: the tab's caption, whether it is the tab's lower grid (the
+// accessory calibrations below 主要附件), the title and the last column letter.
+struct RegisterTabExport {
+    QString tab;
+    bool lowerGrid = false;
+    QString title;
+    QString lastColumn;
+};
+const QList<RegisterTabExport> &instrumentRegisterTabs();
+
+}
