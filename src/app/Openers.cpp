@@ -2,6 +2,25 @@
 #include "admin/ABOUT_Frm.h"
 #include "admin/Sys_UIConfigure_Frm.h"
 #include "app/Tessaly_Main_Frm.h"
+#include "basicdata/FangZhiDiDian_Frm.h"
+#include "basicdata/JiChu_BaoYangFangShi_Frm.h"
+#include "basicdata/JiChu_ChangJia_Frm.h"
+#include "basicdata/JiChu_JianDingYaoQiu_Frm.h"
+#include "basicdata/JiChu_JieYongRen_Frm.h"
+#include "basicdata/JiChu_JingXiaoShang_Frm.h"
+#include "basicdata/JiChu_PeiShuDanWei_Frm.h"
+#include "basicdata/JiChu_SheBeiDengJi_Frm.h"
+#include "basicdata/JiChu_SheBeiJingDu_Frm.h"
+#include "basicdata/JiChu_SheBeiPinPai_Frm.h"
+#include "basicdata/JiChu_SuoYongWeiZhi_Frm.h"
+#include "basicdata/JianDingDanWei_Frm.h"
+#include "basicdata/SheBeiZhuangTai_Frm.h"
+#include "basicdata/ShiYongBuMen_Frm.h"
+#include "basicdata/WuZhiMingCheng_Frm.h"
+#include "basicdata/WuZhiZhuangTai_Frm.h"
+#include "basicdata/YiQiLeiBie_Frm.h"
+#include "common/Sys_Functions.h"
+#include <QMdiSubWindow>
 #include <QHash>
 
 namespace Openers {
@@ -28,8 +47,36 @@ static Wizard g_wizard;
 void setWizard(Wizard w) { g_wizard = std::move(w); }
 Wizard wizard() { return g_wizard; }
 
+// A dictionary editor: one window per class, shown maximised; a second request brings it to the front.
+template <class T> static void addDictEditor(const QString &target)
+{
+    add(target, [](TForm_Main *) {
+        T *w = nullptr;
+        if (ShowMDIChild<T>(w))
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+                sub->showMaximized();
+    });
+}
+
 void registerAll()
 {
+    addDictEditor<TYiQiLeiBie_Form>(QStringLiteral("TYiQiLeiBie_Form"));
+    addDictEditor<TJianDingDanWei_Form>(QStringLiteral("TJianDingDanWei_Form"));
+    addDictEditor<TShiYongBuMen_Form>(QStringLiteral("TShiYongBuMen_Form"));
+    addDictEditor<TSheBeiZhuangTai_Form>(QStringLiteral("TSheBeiZhuangTai_Form"));
+    addDictEditor<TWuZhiZhuangTai_Form>(QStringLiteral("TWuZhiZhuangTai_Form"));
+    addDictEditor<TWuZhiMingCheng_Form>(QStringLiteral("TWuZhiMingCheng_Form"));
+    addDictEditor<TFangZhiDiDian_Form>(QStringLiteral("TFangZhiDiDian_Form"));
+    addDictEditor<TJiChu_JieYongRen_Form>(QStringLiteral("TJiChu_JieYongRen_Form"));
+    addDictEditor<TJiChu_SuoYongWeiZhi_Form>(QStringLiteral("TJiChu_SuoYongWeiZhi_Form"));
+    addDictEditor<TJiChu_SheBeiPinPai_Form>(QStringLiteral("TJiChu_SheBeiPinPai_Form"));
+    addDictEditor<TJiChu_SheBeiDengJi_Form>(QStringLiteral("TJiChu_SheBeiDengJi_Form"));
+    addDictEditor<TJiChu_SheBeiJingDu_Form>(QStringLiteral("TJiChu_SheBeiJingDu_Form"));
+    addDictEditor<TJiChu_PeiShuDanWei_Form>(QStringLiteral("TJiChu_PeiShuDanWei_Form"));
+    addDictEditor<TJiChu_BaoYangFangShi_Form>(QStringLiteral("TJiChu_BaoYangFangShi_Form"));
+    addDictEditor<TJiChu_JianDingYaoQiu_Form>(QStringLiteral("TJiChu_JianDingYaoQiu_Form"));
+    addDictEditor<TJiChu_ChangJia_Form>(QStringLiteral("TJiChu_ChangJia_Form"));
+    addDictEditor<TJiChu_JingXiaoShang_Form>(QStringLiteral("TJiChu_JingXiaoShang_Form"));
     add(QStringLiteral("ShowUIConfigure"), [](TForm_Main *m) {
         if (ShowUIConfigure(m)) {
             m->RefreshUIConfigure();
