@@ -131,7 +131,8 @@ void TDictEditor_Form::SpeedButton_DelClick()
 {
     if (m_ds->isEmpty())
         return;
-    if (inUse()) {
+    // A new row is not stored yet: nothing can use it.
+    if (m_ds->state() != DataSet::Insert && inUse()) {
         ShowMessageForm(1, m_def.referenceMessage);
         return;
     }

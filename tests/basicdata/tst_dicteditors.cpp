@@ -349,6 +349,24 @@ private slots:
         QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM J_YiQiLeiBie WHERE YiQiLeiBie = '电学'")).toInt(), 1);
     }
 
+    // Deleting a new, unsaved row only asks and drops it, even when its name is in use.
+    void deleteUnsavedRow_data() { TestDb::addBackends(); }
+    void deleteUnsavedRow()
+    {
+        TESSALY_OPEN_DB(db);
+        Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, ShiYouBuMen) VALUES (1, '计量室')"));
+        ScriptedPrompt prompt;
+        TShiYongBuMen_Form e;
+        click(&e, "SpB_Insert");
+        e.DSet_Edit()->setValue(QStringLiteral("BuMenMingCheng"), QStringLiteral("计量室"));
+        prompt.form(true);
+        click(&e, "SpeedButton_Del");
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("真的要删除吗?")});
+        QCOMPARE(e.DSet_Edit()->state(), DataSet::Browse);
+        QCOMPARE(e.DSet_Edit()->recordCount(), 0);
+        QCOMPARE(rows(QStringLiteral("J_ShiYongBuMen")), 0);
+    }
+
     // Persons are not storage places: a place or a register row with the same name or key
     // neither blocks a save nor a delete.
     void personsAreNotStoragePlaces_data() { TestDb::addBackends(); }
