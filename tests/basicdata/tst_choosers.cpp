@@ -199,7 +199,7 @@ private slots:
     }
 
     // A quick-add stores the trimmed name with account and time, and stays the last, current row
-    // of the chooser, so 确 定 right after returns it.
+    // of the chooser, so 确 定 right after returns it. Closing with a typed name and Yes stores it too.
     void quickAddThenChoose_data() { addMemberRows(); }
     void quickAddThenChoose()
     {
@@ -214,33 +214,37 @@ private slots:
         prompt.dialog([&](QDialog *d) {
             child(d, "RzBitB_Add")->click();
             DataSet *ds = listOf(d);
-            if (ds->recordCount() == 3 && ds->recNo() == 2 && ds->state() == DataSet::Browse)
+            if (ds->recordCount() == 4 && ds->recNo() == 3 && ds->state() == DataSet::Browse)
                 child(d, "RzBitB_Choose")->click();
             return d->result();
         });
         prompt.dialog([&](QDialog *d) {
             caption = d->windowTitle();
-            type(child<QLineEdit>(d, "cxDBTxt_Name"), "  乙 ");
+            auto *name = child<QLineEdit>(d, "cxDBTxt_Name");
+            type(name, "  乙 ");
             if (auto *code = d->findChild<QLineEdit *>("cxDBTxt_BianHao"))
                 type(code, " B-7 ");
             child(d, "RzBt_Ok")->click();
-            const bool cleared = child<QLineEdit>(d, "cxDBTxt_Name")->text().isEmpty();
-            child(d, "RzBt_Cancel")->click();   // nothing typed since: no question
-            return cleared ? d->result() : -1;
+            const bool cleared = name->text().isEmpty() && d->isVisible();
+            type(name, "丁");
+            prompt.button(QMessageBox::Yes);
+            child(d, "RzBt_Cancel")->click();
+            return cleared && !d->isVisible() ? d->result() : -1;
         });
-        QCOMPARE(m.open(), QStringLiteral("乙"));
+        QCOMPARE(m.open(), QStringLiteral("丁"));
         QCOMPARE(caption, "\"添加\"" + m.dictName);
-        QCOMPARE(prompt.texts(), QStringList());
+        QCOMPARE(prompt.texts(), QStringList{"数据已更改，是否保存？"});
         QCOMPARE(prompt.pending(), 0);
         QCOMPARE(rows(m.table, m.nameCol + " = '乙' AND Operator = 'Admin' AND AddTime IS NOT NULL"), 1);
+        QCOMPARE(rows(m.table, m.nameCol + " = '丁'"), 1);
         if (m.tag == "dealer" || m.tag == "maker")
             QCOMPARE(rows(m.table, "bianhao = 'B-7'"), 1);
         if (m.tag == "name")
-            QCOMPARE(rows(m.table, "CatalogID = 1"), 1);   // the first category by default
+            QCOMPARE(rows(m.table, "CatalogID = 1"), 2);   // the first category by default
     }
 
     // Blanks alone are no name; a stored name typed with blanks around it is refused; closing
-    // with the input unsaved asks, and No closes without storing.
+    // with the input unsaved asks: Yes keeps the dialog open when the check refuses, No closes.
     void blankAndDuplicate_data() { addMemberRows(); }
     void blankAndDuplicate()
     {
@@ -251,6 +255,7 @@ private slots:
         seedCategories();
         insertName(m, "甲");
         QString kept;
+        bool stillOpen = false;
         prompt.dialog([&](QDialog *d) {
             child(d, "RzBitB_Add")->click();
             return d->result();
@@ -262,14 +267,19 @@ private slots:
             type(name, " 甲 ");
             child(d, "RzBt_Ok")->click();
             kept = name->text();
+            prompt.button(QMessageBox::Yes);
+            child(d, "RzBt_Cancel")->click();
+            stillOpen = d->isVisible();
             prompt.button(QMessageBox::No);
             child(d, "RzBt_Cancel")->click();
-            return d->result();
+            return d->isVisible() ? -1 : d->result();
         });
         QCOMPARE(m.open(), QString());
         const QString field = QString(m.label).remove("：");
-        QCOMPARE(prompt.texts(), QStringList({field + "不能为空，请输入" + field + "！", m.duplicate, "数据已更改，是否保存？"}));
+        QCOMPARE(prompt.texts(), QStringList({field + "不能为空，请输入" + field + "！", m.duplicate, "数据已更改，是否保存？",
+                                              m.duplicate, "数据已更改，是否保存？"}));
         QCOMPARE(kept, QStringLiteral(" 甲 "));
+        QVERIFY(stillOpen);
         QCOMPARE(rows(m.table), 1);
     }
 
