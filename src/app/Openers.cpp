@@ -20,6 +20,9 @@
 #include "basicdata/WuZhiZhuangTai_Frm.h"
 #include "basicdata/YiQiLeiBie_Frm.h"
 #include "common/Sys_Functions.h"
+#include "reminders/Sys_WakenCheck_Frm.h"
+#include "reminders/Sys_WakenConfig_Frm.h"
+#include "reminders/WakenChain.h"
 #include <QMdiSubWindow>
 #include <QHash>
 
@@ -84,6 +87,12 @@ void registerAll()
         }
     });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
+    // Due reminders: the start-up chain, the three menu pages and the setting.
+    add(QStringLiteral("ReminderChain"), [](TForm_Main *) { RunReminderChain(); });
+    add(QStringLiteral("OpenWakenCheck0"), [](TForm_Main *) { OpenWakenCheck(0); });
+    add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
+    add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
+    add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
 }
 
 }

@@ -1,0 +1,172 @@
+#include "reminders/WakenRules.h"
+#include "core/DateRules.h"
+#include <QVector>
+#include <cmath>
+#include <stdexcept>
+
+namespace Waken {
+
+namespace {
+
+// Where the fast form looks for candidates: the records whose date, plus the owner's cycle,
+// gives the kind's next-due date.
+struct RecordSource {
+    QString records;       // detail table
+    QString dateColumn;    // its date
+    QString owner;         // the table holding the cycle
+    QString ownerJoin;     // records c joined to owner o
+    QString cycleColumn;   // the owner's cycle in months
+    QString candidate;     // the column of the candidates, matched to the view's key
+    bool minusOneDay;
+};
+
+const RecordSource &sourceOf(int kind)
+{
+    static const RecordSource s[KindCount] = {
+        {QStringLiteral("C_JianDingRiQi"), QStringLiteral("JianDingRiQi"), QStringLiteral("D_YiQiSheBei"),
+         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("JianDingZhouQi"), QStringLiteral("c.SBBH"), true},
+        {QStringLiteral("C_HeChaJiLu"), QStringLiteral("HeChaRiQi"), QStringLiteral("D_YiQiSheBei"),
+         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("HeChaZhouQi"), QStringLiteral("c.SBBH"), false},
+        {QStringLiteral("C_F_JianDingRiQi"), QStringLiteral("JianDingRiQi"), QStringLiteral("C_FuJian"),
+         QStringLiteral("o.BianHao = c.FJBH"), QStringLiteral("JianDingZhouQi"), QStringLiteral("o.SBBH"), false},
+        {QStringLiteral("C_BaoYangJiLu"), QStringLiteral("BaoYangRiQi"), QStringLiteral("D_YiQiSheBei"),
+         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("BaoYangZhouQi"), QStringLiteral("c.SBBH"), false},
+    };
+    return s[kind];
+}
+
+// Above this many different cycles the prefilter would cost more than it saves.
+const int MaxCycleArms = 100;
+
+// The distinct cycles in use, or false when one of them is not a whole number of months.
+bool cyclesInUse(const RecordSource &src, QSqlDatabase db, QVector<int> &out)
+{
+    Sql q(db);
+    q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(src.cycleColumn, src.owner));
+    while (q.next()) {
+        bool ok = false;
+        const double v = q.value(0).toDouble(&ok);
+        if (!ok || v != std::floor(v) || std::fabs(v) > 100000)
+            return false;
+        out << int(v);
+        if (out.size() > MaxCycleArms)
+            return false;
+    }
+    return true;
+}
+
+}
+
+const KindInfo &kindInfo(int kind)
+{
+    const QStringList instrument = {QStringLiteral("停用"), QStringLiteral("报废"), QStringLiteral("待报废"),
+                                    QStringLiteral("丢失"), QStringLiteral("无需再检定")};
+    // Accessories of a stopped instrument are still reminded.
+    const QStringList accessory = {QStringLiteral("报废"), QStringLiteral("待报废"), QStringLiteral("丢失"),
+                                   QStringLiteral("无需再检定")};
+    static const KindInfo k[KindCount] = {
+        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("SheBeiBianHao"),
+         QStringLiteral("BianHao"), 0, instrument},
+        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiHeChaRiQi"), QStringLiteral("SheBeiBianHao"),
+         QStringLiteral("BianHao"), 4, instrument},
+        {QStringLiteral("v_FuJian"), QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("SheBeiBianHao, XuHao"),
+         QStringLiteral("SBBH"), 6, accessory},
+        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiBaoYangRiQi"), QStringLiteral("SheBeiBianHao"),
+         QStringLiteral("BianHao"), 3, instrument},
+    };
+    if (kind < 0 || kind >= KindCount)
+        throw std::out_of_range("reminder kind out of range");
+    return k[kind];
+}
+
+int ReadWakeDays(QSqlDatabase db)
+{
+    Sql q(db);
+    q.exec(QStringLiteral("SELECT WakeDays FROM S_WakenConfig ORDER BY ID LIMIT 1"));
+    if (!q.next() || q.value(0).isNull())
+        return DefaultDays;
+    return q.value(0).toInt();
+}
+
+QString DueQuery::select(const QString &columns) const
+{
+    return QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + from;
+}
+
+QString DueQuery::exists() const
+{
+    return QStringLiteral("SELECT 1 ") + from + QStringLiteral(" LIMIT 1");
+}
+
+DateWindow recordWindow(int cycleMonths, bool minusOneDay, const QDate &first, const QDate &last)
+{
+    // With g(x) = x + c months (clamped at the month's end), y = g(x) - c months lies in x's month
+    // and 0..3 days before x; g and the month subtraction keep the order of dates. So g(x) within
+    // [F, L] puts x within [F - c months, L - c months + 3 days].
+    const int m = minusOneDay ? 1 : 0;
+    DateWindow w;
+    w.from = addMonthsClamped(first.addDays(m), -cycleMonths).addDays(-1);
+    w.to = addMonthsClamped(last.addDays(m), -cycleMonths).addDays(4);
+    return w;
+}
+
+DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDatabase db)
+{
+    const KindInfo &k = kindInfo(kind);
+    DueQuery q;
+    QStringList states;
+    for (int i = 0; i < k.excludedStates.size(); ++i) {
+        const QString name = QStringLiteral(":st%1").arg(i);
+        states << name;
+        q.params.push_back({name, k.excludedStates.at(i)});
+    }
+    const QString upper = QLatin1Char(':') + k.dueColumn;
+    const QString lower = upper + QLatin1Char('1');
+    // Whole days: up to the end of today + N, from the start of today.
+    q.from = QStringLiteral("FROM %1 WHERE (SheBeiZhuangTai IS NULL OR SheBeiZhuangTai NOT IN (%2)) AND %3 < %4")
+                 .arg(k.view, states.join(QStringLiteral(", ")), k.dueColumn, upper);
+    q.params.push_back({upper, today.addDays(days + 1)});
+    if (days != 0) {
+        q.from += QStringLiteral(" AND %1 >= %2").arg(k.dueColumn, lower);
+        q.params.push_back({lower, today});
+    }
+    if (form == Form::ViewOnly || days <= 0)
+        return q;
+
+    const RecordSource &src = sourceOf(kind);
+    QVector<int> cycles;
+    if (!cyclesInUse(src, db, cycles))
+        return q;
+    QStringList arms;
+    for (int i = 0; i < cycles.size(); ++i) {
+        const DateWindow w = recordWindow(cycles.at(i), src.minusOneDay, today, today.addDays(days));
+        const QString c = QStringLiteral(":k%1").arg(i), a = QStringLiteral(":a%1").arg(i), b = QStringLiteral(":b%1").arg(i);
+        arms << QStringLiteral("(o.%1 = %2 AND c.%3 >= %4 AND c.%3 < %5)").arg(src.cycleColumn, c, src.dateColumn, a, b);
+        q.params.push_back({c, cycles.at(i)});
+        q.params.push_back({a, w.from});
+        q.params.push_back({b, w.to.addDays(1)});
+    }
+    if (arms.isEmpty()) {
+        q.from += QStringLiteral(" AND 1 = 0");   // no cycle anywhere: nothing can be due
+        return q;
+    }
+    const QString candidates = QStringLiteral("SELECT %1 FROM %2 c JOIN %3 o ON %4 WHERE %5")
+                                   .arg(src.candidate, src.records, src.owner, src.ownerJoin, arms.join(QStringLiteral(" OR ")));
+    // PostgreSQL plans IN (subquery) after the view's joins; an array of keys goes to the
+    // instrument's primary key first.
+    if (Db::isPostgres(db))
+        q.from += QStringLiteral(" AND %1 = ANY(ARRAY(%2))").arg(k.keyColumn, candidates);
+    else
+        q.from += QStringLiteral(" AND %1 IN (%2)").arg(k.keyColumn, candidates);
+    return q;
+}
+
+bool HasDueRows(int kind, int days, const QDate &today, QSqlDatabase db)
+{
+    const DueQuery q = WakenDueQuery(kind, days, today, Form::Fast, db);
+    Sql s(db);
+    s.exec(q.exists(), q.params);
+    return s.next();
+}
+
+}

@@ -1,0 +1,491 @@
+#include "ScriptedPrompt.h"
+#include "TestDb.h"
+#include "app/Openers.h"
+#include "core/DateRules.h"
+#include "data/ConnectionConfig.h"
+#include "data/DataSet.h"
+#include "data/Sql.h"
+#include "reminders/Sys_WakenCheck_Frm.h"
+#include "reminders/Sys_WakenConfig_Frm.h"
+#include "reminders/WakenChain.h"
+#include "reminders/WakenRules.h"
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+#include <set>
+
+namespace {
+
+const QDate Today = QDate::currentDate();
+
+void addInstrument(int id, const QVariant &state = QVariant())
+{
+    Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, SheBeiBianHao, SheBeiMingCheng, SheBeiZhuangTai, CatalogID) "
+                                "VALUES (:id, :code, :name, :st, 7)"),
+                 {{":id", id}, {":code", QStringLiteral("YQ-%1").arg(id, 3, 10, QLatin1Char('0'))},
+                  {":name", QStringLiteral("仪器%1").arg(id)}, {":st", state}});
+}
+
+// The record date whose next-due date of the kind, as the views compute it, is `due`.
+QDate recordDateFor(int kind, const QDate &due, int cycle)
+{
+    const QDate guess = addMonthsClamped(due, -cycle);
+    for (QDate x = guess.addDays(-4); x <= guess.addDays(4); x = x.addDays(1)) {
+        const QDate f = kind == Waken::JianDing ? ComputeNextCalibrationDate(x, cycle) : NextDueDate(x, cycle);
+        if (f == due)
+            return x;
+    }
+    return QDate();
+}
+
+// Gives instrument `id` a record of the kind (an accessory's for kind 2) due at `due`.
+void addDue(int kind, int id, const QDateTime &due, int cycle = 12)
+{
+    const QDate last = recordDateFor(kind, due.date(), cycle);
+    QVERIFY2(last.isValid(), "no record date gives that due date");
+    const QDateTime at(last, due.time());
+    switch (kind) {
+    case Waken::JianDing:
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = :c WHERE BianHao = :id"), {{":c", cycle}, {":id", id}});
+        Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (SBBH, JianDingRiQi) VALUES (:id, :d)"), {{":id", id}, {":d", at}});
+        break;
+    case Waken::HeCha:
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET HeChaZhouQi = :c WHERE BianHao = :id"), {{":c", cycle}, {":id", id}});
+        Sql::execute(QStringLiteral("INSERT INTO C_HeChaJiLu (SBBH, HeChaRiQi) VALUES (:id, :d)"), {{":id", id}, {":d", at}});
+        break;
+    case Waken::BaoYang:
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET BaoYangZhouQi = :c WHERE BianHao = :id"), {{":c", cycle}, {":id", id}});
+        Sql::execute(QStringLiteral("INSERT INTO C_BaoYangJiLu (SBBH, BaoYangRiQi) VALUES (:id, :d)"), {{":id", id}, {":d", at}});
+        break;
+    case Waken::FuJian: {
+        Sql::execute(QStringLiteral("INSERT INTO C_FuJian (SBBH, XuHao, sName, JianDingZhouQi) VALUES (:id, 1, '探头', :c)"),
+                     {{":id", id}, {":c", cycle}});
+        const QVariant acc = Sql::scalar(QStringLiteral("SELECT MAX(BianHao) FROM C_FuJian"));
+        Sql::execute(QStringLiteral("INSERT INTO C_F_JianDingRiQi (FJBH, JianDingRiQi) VALUES (:a, :d)"), {{":a", acc}, {":d", at}});
+        break;
+    }
+    }
+}
+
+void setWakeDays(int days)
+{
+    Sql::execute(QStringLiteral("DELETE FROM S_WakenConfig"));
+    if (days != INT_MIN)
+        Sql::execute(QStringLiteral("INSERT INTO S_WakenConfig (WakeDays) VALUES (:d)"), {{":d", days}});
+}
+
+QStringList column(DataSet *ds, const QString &field)
+{
+    QStringList out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, field).toString();
+    return out;
+}
+
+// Keys and due dates of a due query, in key order.
+QStringList dueRows(int kind, int days, Waken::Form form)
+{
+    const Waken::KindInfo &k = Waken::kindInfo(kind);
+    const Waken::DueQuery q = Waken::WakenDueQuery(kind, days, Today, form);
+    Sql s;
+    const QString second = kind == Waken::FuJian ? QStringLiteral("XuHao") : QStringLiteral("0");
+    s.exec(q.select(QStringLiteral("%1, %2, %3").arg(k.keyColumn, second, k.dueColumn)), q.params);
+    QStringList out;
+    while (s.next())
+        out << QStringLiteral("%1/%2 %3").arg(s.value(0).toInt()).arg(s.value(1).toInt()).arg(dbDateTimeText(sqlDateTime(s.value(2))));
+    out.sort();
+    return out;
+}
+
+QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QString::fromLatin1(name)); }
+
+}
+
+class TestReminders : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { delete WakenCheckWindow(); }
+
+    // The record-date window of the fast form holds every date whose next-due date falls in
+    // the asked days, for every cycle and around month ends.
+    void recordWindowCoversEveryDue()
+    {
+        const QDate first(2024, 1, 25);
+        for (int cycle = -3; cycle <= 26; ++cycle) {
+            for (int minus = 0; minus < 2; ++minus) {
+                for (int span : {0, 3, 30}) {
+                    const QDate last = first.addDays(span);
+                    const Waken::DateWindow w = Waken::recordWindow(cycle, minus, first, last);
+                    for (QDate x = first.addMonths(-cycle - 2); x <= last.addMonths(-cycle + 2); x = x.addDays(1)) {
+                        const QDate due = minus ? ComputeNextCalibrationDate(x, cycle) : NextDueDate(x, cycle);
+                        if (due >= first && due <= last && (x < w.from || x > w.to))
+                            QFAIL(qPrintable(QStringLiteral("cycle %1: %2 due %3 outside %4..%5").arg(cycle)
+                                                 .arg(x.toString(Qt::ISODate), due.toString(Qt::ISODate),
+                                                      w.from.toString(Qt::ISODate), w.to.toString(Qt::ISODate))));
+                    }
+                }
+            }
+        }
+    }
+
+    // The start-up chain opens the window on the first kind that finds due rows and skips the rest.
+    void chain_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("wakeDays");   // INT_MIN: no settings row
+        QTest::addColumn<QString>("fixture"); // per instrument "kind:offset[:state]", ";"-separated
+        QTest::addColumn<int>("page");       // -1: no window
+        QTest::addColumn<QStringList>("listed");
+        struct Row { const char *name; int days; const char *fixture; int page; QStringList listed; };
+        const Row rows[] = {
+            {"maintenance only", 30, "3:5", 3, {"YQ-001"}},
+            {"calibration and interim check", 30, "1:3;0:10;1:2", 0, {"YQ-002"}},
+            {"stopped instrument, accessory due", 30, "0:4:停用;2:4:停用;3:1:报废", 2, {"YQ-002"}},
+            {"N = 0, due yesterday", 0, "0:-1", 0, {"YQ-001"}},
+            {"N = 30, due yesterday", 30, "0:-1;1:-1;2:-1;3:-1", -1, {}},
+            {"no settings row: 30 days", INT_MIN, "0:30;0:31", 0, {"YQ-001"}},
+            {"null state is reminded", 15, "0:15:;0:16", 0, {"YQ-001"}},
+        };
+        for (int b = 0; b < 2; ++b)
+            for (const Row &r : rows)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(b ? "postgres" : "sqlite", r.name)))
+                    << b << r.days << QString::fromUtf8(r.fixture) << r.page << r.listed;
+    }
+    void chain()
+    {
+        QFETCH(int, wakeDays);
+        QFETCH(QString, fixture);
+        QFETCH(int, page);
+        QFETCH(QStringList, listed);
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        setWakeDays(wakeDays);
+        int id = 0;
+        for (const QString &spec : fixture.split(QLatin1Char(';'))) {
+            const QStringList p = spec.split(QLatin1Char(':'));
+            addInstrument(++id, p.size() > 2 && !p.at(2).isEmpty() ? QVariant(p.at(2)) : QVariant());
+            addDue(p.at(0).toInt(), id, QDateTime(Today.addDays(p.at(1).toInt()), QTime(0, 0)));
+        }
+        YiQiWakeDays = -99;
+        QCOMPARE(RunReminderChain(), page >= 0);
+        QCOMPARE(YiQiWakeDays, wakeDays == INT_MIN ? 30 : wakeDays);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        if (page < 0) {
+            QVERIFY(!w);
+            return;
+        }
+        QVERIFY(w);
+        QCOMPARE(w->requestedPage(), page);
+        QCOMPARE(w->activePage(), page);
+        QCOMPARE(w->findChild<QTabWidget *>("RzPage_Waken")->currentIndex(), page);
+        QCOMPARE(column(w->dataSet(page), QStringLiteral("SheBeiBianHao")), listed);
+        for (int other = 0; other < 4; ++other)
+            if (other != page)
+                QVERIFY(!w->dataSet(other)->isOpen());   // the other kinds were not queried
+        const int n = wakeDays == INT_MIN ? 30 : wakeDays;
+        QCOMPARE(w->tabs(0)->tabText(0), QStringLiteral("未来%1天内到期仪器").arg(n));
+        QCOMPARE(w->tabs(3)->tabText(0), QStringLiteral("未来%1天内到期保养").arg(n));
+        QCOMPARE(w->grid(page)->footerText(w->grid(page)->model()->fieldAt(1)), QStringLiteral("%1 条记录").arg(listed.size()));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Whole days: a due date at 23:59:59 of today + N is in, 00:00:00 of the next day is out;
+    // today is in, yesterday out (it is on the overdue tab).
+    void dueBounds_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("kind");
+        for (int b = 0; b < 2; ++b)
+            for (int k = 0; k < 4; ++k)
+                QTest::newRow(qPrintable(QStringLiteral("%1: kind %2").arg(b ? "postgres" : "sqlite").arg(k))) << b << k;
+    }
+    void dueBounds()
+    {
+        QFETCH(int, kind);
+        TESSALY_OPEN_DB(db);
+        setWakeDays(20);
+        const int n = 20;
+        const QDateTime due[] = {
+            QDateTime(Today.addDays(n), QTime(0, 0)),     QDateTime(Today.addDays(n), QTime(23, 59, 59)),
+            QDateTime(Today.addDays(n + 1), QTime(0, 0)), QDateTime(Today, QTime(0, 0)),
+            QDateTime(Today.addDays(-1), QTime(23, 59, 59)),
+        };
+        for (int i = 0; i < 5; ++i) {
+            addInstrument(i + 1);
+            addDue(kind, i + 1, due[i], i == 4 ? 1 : 12);
+        }
+        ScriptedPrompt prompt;
+        OpenWakenCheck(kind);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QVERIFY(w);
+        QCOMPARE(w->lastDays(kind), n);
+        QCOMPARE(column(w->dataSet(kind), QStringLiteral("SheBeiBianHao")), QStringList({"YQ-001", "YQ-002", "YQ-004"}));
+        // The overdue tab: due on or before today.
+        QTabBar *tabs = w->tabs(kind);
+        tabs->setCurrentIndex(tabs->count() - 1);
+        QCOMPARE(w->lastDays(kind), 0);
+        QCOMPARE(column(w->dataSet(kind), QStringLiteral("SheBeiBianHao")), QStringList({"YQ-004", "YQ-005"}));
+        QCOMPARE(w->rowColor(kind, false), QColor(255, 128, 128));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // The fast form of the due query gives the rows of the view alone.
+    void fastFormMatchesView_data() { TestDb::addBackends(); }
+    void fastFormMatchesView()
+    {
+        TESSALY_OPEN_DB(db);
+        QRandomGenerator rnd(20240611);
+        const QVariant states[] = {QVariant(), QStringLiteral("在用"), QStringLiteral("停用"), QStringLiteral("报废"), QStringLiteral("丢失")};
+        const QVariant cycles[] = {QVariant(), 0, 1, 6, 12, 12, 13, 24};
+        const QTime times[] = {QTime(0, 0), QTime(12, 30), QTime(23, 59, 59)};
+        auto date = [&](const QVariant &cycle) {
+            // Around the dates whose next-due date lies near today, month ends included.
+            const int c = cycle.isNull() ? 12 : cycle.toInt();
+            QDate d = Today.addMonths(-c).addDays(int(rnd.bounded(120)) - 60);
+            if (rnd.bounded(5) == 0)
+                d = QDate(d.year(), d.month(), d.daysInMonth());
+            return QDateTime(d, times[rnd.bounded(3)]);
+        };
+        Transaction t;
+        for (int id = 1; id <= 150; ++id) {
+            addInstrument(id, states[rnd.bounded(5)]);
+            const QVariant cal = cycles[rnd.bounded(8)], hc = cycles[rnd.bounded(8)], by = cycles[rnd.bounded(8)];
+            Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = :a, HeChaZhouQi = :b, BaoYangZhouQi = :c WHERE BianHao = :id"),
+                         {{":a", cal}, {":b", hc}, {":c", by}, {":id", id}});
+            for (int r = int(rnd.bounded(3)); r > 0; --r) {
+                Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (SBBH, JianDingRiQi) VALUES (:id, :d)"), {{":id", id}, {":d", date(cal)}});
+                Sql::execute(QStringLiteral("INSERT INTO C_HeChaJiLu (SBBH, HeChaRiQi) VALUES (:id, :d)"), {{":id", id}, {":d", date(hc)}});
+                Sql::execute(QStringLiteral("INSERT INTO C_BaoYangJiLu (SBBH, BaoYangRiQi) VALUES (:id, :d)"), {{":id", id}, {":d", date(by)}});
+            }
+            for (int a = int(rnd.bounded(3)); a > 0; --a) {
+                const QVariant ac = cycles[rnd.bounded(8)];
+                Sql::execute(QStringLiteral("INSERT INTO C_FuJian (SBBH, XuHao, sName, JianDingZhouQi) VALUES (:id, :x, '附件', :c)"),
+                             {{":id", id}, {":x", a}, {":c", ac}});
+                const QVariant acc = Sql::scalar(QStringLiteral("SELECT MAX(BianHao) FROM C_FuJian"));
+                for (int r = int(rnd.bounded(3)); r > 0; --r)
+                    Sql::execute(QStringLiteral("INSERT INTO C_F_JianDingRiQi (FJBH, JianDingRiQi) VALUES (:a, :d)"), {{":a", acc}, {":d", date(ac)}});
+            }
+        }
+        t.commit();
+        int found = 0;
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int days : {1, 15, 30, 45, 400, 0, -3}) {
+                const QStringList fast = dueRows(kind, days, Waken::Form::Fast);
+                QCOMPARE(fast, dueRows(kind, days, Waken::Form::ViewOnly));
+                found += int(fast.size());
+                QCOMPARE(Waken::HasDueRows(kind, days, Today), !fast.isEmpty());
+            }
+        }
+        QVERIFY2(found > 100, qPrintable(QString::number(found)));
+    }
+
+    // A window opened for another page is made anew; one opened for this page only comes to the
+    // front with the page the user left.
+    void openWakenCheckReuse_data() { TestDb::addBackends(); }
+    void openWakenCheckReuse()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        OpenWakenCheck(0);
+        QPointer<TSys_WakenCheck_Form> first = WakenCheckWindow();
+        QVERIFY(first);
+        first->findChild<QTabWidget *>("RzPage_Waken")->setCurrentIndex(2);
+        QVERIFY(first->dataSet(2)->isOpen());
+        OpenWakenCheck(0);
+        QCOMPARE(WakenCheckWindow(), first.data());
+        QCOMPARE(first->activePage(), 2);
+        OpenWakenCheck(1);
+        QVERIFY(!first);   // freed
+        QCOMPARE(WakenCheckWindow()->activePage(), 1);
+        QCOMPARE(WakenCheckWindow()->requestedPage(), 1);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // A title click re-sorts with the same bounds; a list load goes back to the kind's order.
+    void resortKeepsBounds_data() { TestDb::addBackends(); }
+    void resortKeepsBounds()
+    {
+        TESSALY_OPEN_DB(db);
+        setWakeDays(10);
+        for (int i = 1; i <= 3; ++i) {
+            addInstrument(i);
+            addDue(Waken::JianDing, i, QDateTime(Today.addDays(i * 4), QTime(0, 0)));   // 4, 8, 12 days
+        }
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET SheBeiMingCheng = CASE BianHao WHEN 1 THEN 'b' ELSE 'a' END"));
+        ScriptedPrompt prompt;
+        OpenWakenCheck(0);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), QStringList({"YQ-001", "YQ-002"}));
+        QHeaderView *h = w->grid(0)->view()->horizontalHeader();
+        const int nameCol = w->grid(0)->model()->columnOf(QStringLiteral("SheBeiMingCheng"));
+        h->sectionClicked(nameCol);
+        QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), QStringList({"YQ-002", "YQ-001"}));
+        h->sectionClicked(nameCol);
+        QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), QStringList({"YQ-001", "YQ-002"}));
+        // 型号规格 has no title button.
+        w->dataSet(0)->setRecNo(1);
+        h->sectionClicked(w->grid(0)->model()->columnOf(QStringLiteral("XingHaoGuiGe")));
+        QCOMPARE(w->dataSet(0)->recNo(), 1);
+        button(w, "btnSearch")->click();
+        QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), QStringList({"YQ-001", "YQ-002"}));
+        QCOMPARE(w->grid(0)->sortMarker(), DataGrid::SortMarker::None);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // The setting dialog stores WakeDays in the first row, adding it to an empty table.
+    void settingStores_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("rowBefore");
+        for (int b = 0; b < 2; ++b) {
+            QTest::newRow(b ? "postgres: empty table" : "sqlite: empty table") << b << false;
+            QTest::newRow(b ? "postgres: first row" : "sqlite: first row") << b << true;
+        }
+    }
+    void settingStores()
+    {
+        QFETCH(bool, rowBefore);
+        TESSALY_OPEN_DB(db);
+        setWakeDays(rowBefore ? 30 : INT_MIN);
+        if (rowBefore)
+            Sql::execute(QStringLiteral("INSERT INTO S_WakenConfig (WakeDays) VALUES (99)"));   // a second row is not read
+        QCOMPARE(Waken::ReadWakeDays(), 30);
+        ScriptedPrompt prompt;
+        prompt.dialog([](QDialog *d) {
+            auto *e = d->findChild<QLineEdit *>("RzDBEdit_WakeDays");
+            e->clear();
+            QTest::keyClicks(e, "45");
+            button(d, "RzBt_Save")->click();
+            return d->result();
+        });
+        QVERIFY(ShowWakenConfig());
+        QCOMPARE(Waken::ReadWakeDays(), 45);
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM S_WakenConfig")).toInt(), rowBefore ? 2 : 1);
+        QCOMPARE(prompt.calls.first().title, QStringLiteral("提醒配置"));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // 取消 with a pending change asks; Yes saves, No drops; a bad number is refused and kept.
+    void settingCancelAndRefuse_data() { TestDb::addBackends(); }
+    void settingCancelAndRefuse()
+    {
+        TESSALY_OPEN_DB(db);
+        setWakeDays(30);
+        ScriptedPrompt prompt;
+        auto typeAndCancel = [&](const char *text) {
+            prompt.dialog([text](QDialog *d) {
+                d->findChild<QLineEdit *>("RzDBEdit_WakeDays")->setText(QString::fromLatin1(text));
+                button(d, "RzBt_Cancel")->click();
+                return d->result();
+            });
+        };
+        typeAndCancel("7");
+        prompt.button(QMessageBox::No);
+        QVERIFY(!ShowWakenConfig());
+        QCOMPARE(Waken::ReadWakeDays(), 30);
+        QCOMPARE(prompt.texts().last(), QStringLiteral("数据已更改，是否保存？"));
+
+        typeAndCancel("7");
+        prompt.button(QMessageBox::Yes);
+        QVERIFY(!ShowWakenConfig());
+        QCOMPARE(Waken::ReadWakeDays(), 7);
+
+        prompt.dialog([](QDialog *d) {   // nothing changed: no question
+            button(d, "RzBt_Cancel")->click();
+            return d->result();
+        });
+        const int before = int(prompt.calls.size());
+        ShowWakenConfig();
+        QCOMPARE(prompt.calls.size(), before + 1);
+
+        bool stillOpen = false;
+        prompt.dialog([&](QDialog *d) {
+            d->findChild<QLineEdit *>("RzDBEdit_WakeDays")->setText(QStringLiteral("40000"));
+            button(d, "RzBt_Save")->click();
+            stillOpen = d->isVisible();
+            d->findChild<QLineEdit *>("RzDBEdit_WakeDays")->setText(QStringLiteral(""));
+            button(d, "RzBt_Save")->click();
+            return QDialog::Rejected;
+        });
+        prompt.button(QMessageBox::Ok).button(QMessageBox::Ok);
+        ShowWakenConfig();
+        QVERIFY(stillOpen);
+        QCOMPARE(Waken::ReadWakeDays(), 7);
+        const QStringList texts = prompt.texts();
+        QCOMPARE(texts.at(texts.size() - 2), QStringLiteral("“40000”不是有效的提醒周期，请输入 -32768 到 32767 之间的整数！"));
+        QCOMPARE(texts.last(), QStringLiteral("提醒周期不能为空，请输入提醒周期！"));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // 提醒配置 in the window: the new days re-caption the first tabs and reload the page.
+    void windowConfig_data() { TestDb::addBackends(); }
+    void windowConfig()
+    {
+        TESSALY_OPEN_DB(db);
+        addInstrument(1);
+        addDue(Waken::BaoYang, 1, QDateTime(Today.addDays(20), QTime(0, 0)));
+        ScriptedPrompt prompt;
+        OpenWakenCheck(3);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QCOMPARE(w->dataSet(3)->recordCount(), 1);
+        prompt.dialog([](QDialog *d) {
+            d->findChild<QLineEdit *>("RzDBEdit_WakeDays")->setText(QStringLiteral("7"));
+            button(d, "RzBt_Save")->click();
+            return d->result();
+        });
+        button(w, "RzBitBtn_Config")->click();
+        QCOMPARE(w->tabs(0)->tabText(0), QStringLiteral("未来7天内到期仪器"));
+        QCOMPARE(w->tabs(2)->tabText(0), QStringLiteral("未来7天内到期附件"));
+        QCOMPARE(w->tabs(3)->tabText(0), QStringLiteral("未来7天内到期保养"));
+        QCOMPARE(w->tabs(3)->tabToolTip(0), QStringLiteral("30天到期保养"));
+        QCOMPARE(w->lastDays(3), 7);
+        QCOMPARE(w->dataSet(3)->recordCount(), 0);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // The 15-day tabs and their colour; the export of the shown tab writes a workbook and opens it.
+    void fifteenDaysAndExport_data() { TestDb::addBackends(); }
+    void fifteenDaysAndExport()
+    {
+        TESSALY_OPEN_DB(db);
+        for (int i = 1; i <= 2; ++i) {
+            addInstrument(i);
+            addDue(Waken::FuJian, i, QDateTime(Today.addDays(i == 1 ? 15 : 16), QTime(0, 0)));
+        }
+        ScriptedPrompt prompt;
+        OpenWakenCheck(0);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        w->findChild<QTabWidget *>("RzPage_Waken")->setCurrentIndex(2);
+        QCOMPARE(w->dataSet(2)->recordCount(), 2);
+        w->tabs(2)->setCurrentIndex(1);
+        QCOMPARE(w->lastDays(2), 15);
+        QCOMPARE(column(w->dataSet(2), "SheBeiBianHao"), QStringList({"YQ-001"}));
+        QCOMPARE(w->rowColor(2, true), QColor(255, 255, 0));
+        QCOMPARE(w->dataSet(2)->value("SBBH").toInt(), 1);
+
+        prompt.openResult(true);
+        button(w, "RzBitBtn_Excel")->click();
+        QVERIFY(prompt.unexpected.isEmpty());
+        QCOMPARE(prompt.calls.last().kind, QStringLiteral("openWith"));
+        const QString path = prompt.calls.last().text;
+        QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("15天到期附件_")), qPrintable(path));
+        QVERIFY(QFileInfo(path).size() > 0);
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir(db.baseDir()).absoluteFilePath(QStringLiteral("Excel")));
+    }
+
+    void openersRegistered()
+    {
+        Openers::registerAll();
+        for (const char *t : {"ReminderChain", "OpenWakenCheck0", "OpenWakenCheck1", "OpenWakenCheck3", "ShowWakenConfig"})
+            QVERIFY2(Openers::has(QString::fromLatin1(t)), t);
+    }
+};
+
+QTEST_MAIN(TestReminders)
+#include "tst_reminders.moc"
