@@ -74,7 +74,9 @@ void TJiChu_Base_Form::FormCreate()
 {
     if (!m_ds->isOpen() && !m_ds->sql().isEmpty())
         m_ds->open();
-    setWindowState(windowState() | Qt::WindowMaximized);
+    // Maximised as an MDI child by AddMdiChild; a state set on the bare widget would give it a
+    // native window of its own before it is put into the MDI area.
+    setProperty(MdiMaximizedProperty, true);
 }
 
 void TJiChu_Base_Form::SpB_InsertClick() { m_ds->append(); }

@@ -219,7 +219,10 @@ void AddMdiChild(QWidget *w)
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
-    sub->show();
+    if (w->property(MdiMaximizedProperty).toBool())
+        sub->showMaximized();
+    else
+        sub->show();
     w->setFocus();
 }
 

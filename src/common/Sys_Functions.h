@@ -16,6 +16,22 @@ struct TCaoZuoYuanInfo {
     QString MAC;
 };
 
+// What the picture viewer shows: Mode 2 = load FileName, then delete that file.
+struct TPicInfoPack {
+    int ID = 0;
+    QString FileName;
+    int Mode = 0;
+};
+
+// One entry of an attachment list.
+struct TFileData {
+    int FileID = 0;
+    QString FilePath;   // the file chosen on disk; empty when nothing was added
+    QString FileName;
+    QString FileExt;    // lower case, with its dot
+    QString AddTime;
+};
+
 extern TCaoZuoYuanInfo CurCaoZuoYuan;
 extern bool AllowEdit;             // the login's edit right of the registration registers
 extern bool YiQiTaiZhangOpen;      // the instrument register is open
@@ -50,6 +66,9 @@ void WriteDailyLog(const QString &message);   // stem "TessalyLog" + today as yy
 // The MDI area of the main window, where ShowMDIChild puts its windows.
 void SetMdiArea(QMdiArea *area);
 QMdiArea *MdiArea();
+
+// A widget with this property set to true is shown maximised in the MDI area.
+inline constexpr char MdiMaximizedProperty[] = "tessalyMdiMaximized";
 
 namespace SysDetail {
 template <class T> struct Identity { using type = T; };
