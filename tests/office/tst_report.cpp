@@ -1,0 +1,198 @@
+#include "ScriptedPrompt.h"
+#include "office/ReportRenderer.h"
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Text of a PDF through poppler's pdftotext, page breaks as form feeds.
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start("pdfinfo", {path});
+    if (!p.waitForFinished(30000))
+        return -1;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QStandardItemModel *makeModel(int rows, QObject *parent)
+{
+    auto *m = new QStandardItemModel(rows, 3, parent);
+    for (int r = 0; r < rows; ++r) {
+        m->setData(m->index(r, 0), QString("第%1行").arg(r + 1));
+        m->setData(m->index(r, 1), QString("仪器%1").arg(r + 1));
+        m->setData(m->index(r, 2), 1.5 * (r + 1));
+    }
+    return m;
+}
+
+Report sampleReport()
+{
+    Report r;
+    r.documentName = "测试报表";
+    r.title = {ReportLine{{ReportText{"[DanWeiName]", 0, 0, Qt::AlignHCenter, 16, true}}, 0},
+               ReportLine{{ReportText{"检定记录", 0, 0, Qt::AlignHCenter, 16, true}}, 0}};
+    r.pageHeader = {ReportLine{{ReportText{"日期:[RiQi1]～[RiQi2]", 0, 0, Qt::AlignLeft, 10, false},
+                                ReportText{"第[#Page]页/共[#Pages]页", 0, 0, Qt::AlignRight, 10, false}},
+                               0}};
+    r.columns = {ReportColumn{0, "序号", 30}, ReportColumn{1, "名称", 60},
+                 ReportColumn{2, "费用", 30, Qt::AlignRight | Qt::AlignVCenter, ReportTotal::Sum, 2}};
+    r.totalsLabel = "合计";
+    r.summary = {ReportLine{{ReportText{"打印人:[ZhiDanRen]", 0, 0, Qt::AlignLeft, 10, false}}, 0}};
+    r.pageFooter = {ReportLine{{ReportText{"打印日期:[#Year]年[#Month]月[#Day]日", 0, 0, Qt::AlignRight, 10, false}}, 0}};
+    r.variables = {{"DanWeiName", "计量检测中心"}, {"RiQi1", "2024-03-01"}, {"RiQi2", ""}, {"ZhiDanRen", "[DanWeiName]"}};
+    return r;
+}
+
+#define NEED_POPPLER()                                                                                          \
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty()) \
+    QSKIP("poppler-utils not installed")
+
+}
+
+class TestReport : public QObject {
+    Q_OBJECT
+private slots:
+    void expand_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expanded");
+        QTest::newRow("two") << "[A]-[B]" << "甲-[A]";
+        QTest::newRow("unknown") << "[C] [A]" << "[C] 甲";
+        QTest::newRow("nested") << "[[A]]" << "[甲]";
+        QTest::newRow("open") << "[A" << "[A";
+        QTest::newRow("empty value") << "x[E]y" << "xy";
+        QTest::newRow("quotes stay") << "'[Q]'" << "'\"a\"'";
+    }
+    void expand()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expanded);
+        const QHash<QString, QString> vars = {{"A", "甲"}, {"B", "[A]"}, {"E", ""}, {"Q", "\"a\""}};
+        QCOMPARE(ReportRenderer::expand(text, vars), expanded);
+    }
+
+    // Pages, their numbers, the variables as plain text, the totals and the last row.
+    void pdf()
+    {
+        NEED_POPPLER();
+        QTemporaryDir dir;
+        QStandardItemModel *model = makeModel(150, this);
+        ReportRenderer r(sampleReport(), model);
+        r.setToday(QDate(2024, 3, 5));
+        const QString path = dir.filePath("report.pdf");
+        QVERIFY(r.writePdf(path));
+        const int pages = r.pageCount();
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QCOMPARE(pdfPages(path), pages);
+
+        const QString text = pdfText(path);
+        const QStringList perPage = text.split('\f', Qt::SkipEmptyParts);
+        QCOMPARE(perPage.size(), pages);
+        for (int i = 0; i < pages; ++i) {
+            QVERIFY2(perPage.at(i).contains(QString("第%1页/共%2页").arg(i + 1).arg(pages)), qPrintable(perPage.at(i)));
+            QVERIFY(perPage.at(i).contains("打印日期:2024年3月5日"));
+            QVERIFY(perPage.at(i).contains("序号"));   // column titles on every page
+        }
+        QVERIFY(perPage.first().contains("计量检测中心"));
+        QVERIFY(!perPage.at(1).contains("计量检测中心"));   // the title band only on the first page
+        QVERIFY(perPage.first().contains("日期:2024-03-01～"));
+        QCOMPARE(text.count("第150行"), 1);
+        QVERIFY(perPage.last().contains("合计"));
+        QVERIFY(perPage.last().contains("16987.50"));      // 1.5 * (1 + ... + 150)
+        QVERIFY(perPage.last().contains("打印人:[DanWeiName]"));   // a value is never expanded again
+        QCOMPARE(text.count("第1行"), 1);
+        QCOMPARE(text.count("仪器150"), 1);
+    }
+
+    // A row taller than a page goes on over the next pages; nothing is cut off.
+    void tallRow()
+    {
+        NEED_POPPLER();
+        QTemporaryDir dir;
+        QStandardItemModel model(2, 1);
+        QString memo;
+        for (int i = 0; i < 400; ++i)
+            memo += QString("段%1内容。").arg(i, 3, 10, QLatin1Char('0'));
+        model.setData(model.index(0, 0), "开头");
+        model.setData(model.index(1, 0), memo);
+        Report rep;
+        rep.columns = {ReportColumn{0, "说明", 40}};
+        rep.pageFooter = {ReportLine{{ReportText{"第[#Page]页/共[#Pages]页", 0, 0, Qt::AlignRight, 10, false}}, 0}};
+        ReportRenderer r(rep, &model);
+        const QString path = dir.filePath("tall.pdf");
+        QVERIFY(r.writePdf(path));
+        QVERIFY(r.pageCount() >= 2);
+        const QString text = pdfText(path).remove(QRegularExpression("\\s"));
+        QVERIFY(text.contains("段000内容"));
+        QVERIFY(text.contains("段399内容"));
+        for (int i = 0; i < 400; i += 37)
+            QVERIFY2(text.contains(QString("段%1内容").arg(i, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(i)));
+    }
+
+    void emptyModel()
+    {
+        NEED_POPPLER();
+        QTemporaryDir dir;
+        QStandardItemModel model(0, 3);
+        ReportRenderer r(sampleReport(), &model);
+        const QString path = dir.filePath("empty.pdf");
+        QVERIFY(r.writePdf(path));
+        QCOMPARE(r.pageCount(), 1);
+        const QString text = pdfText(path);
+        QVERIFY(text.contains("第1页/共1页"));
+        QVERIFY(text.contains("0.00"));
+        QVERIFY(text.contains("打印人:"));
+    }
+
+    void unwritable()
+    {
+        QStandardItemModel model(1, 1);
+        ReportRenderer r(sampleReport(), &model);
+        QVERIFY(!r.writePdf("/proc/no/such/report.pdf"));
+    }
+
+    // The preview runs through the prompt seam and shows the laid-out pages.
+    void preview()
+    {
+        QStandardItemModel *model = makeModel(150, this);
+        ReportRenderer r(sampleReport(), model);
+        ScriptedPrompt prompt;
+        int shownPages = -1;
+        prompt.dialog([&](QDialog *d) {
+            auto *w = d->findChild<QPrintPreviewWidget *>();
+            if (w) {
+                w->updatePreview();
+                shownPages = w->pageCount();
+            }
+            return int(QDialog::Rejected);
+        });
+        r.preview();
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.first().kind, "dialog");
+        QCOMPARE(prompt.calls.first().text, "ReportPreview");
+        QCOMPARE(prompt.calls.first().title, "测试报表");
+        QVERIFY(shownPages >= 3);
+        QCOMPARE(shownPages, r.pageCount());
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
