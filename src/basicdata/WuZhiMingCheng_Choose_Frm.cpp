@@ -74,15 +74,12 @@ TWuZhiMingCheng_Choose_Form::TWuZhiMingCheng_Choose_Form(DataSet *record, QWidge
 
 void TWuZhiMingCheng_Choose_Form::Ed_QueryChange()
 {
-    // "按名称查找": the name as well as the initials.
     QString sql = ListSql;
     SqlParams params;
     if (!m_query->text().trimmed().isEmpty()) {
-        sql += QStringLiteral(" WHERE (") + DictChoose::likeCondition(QStringLiteral("WuZhiMingCheng"), QStringLiteral(":MC_Query"))
-               + QStringLiteral(" OR ") + DictChoose::likeCondition(QStringLiteral("JianMa"), QStringLiteral(":JianMa_Query"))
+        sql += QStringLiteral(" WHERE (") + DictChoose::likeCondition(QStringLiteral("JianMa"), QStringLiteral(":JianMa_Query"))
                + QStringLiteral(")");
-        const QString pattern = DictChoose::containsPattern(m_query->text());
-        params = {{QStringLiteral(":MC_Query"), pattern}, {QStringLiteral(":JianMa_Query"), pattern}};
+        params = {{QStringLiteral(":JianMa_Query"), DictChoose::containsPattern(m_query->text())}};
     }
     m_ds->close();
     m_ds->setSql(sql);

@@ -480,6 +480,7 @@ private slots:
 
         QStringList found;
         prompt.dialog([&](QDialog *d) {
+            // The box searches the initials only: a name finds nothing.
             child<QLineEdit>(d, "Ed_Query")->setText("卡尺");
             found << namesOf(listOf(d), "WuZhiMingCheng");
             child<QLineEdit>(d, "Ed_Query")->setText("qf");
@@ -488,7 +489,7 @@ private slots:
             return d->result();
         });
         ChooseWuZhiMingCheng(&record);
-        QCOMPARE(found, QStringList({"游标卡尺", "千分尺"}));
+        QCOMPARE(found, QStringList({"千分尺"}));
         QCOMPARE(record.state(), DataSet::Edit);
         QCOMPARE(record.value("WuZhiMingCheng").toInt(), qfc);
         record.post();
