@@ -1,0 +1,587 @@
+#include "equipment/AttachedFiles.h"
+#include "common/Guard.h"
+#include "common/Sys_Privilege.h"
+#include "core/Numbers.h"
+#include "data/DataSet.h"
+#include "data/DbError.h"
+#include "data/KeyNumbering.h"
+#include "data/Sql.h"
+#include "platform/AppDirs.h"
+#include "platform/Prompt.h"
+#include "platform/SafeFile.h"
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <climits>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+constexpr qint64 ChunkSize = qint64(1) << 20;
+constexpr int ShowProgressAfterMs = 400;
+// Room for " (12345)" within the 255 bytes a Linux file name may have.
+constexpr int MaxNameBytes = 200;
+const char *const WorkerConnection = "AttachmentFiles";
+
+struct Progress {
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};   // 0: no measure (a database step), the bar just moves
+    std::atomic<bool> cancelled{false};
+    void check() const
+    {
+        if (cancelled)
+            throw SilentAbort();
+    }
+};
+
+bool g_busy = false;
+
+// Runs job on a worker thread over a connection of its own to the main database, so a large
+// blob never stops the window: the UI thread keeps painting and shows a progress dialog with
+// 取消 once the job takes longer than a moment. The job's exception is rethrown here.
+void runWithProgress(QWidget *parent, const QString &label, const std::function<void(QSqlDatabase, Progress &)> &job)
+{
+    if (g_busy)
+        throw SilentAbort();   // one transfer at a time
+    g_busy = true;
+    const auto notBusy = qScopeGuard([] { g_busy = false; });
+
+    Progress progress;
+    std::exception_ptr failure;
+    const QString name = QString::fromLatin1(WorkerConnection);
+    QThread *thread = QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QString::fromLatin1(Db::MainName), name);
+            try {
+                if (!db.open()) {
+                    const QSqlError e = db.lastError();
+                    throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(),
+                                  QStringLiteral("open"));
+                }
+                if (Db::dialect(db) == Dialect::Sqlite) {
+                    Sql::execute(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, db);
+                    Sql::execute(QStringLiteral("PRAGMA busy_timeout = 5000"), {}, db);
+                }
+                job(db, progress);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+
+    QProgressDialog dlg(label, S("取消"), 0, 0, parent);
+    dlg.setObjectName(QStringLiteral("ProgressDialog_File"));
+    dlg.setWindowTitle(QStringLiteral("Tessaly"));
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setMinimumDuration(INT_MAX);   // shown by the timer below
+    dlg.setAutoClose(false);
+    dlg.setAutoReset(false);
+    QObject::connect(&dlg, &QProgressDialog::canceled, &dlg, [&] {
+        progress.cancelled = true;
+        dlg.setLabelText(S("正在取消……"));
+    });
+    QTimer show;
+    show.setSingleShot(true);
+    QObject::connect(&show, &QTimer::timeout, &dlg, [&] {
+        if (thread->isRunning())
+            dlg.show();
+    });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &dlg, [&] {
+        const qint64 total = progress.total;
+        const qint64 done = progress.done;
+        if (total > 0 && done < total) {
+            dlg.setRange(0, 1000);
+            dlg.setValue(int(done * 1000 / total));
+        } else {
+            dlg.setRange(0, 0);
+        }
+    });
+
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);   // queued: lands in loop.exec()
+    thread->start();
+    show.start(ShowProgressAfterMs);
+    tick.start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    tick.stop();
+    show.stop();
+    dlg.hide();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A bare name short enough for any file system, keeping its extension.
+QString fitName(const QString &bare)
+{
+    if (bare.toUtf8().size() <= MaxNameBytes)
+        return bare;
+    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
+    QString ext = dot > 0 ? bare.mid(dot) : QString();
+    if (ext.toUtf8().size() > MaxNameBytes / 2)
+        ext.clear();
+    QString stem = dot > 0 && !ext.isEmpty() ? bare.left(dot) : bare;
+    while (!stem.isEmpty() && (stem + ext).toUtf8().size() > MaxNameBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem.isEmpty() ? QStringLiteral("file") + ext : stem + ext;
+}
+
+// Creates a new file in dir for the stored name, never over an existing one (another opened file
+// or a link), mode 0600, and writes content in chunks.
+QString writeNewFile(const QString &dir, const QString &storedName, const QByteArray &content, Progress &progress)
+{
+    const QString bare = fitName(SafeFileName(storedName));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString target = UniqueFilePath(dir, bare);
+        if (target.isEmpty())
+            break;
+        QFile f(target);
+        // NewOnly: created here or not at all (another running copy may take the name meanwhile).
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            const QFileInfo fi(target);
+            if (fi.exists() || fi.isSymLink())
+                continue;
+            throw std::runtime_error(QStringLiteral("无法写入文件：%1（%2）").arg(target, f.errorString()).toStdString());
+        }
+        auto removeOnFailure = qScopeGuard([&] { f.remove(); });
+        for (qint64 off = 0; off < content.size(); off += ChunkSize) {
+            progress.check();
+            const qint64 n = qMin(ChunkSize, content.size() - off);
+            if (f.write(content.constData() + off, n) != n)
+                throw std::runtime_error(QStringLiteral("无法写入文件：%1（%2）").arg(target, f.errorString()).toStdString());
+            progress.done = off + n;
+        }
+        if (!f.flush())
+            throw std::runtime_error(QStringLiteral("无法写入文件：%1（%2）").arg(target, f.errorString()).toStdString());
+        f.close();
+        removeOnFailure.dismiss();
+        return target;
+    }
+    throw std::runtime_error(QStringLiteral("无法在文件夹中建立文件：%1").arg(dir).toStdString());
+}
+
+void logQuietly(const QString &text)
+{
+    try {
+        WriteDailyLog(text);
+    } catch (...) {
+    }
+}
+
+// The icons of the file kinds: a coloured page with the kind's short name.
+QIcon kindIcon(int kind)
+{
+    struct Look { const char *text; QRgb colour; };
+    static const Look looks[] = {{"W", 0x2B579A}, {"X", 0x217346}, {"BMP", 0x8E44AD}, {"JPG", 0xD35400},
+                                 {"GIF", 0x16A085}, {"PDF", 0xC0392B}, {"EXB", 0x7F8C8D}, {"TXT", 0x34495E},
+                                 {"RAR", 0x8E6C3A}, {"CHM", 0x2980B9}, {"DWG", 0xB7950B}};
+    if (kind < 0 || kind >= int(std::size(looks)))
+        return {};
+    static QIcon cache[std::size(looks)];
+    if (cache[kind].isNull()) {
+        QPixmap pm(32, 32);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(0x555555));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 23, 29));
+        p.fillRect(QRect(5, 14, 23, 11), QColor::fromRgb(looks[kind].colour));
+        QFont f = p.font();
+        f.setPixelSize(9);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(5, 14, 23, 11), Qt::AlignCenter, QString::fromLatin1(looks[kind].text));
+        p.end();
+        cache[kind] = QIcon(pm);
+    }
+    return cache[kind];
+}
+
+constexpr int FileIdRole = Qt::UserRole;
+constexpr int KindRole = Qt::UserRole + 1;
+}
+
+// ---- functions
+
+void ClearAttachmentTemp()
+{
+    const QString dir = AppDirs::sub(QStringLiteral("temp"));
+    if (!dir.isEmpty())
+        ClearFolderTree(dir);
+}
+
+QString AttachmentExtension(const QString &fileName)
+{
+    const QString bare = QFileInfo(fileName).fileName();
+    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? bare.mid(dot).toLower() : QString();
+}
+
+int DeleteCalibrationFiles(int calibrationKey, QSqlDatabase db)
+{
+    return Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND FileType = 1"),
+                        {{QStringLiteral(":CatalogID"), calibrationKey}}, db);
+}
+
+int DeleteInstrumentFiles(int instrumentKey, QSqlDatabase db)
+{
+    int n = Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND FileType = 2"),
+                         {{QStringLiteral(":CatalogID"), instrumentKey}}, db);
+    n += Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE FileType = 1 AND CatalogID IN "
+                                     "(SELECT BianHao FROM C_JianDingRiQi WHERE SBBH = :SBBH)"),
+                      {{QStringLiteral(":SBBH"), instrumentKey}}, db);
+    return n;
+}
+
+int StoreAttachment(int catalogId, int fileType, const QString &path, const QString &fileName, QWidget *parent)
+{
+    const QString name = cutToLength(fileName.trimmed(), 255);
+    const QString ext = cutToLength(AttachmentExtension(path), 50);
+    const QString account = cutToLength(CurrentZhangHao(), 50);
+    const QDateTime now = QDateTime::currentDateTime();
+    int id = 0;
+    runWithProgress(parent, S("正在保存附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("无法读取文件：%1（%2）").arg(path, f.errorString()).toStdString());
+        const qint64 size = f.size();
+        progress.total = size;
+        QByteArray content(qsizetype(size), Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < size) {
+            progress.check();
+            const qint64 n = f.read(content.data() + got, qMin(ChunkSize, size - got));
+            if (n < 0)
+                throw std::runtime_error(QStringLiteral("无法读取文件：%1（%2）").arg(path, f.errorString()).toStdString());
+            if (n == 0)
+                break;   // the file shrank meanwhile
+            got += n;
+            progress.done = got;
+        }
+        content.truncate(qsizetype(got));
+        progress.total = 0;
+        id = InsertWithNextId(
+            QStringLiteral("FileID"), QStringLiteral("JianDingRiQi_File"),
+            [&](int fileId) {
+                Sql::execute(QStringLiteral("INSERT INTO JianDingRiQi_File (FileID, CatalogID, FileType, FileName, FileExt, "
+                                            "FileContent, Operator, AddTime) VALUES (:FileID, :CatalogID, :FileType, "
+                                            ":FileName, :FileExt, :FileContent, :Operator, :AddTime)"),
+                             {{QStringLiteral(":FileID"), fileId},
+                              {QStringLiteral(":CatalogID"), catalogId},
+                              {QStringLiteral(":FileType"), fileType},
+                              {QStringLiteral(":FileName"), name},
+                              {QStringLiteral(":FileExt"), ext},
+                              {QStringLiteral(":FileContent"), content},
+                              {QStringLiteral(":Operator"), account},
+                              {QStringLiteral(":AddTime"), now}},
+                             db);
+                progress.check();   // a cancel while the row was written: roll it back
+            },
+            QString(), QVariant(), db);
+    });
+    return id;
+}
+
+QString WriteAttachmentToTemp(int fileId, QWidget *parent)
+{
+    const QString dir = ForceAppSubDir(QStringLiteral("temp"));
+    if (dir.isEmpty())
+        throw SilentAbort();   // "建立文件夹失败！" was shown
+    QString path;
+    runWithProgress(parent, S("正在打开附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
+        QString name;
+        QByteArray content;
+        {
+            Sql q(db);
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral("SELECT FileName, FileContent FROM JianDingRiQi_File WHERE FileID = :FileID"),
+                   {{QStringLiteral(":FileID"), fileId}});
+            if (!q.next())
+                return;
+            name = q.value(0).toString();
+            content = q.value(1).toByteArray();
+        }
+        progress.check();
+        progress.total = content.size();
+        path = writeNewFile(dir, name, content, progress);
+    });
+    return path;
+}
+
+bool OpenAttachment(int fileId, QWidget *parent)
+{
+    QString path;
+    try {
+        path = WriteAttachmentToTemp(fileId, parent);
+    } catch (const SilentAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        logQuietly(QString::fromUtf8(e.what()));
+        path.clear();
+    }
+    if (!path.isEmpty() && ShellOpenFile(path))
+        return true;
+    switch (FileKindCode(path.isEmpty() ? QString() : AttachmentExtension(path))) {
+    case 0:
+        ShowError(S("无法打开文件，可能是系统中未安装Word！"));
+        break;
+    case 1:
+        ShowError(S("无法打开文件，可能是系统中未安装Excel！"));
+        break;
+    case -1:
+        ShowError(S("文件不存在，无法打开文件！"));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ShowAttachmentList(int catalogId, int fileType, const QString &caption, QWidget *parent)
+{
+    TJiChu_JianDingRiQi_File_Form form(catalogId, fileType, caption, parent);
+    form.loadList();
+    Prompt::current()->execDialog(&form);
+}
+
+bool ShowAddAttachment(int catalogId, int fileType, TFileData &out, QWidget *parent)
+{
+    TAdd_JianDingRiQiFile_Form dlg(catalogId, fileType, parent);
+    if (Prompt::current()->execDialog(&dlg) == QDialog::Accepted && dlg.fileData().FileID > 0) {
+        out = dlg.fileData();
+        return true;
+    }
+    out = TFileData();
+    return false;
+}
+
+// ---- the list
+
+TJiChu_JianDingRiQi_File_Form::TJiChu_JianDingRiQi_File_Form(int catalogId, int fileType, const QString &caption,
+                                                             QWidget *parent)
+    : TBase_Form(parent), m_catalogId(catalogId), m_fileType(fileType), m_list(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("TJiChu_JianDingRiQi_File_Form"));
+    setWindowTitle(caption.isEmpty() ? S("检定记录附件") : caption);
+    resize(640, 420);
+
+    m_list->setObjectName(QStringLiteral("LV_ManageFile"));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(QSize(32, 32));
+    m_list->setGridSize(QSize(96, 72));
+    m_list->setMovement(QListView::Static);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setWordWrap(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        m_list->setCurrentItem(item);
+        guard(this, [&] { viewFile(); });
+    });
+
+    auto *buttons = new QVBoxLayout;
+    auto add = [&](const char *name, const char *text, void (TJiChu_JianDingRiQi_File_Form::*slot)()) {
+        auto *b = new QPushButton(S(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, slot] { guard(this, [&] { (this->*slot)(); }); });
+        buttons->addWidget(b);
+    };
+    add("Bt_Add", "添加", &TJiChu_JianDingRiQi_File_Form::addFile);
+    add("Bt_View", "查看", &TJiChu_JianDingRiQi_File_Form::viewFile);
+    add("Bt_Delete", "删除", &TJiChu_JianDingRiQi_File_Form::deleteFile);
+    buttons->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+}
+
+QPushButton *TJiChu_JianDingRiQi_File_Form::button(const QString &objectName) const
+{
+    return findChild<QPushButton *>(objectName);
+}
+
+int TJiChu_JianDingRiQi_File_Form::entryFileId(const QListWidgetItem *item)
+{
+    return item ? item->data(FileIdRole).toInt() : 0;
+}
+
+int TJiChu_JianDingRiQi_File_Form::entryKind(const QListWidgetItem *item)
+{
+    return item ? item->data(KindRole).toInt() : -1;
+}
+
+QListWidgetItem *TJiChu_JianDingRiQi_File_Form::addEntry(const QString &name, int fileId, const QString &ext)
+{
+    const int kind = FileKindCode(ext.toLower());
+    auto *item = new QListWidgetItem(kindIcon(kind), name, m_list);
+    item->setData(FileIdRole, fileId);
+    item->setData(KindRole, kind);
+    return item;
+}
+
+void TJiChu_JianDingRiQi_File_Form::loadList()
+{
+    m_list->clear();
+    Sql q;
+    q.exec(QStringLiteral("SELECT FileID, FileName, FileExt FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND "
+                          "FileType = :FileType"),
+           {{QStringLiteral(":CatalogID"), m_catalogId}, {QStringLiteral(":FileType"), m_fileType}});
+    while (q.next())
+        addEntry(q.value(1).toString(), q.value(0).toInt(), q.value(2).toString());
+}
+
+void TJiChu_JianDingRiQi_File_Form::addFile()
+{
+    TFileData data;
+    if (!ShowAddAttachment(m_catalogId, m_fileType, data, this))
+        return;
+    m_list->setCurrentItem(addEntry(data.FileName, data.FileID, data.FileExt));
+}
+
+void TJiChu_JianDingRiQi_File_Form::viewFile()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    OpenAttachment(entryFileId(item), this);
+}
+
+void TJiChu_JianDingRiQi_File_Form::deleteFile()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    if (!ConfirmDelete(item->text()))
+        return;
+    try {
+        Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE FileID = :FileID"),
+                     {{QStringLiteral(":FileID"), entryFileId(item)}});
+    } catch (const std::exception &) {
+        ShowWarning(S("删除文件出错！"));
+        return;
+    }
+    delete item;
+}
+
+// ---- the add dialog
+
+TAdd_ManageFile_Form::TAdd_ManageFile_Form(QWidget *parent)
+    : TBase_Form(parent), m_path(new QLineEdit(this)), m_name(new QLineEdit(this)), m_browse(new QPushButton(this)),
+      m_ok(new QPushButton(S("确定"), this)), m_cancel(new QPushButton(S("取消"), this))
+{
+    setObjectName(QStringLiteral("TAdd_ManageFile_Form"));
+    setWindowTitle(S("添加文件"));
+
+    m_path->setObjectName(QStringLiteral("Ed_FilePath"));
+    m_path->setReadOnly(true);
+    m_name->setObjectName(QStringLiteral("Ed_FileName"));
+    m_name->setReadOnly(true);
+    m_browse->setObjectName(QStringLiteral("Choose_FilePath"));
+    m_browse->setText(QStringLiteral("..."));
+    m_browse->setAutoDefault(false);
+    m_ok->setObjectName(QStringLiteral("Bt_Ok"));
+    m_ok->setDefault(true);
+    m_cancel->setObjectName(QStringLiteral("Bt_Cancel"));
+    m_cancel->setAutoDefault(false);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(S("文件路径："), this), 0, 0);
+    grid->addWidget(m_path, 0, 1);
+    grid->addWidget(m_browse, 0, 2);
+    grid->addWidget(new QLabel(S("文件名称："), this), 1, 0);
+    grid->addWidget(m_name, 1, 1, 1, 2);
+    auto *strip = new QHBoxLayout;
+    strip->addStretch(1);
+    strip->addWidget(m_ok);
+    strip->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(strip);
+
+    connect(m_browse, &QPushButton::clicked, this, [this] { guard(this, [&] { browse(); }); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { guard(this, [&] { confirm(); }); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(460, 150);
+}
+
+QString TAdd_ManageFile_Form::browseTitle() const { return S("浏览"); }
+
+// Every file, with or without an extension.
+QString TAdd_ManageFile_Form::browseFilter() const { return S("所有支持 文件 (*)"); }
+
+void TAdd_ManageFile_Form::browse()
+{
+    const QString path = Prompt::current()->openFileName(browseTitle(), QString(), browseFilter());
+    if (path.isEmpty())
+        return;
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return;   // only an existing file in an existing folder
+    m_path->setText(QDir::toNativeSeparators(fi.absoluteFilePath()));
+    m_name->setText(fi.fileName());
+}
+
+void TAdd_ManageFile_Form::confirm()
+{
+    if (m_path->text().isEmpty()) {
+        ShowWarning(S("请选择文件！"));
+        m_path->setFocus();
+        return;
+    }
+    storeFile();
+}
+
+TAdd_JianDingRiQiFile_Form::TAdd_JianDingRiQiFile_Form(int catalogId, int fileType, QWidget *parent)
+    : TAdd_ManageFile_Form(parent), m_catalogId(catalogId), m_fileType(fileType)
+{
+    setObjectName(QStringLiteral("TAdd_JianDingRiQiFile_Form"));
+    setWindowTitle(S("\"添加\"附件"));
+}
+
+void TAdd_JianDingRiQiFile_Form::storeFile()
+{
+    const QString path = QDir::fromNativeSeparators(Ed_FilePath()->text());
+    const QString name = Ed_FileName()->text().trimmed();
+    int id = 0;
+    try {
+        id = StoreAttachment(m_catalogId, m_fileType, path, name, this);
+    } catch (const SilentAbort &) {
+        return;   // cancelled: the dialog stays open
+    } catch (const std::exception &e) {
+        logQuietly(QString::fromUtf8(e.what()));
+        ShowSaveError();
+        reject();
+        return;
+    }
+    m_data = TFileData{id, path, cutToLength(name, 255), cutToLength(AttachmentExtension(path), 50), QString()};
+    accept();
+}

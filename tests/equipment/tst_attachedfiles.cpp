@@ -1,0 +1,337 @@
+#include "ScriptedPrompt.h"
+#include "TestDb.h"
+#include "common/Sys_Privilege.h"
+#include "data/Sql.h"
+#include "equipment/AttachedFiles.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+void insertFile(int id, int catalogId, int fileType, const QString &name, const QByteArray &content)
+{
+    Sql::execute(S("INSERT INTO JianDingRiQi_File (FileID, CatalogID, FileType, FileName, FileExt, FileContent, Operator) "
+                   "VALUES (:id, :c, :t, :n, :e, :b, 'Admin')"),
+                 {{S(":id"), id}, {S(":c"), catalogId}, {S(":t"), fileType}, {S(":n"), name},
+                  {S(":e"), AttachmentExtension(name)}, {S(":b"), content}});
+}
+
+QList<int> fileIds()
+{
+    QList<int> ids;
+    Sql q;
+    q.exec(S("SELECT FileID FROM JianDingRiQi_File ORDER BY FileID"));
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool executable(const QString &path)
+{
+    return QFile::permissions(path) & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                                       | QFileDevice::ExeUser);
+}
+
+QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QString::fromLatin1(name)); }
+
+void addBackendRows(const QList<QPair<QByteArray, QString>> &cases)
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("name");
+    for (int b : {int(TestDb::Sqlite), int(TestDb::Postgres)})
+        for (const auto &c : cases)
+            QTest::newRow((QByteArray(b == TestDb::Sqlite ? "sqlite " : "postgres ") + c.first).constData()) << b << c.second;
+}
+}
+
+class TestAttachedFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetCurrentZhangHao(S("Admin")); }
+
+    // A stored name from the database never leaves temp/ nor lands as anything but a bare file.
+    void hostileNamesStayInTemp_data()
+    {
+        addBackendRows({{"parent dirs", S("../../x")},
+                        {"sub folder", S("a/b")},
+                        {"backslashes", S("..\\..\\evil.doc")},
+                        {"absolute", S("/tmp/owned.txt")},
+                        {"control chars", S("re\x01po\nrt\t.txt")},
+                        {"dots only", S("..")},
+                        {"empty", QString()},
+                        {"long name", QString(120, QChar(0x6587)) + S(".pdf")}});
+    }
+    void hostileNamesStayInTemp()
+    {
+        QFETCH(QString, name);
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        const QByteArray content = "content of " + name.toUtf8();
+        insertFile(1, 5, InstrumentFileType, name, content);
+
+        QVERIFY(OpenAttachment(1));
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls[0].kind, S("openWith"));
+        const QString path = prompt.calls[0].text;
+        const QFileInfo fi(path);
+        QCOMPARE(fi.absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp")));
+        QVERIFY(fi.isFile() && !fi.isSymLink());
+        const QString bare = fi.fileName();
+        QVERIFY(!bare.contains(QLatin1Char('/')) && !bare.contains(QLatin1Char('\\')) && bare != S(".."));
+        for (const QChar c : bare)
+            QVERIFY2(c.category() != QChar::Other_Control, qPrintable(bare));
+        QVERIFY(bare.toUtf8().size() <= 255);
+        QCOMPARE(readAll(path), content);
+        QVERIFY(!executable(path));
+        QCOMPARE(QDir(db.baseDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).contains(S("x")), false);
+        QCOMPARE(QDir(db.baseDir() + S("/temp")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        if (name.endsWith(S(".pdf")))
+            QVERIFY(bare.endsWith(S(".pdf")));
+    }
+
+    // Files opened in one session stay; a clash gets a counter, never an overwrite. Opening the
+    // register empties the folder.
+    void nameClashGetsNewName_data() { TestDb::addBackends(); }
+    void nameClashGetsNewName()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "first");
+        insertFile(2, 6, InstrumentFileType, S("报告.pdf"), "second");
+        QVERIFY(OpenAttachment(1));
+        QVERIFY(OpenAttachment(2));
+        QVERIFY(OpenAttachment(1));
+        QStringList names;
+        for (const auto &c : prompt.calls)
+            names << QFileInfo(c.text).fileName();
+        QCOMPARE(names, QStringList({S("报告.pdf"), S("报告 (2).pdf"), S("报告 (3).pdf")}));
+        QCOMPARE(readAll(prompt.calls[0].text), QByteArray("first"));
+        QCOMPARE(readAll(prompt.calls[1].text), QByteArray("second"));
+
+        // A link planted under the next name is not written through.
+        const QString outside = db.baseDir() + S("/outside.txt");
+        QVERIFY(QFile::link(outside, db.baseDir() + S("/temp/报告 (4).pdf")));
+        QVERIFY(OpenAttachment(2));
+        QCOMPARE(QFileInfo(prompt.lastText()).fileName(), S("报告 (5).pdf"));
+        QVERIFY(!QFileInfo::exists(outside));
+
+        ClearAttachmentTemp();
+        QVERIFY(QDir(db.baseDir() + S("/temp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+
+    // A calibration takes only its own FileType-1 files; the instrument helper takes its own files
+    // and those of its calibrations; both work inside the caller's transaction.
+    void deleteHelpers_data() { TestDb::addBackends(); }
+    void deleteHelpers()
+    {
+        TESSALY_OPEN_DB(db);
+        for (const auto &[bianHao, sbbh] : {std::pair{6, 5}, std::pair{7, 9}})
+            Sql::execute(S("INSERT INTO C_JianDingRiQi (BianHao, SBBH, JianDingRiQi) VALUES (:b, :s, :d)"),
+                         {{S(":b"), bianHao}, {S(":s"), sbbh}, {S(":d"), QDate(2024, 3, 1)}});
+        insertFile(1, 6, CalibrationFileType, S("cal6.pdf"), "a");    // calibration 6 of instrument 5
+        insertFile(2, 6, InstrumentFileType, S("inst6.jpg"), "b");    // instrument 6, same number
+        insertFile(3, 5, InstrumentFileType, S("inst5.jpg"), "c");    // instrument 5
+        insertFile(4, 7, CalibrationFileType, S("cal7.pdf"), "d");    // calibration 7 of instrument 9
+        insertFile(5, 5, CalibrationFileType, S("cal5.pdf"), "e");    // calibration 5 (of no instrument here)
+
+        {
+            Transaction t;
+            QCOMPARE(DeleteCalibrationFiles(6), 1);
+            QCOMPARE(fileIds(), QList<int>({2, 3, 4, 5}));
+        }   // rolled back with the caller's transaction
+        QCOMPARE(fileIds(), QList<int>({1, 2, 3, 4, 5}));
+
+        {
+            Transaction t;
+            QCOMPARE(DeleteCalibrationFiles(6), 1);
+            t.commit();
+        }
+        QCOMPARE(fileIds(), QList<int>({2, 3, 4, 5}));
+
+        insertFile(1, 6, CalibrationFileType, S("cal6.pdf"), "a");
+        {
+            Transaction t;
+            QCOMPARE(DeleteInstrumentFiles(5), 2);
+            t.commit();
+        }
+        QCOMPARE(fileIds(), QList<int>({2, 4, 5}));
+    }
+
+    // The user's way: the list, 添加 with its dialog, 查看; a large file goes in and comes out
+    // byte for byte, read and written in chunks on a connection of its own.
+    void addAndOpenLargeFile_data() { TestDb::addBackends(); }
+    void addAndOpenLargeFile()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        const QString source = db.baseDir() + S("/大文件 2024.BIN");
+        QByteArray content(20 * 1024 * 1024 + 123, Qt::Uninitialized);
+        QRandomGenerator gen(42);
+        gen.fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(content), qint64(content.size()));
+        }
+
+        QString openedPath;
+        QStringList captions;
+        int countBefore = -1, countAfter = -1;
+        prompt.dialog([&](QDialog *list) {
+            auto *form = qobject_cast<TJiChu_JianDingRiQi_File_Form *>(list);
+            captions << list->windowTitle();
+            countBefore = form->LV_ManageFile()->count();
+            prompt.dialog([&](QDialog *add) {
+                captions << add->windowTitle();
+                auto *dlg = qobject_cast<TAdd_JianDingRiQiFile_Form *>(add);
+                prompt.button(QMessageBox::Ok);
+                dlg->Bt_Ok()->click();   // nothing chosen yet
+                prompt.file(source);
+                dlg->Choose_FilePath()->click();
+                captions << dlg->Ed_FileName()->text();
+                dlg->Bt_Ok()->click();
+                return dlg->result();
+            });
+            button(list, "Bt_Add")->click();
+            countAfter = form->LV_ManageFile()->count();
+            if (QListWidgetItem *item = form->LV_ManageFile()->item(0)) {
+                captions << item->text();
+                form->LV_ManageFile()->setCurrentItem(item);
+                button(list, "Bt_View")->click();
+                openedPath = prompt.lastText();
+            }
+            return int(QDialog::Accepted);
+        });
+        ShowAttachmentList(8, InstrumentFileType, S("仪器设备图片、附件"));
+
+        QCOMPARE(countBefore, 0);
+        QCOMPARE(countAfter, 1);
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
+        QCOMPARE(captions, QStringList({S("仪器设备图片、附件"), S("\"添加\"附件"), S("大文件 2024.BIN"), S("大文件 2024.BIN")}));
+        QCOMPARE(prompt.texts(), QStringList({S("请选择文件！")}));
+        Sql q;
+        q.exec(S("SELECT FileID, CatalogID, FileType, FileName, FileExt, Operator, AddTime, FileContent FROM JianDingRiQi_File"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toInt(), 8);
+        QCOMPARE(q.value(2).toInt(), 2);
+        QCOMPARE(q.value(3).toString(), S("大文件 2024.BIN"));
+        QCOMPARE(q.value(4).toString(), S(".bin"));
+        QCOMPARE(q.value(5).toString(), S("Admin"));
+        QVERIFY(qAbs(sqlDateTime(q.value(6)).secsTo(QDateTime::currentDateTime())) < 120);
+        QVERIFY(q.value(7).toByteArray() == content);
+
+        QCOMPARE(QFileInfo(openedPath).fileName(), S("大文件 2024.BIN"));
+        QVERIFY(readAll(openedPath) == content);
+        QVERIFY(!executable(openedPath));
+    }
+
+    // Kinds by extension, the next key after a delete, the delete question, a failed store.
+    void listAddDelete_data() { TestDb::addBackends(); }
+    void listAddDelete()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        const QString docx = db.baseDir() + S("/Report.DOCX");
+        const QString gone = db.baseDir() + S("/gone.txt");
+        for (const QString &p : {docx, gone}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        insertFile(1, 3, CalibrationFileType, S("old.pdf"), "p");
+        insertFile(2, 4, CalibrationFileType, S("other.pdf"), "q");   // another record's file
+
+        TJiChu_JianDingRiQi_File_Form form(3, CalibrationFileType, S("检定记录附件"));
+        form.loadList();
+        QCOMPARE(form.LV_ManageFile()->count(), 1);
+        QCOMPARE(TJiChu_JianDingRiQi_File_Form::entryKind(form.LV_ManageFile()->item(0)), 5);
+
+        auto addThrough = [&](const QString &path, bool removeFirst) {
+            prompt.dialog([&, path, removeFirst](QDialog *add) {
+                auto *dlg = qobject_cast<TAdd_JianDingRiQiFile_Form *>(add);
+                prompt.file(path);
+                dlg->Choose_FilePath()->click();
+                if (removeFirst) {
+                    QFile::remove(path);
+                    prompt.button(QMessageBox::Ok);
+                }
+                dlg->Bt_Ok()->click();
+                return dlg->result();
+            });
+            form.button(S("Bt_Add"))->click();
+        };
+        addThrough(docx, false);
+        QCOMPARE(form.LV_ManageFile()->count(), 2);
+        QListWidgetItem *added = form.LV_ManageFile()->item(1);
+        QCOMPARE(added->text(), S("Report.DOCX"));
+        QCOMPARE(TJiChu_JianDingRiQi_File_Form::entryFileId(added), 3);
+        QCOMPARE(TJiChu_JianDingRiQi_File_Form::entryKind(added), 0);
+        QCOMPARE(Sql::scalar(S("SELECT FileExt FROM JianDingRiQi_File WHERE FileID = 3")).toString(), S(".docx"));
+
+        // A file that cannot be read: "保存出错！", nothing stored, no entry.
+        addThrough(gone, true);
+        QCOMPARE(prompt.texts().last(), S("保存出错！"));
+        QCOMPARE(form.LV_ManageFile()->count(), 2);
+        QCOMPARE(fileIds(), QList<int>({1, 2, 3}));
+
+        // 删除 asks first; No keeps the file, Yes removes row and entry; the freed key is reused.
+        form.LV_ManageFile()->setCurrentItem(added);
+        prompt.button(QMessageBox::No);
+        form.button(S("Bt_Delete"))->click();
+        QCOMPARE(prompt.texts().last(), S("真的要删除：Report.DOCX 吗？"));
+        QCOMPARE(fileIds(), QList<int>({1, 2, 3}));
+        prompt.button(QMessageBox::Yes);
+        form.button(S("Bt_Delete"))->click();
+        QCOMPARE(fileIds(), QList<int>({1, 2}));
+        QCOMPARE(form.LV_ManageFile()->count(), 1);
+        addThrough(docx, false);
+        QCOMPARE(fileIds(), QList<int>({1, 2, 3}));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
+    }
+
+    // What the user is told when the desktop cannot open the file.
+    void openFailureMessages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("rowExists");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("word") << S("a.DOC") << true << S("无法打开文件，可能是系统中未安装Word！");
+        QTest::newRow("excel") << S("b.xlsx") << true << S("无法打开文件，可能是系统中未安装Excel！");
+        QTest::newRow("unknown kind") << S("c.zip") << true << S("文件不存在，无法打开文件！");
+        QTest::newRow("pdf: no message") << S("d.pdf") << true << QString();
+        QTest::newRow("row gone") << S("e.pdf") << false << S("文件不存在，无法打开文件！");
+    }
+    void openFailureMessages()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, rowExists);
+        QFETCH(QString, message);
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedPrompt prompt;
+        if (rowExists)
+            insertFile(1, 1, InstrumentFileType, name, "z");
+        prompt.openResult(false);
+        QVERIFY(!OpenAttachment(1));
+        QCOMPARE(prompt.texts(), message.isEmpty() ? QStringList() : QStringList({message}));
+        if (!message.isEmpty())
+            QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
+    }
+};
+
+QTEST_MAIN(TestAttachedFiles)
+#include "tst_attachedfiles.moc"
