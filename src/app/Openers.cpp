@@ -1,5 +1,6 @@
 #include "app/Openers.h"
 #include "admin/ABOUT_Frm.h"
+#include "admin/Sys_OperateLog_Frm.h"
 #include "admin/Sys_UIConfigure_Frm.h"
 #include "app/Tessaly_Main_Frm.h"
 #include "basicdata/FangZhiDiDian_Frm.h"
@@ -87,6 +88,7 @@ void registerAll()
         }
     });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
+    add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
     // Due reminders: the start-up chain, the three menu pages and the setting.
     add(QStringLiteral("ReminderChain"), [](TForm_Main *) { RunReminderChain(); });
     add(QStringLiteral("OpenWakenCheck0"), [](TForm_Main *) { OpenWakenCheck(0); });

@@ -1,0 +1,210 @@
+#include "ScriptedPrompt.h"
+#include "TestDb.h"
+#include "admin/Sys_OperateLog_Frm.h"
+#include "app/Openers.h"
+#include "common/Sys_Functions.h"
+#include "data/DataSet.h"
+#include "data/Sql.h"
+#include "widgets/DataGrid.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// One operation of `user` at `at` with one changed field per sequence number (null: none given).
+void addLine(const QString &key, const QString &user, const QDateTime &at, const QVariant &sequence, const QString &what)
+{
+    Sql::execute("INSERT INTO Sys_OperateLog (OperateLogKeyID, UserName, OperateTime) VALUES (:k, :u, :t)",
+                 {{":k", key}, {":u", user}, {":t", at}});
+    Sql::execute("INSERT INTO Sys_OperateLogDetail (OperateLogDetailKeyID, OperateLogKeyID, OperateLogDetailSequence, "
+                 "OperateFieldExplain, FieldOldValue, FieldNewValue) VALUES (:d, :k, :s, :e, '旧', '新')",
+                 {{":d", key + "-1"}, {":k", key}, {":s", sequence}, {":e", what}});
+}
+
+QDateTime at(int day, int h, int m, int s) { return QDateTime(QDate(2024, 3, day), QTime(h, m, s)); }
+
+void fill()
+{
+    addLine("a", "张三", at(4, 23, 59, 59), 1, "前一天末");
+    addLine("b", "张三", at(5, 0, 0, 0), 2, "首日零点");
+    addLine("c", "李四", at(6, 23, 59, 59), 3, "末日最后一秒");
+    addLine("d", "李四", at(7, 0, 0, 0), 4, "次日零点");
+    addLine("e", "王五", at(5, 12, 0, 0), 0, "序号为零");
+    addLine("f", "王五", at(5, 12, 0, 0), QVariant(), "无序号");
+}
+
+QStringList listed(TSys_OperateLog_Form &w)
+{
+    QStringList out;
+    DataSet *ds = w.query();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, "OperateFieldExplain").toString();
+    return out;
+}
+
+QCheckBox *box(QWidget &w, const char *name) { return w.findChild<QCheckBox *>(name); }
+QDateEdit *picker(QWidget &w, const char *name) { return w.findChild<QDateEdit *>(name); }
+QPushButton *button(QWidget &w, const char *name) { return w.findChild<QPushButton *>(name); }
+
+}
+
+class TestOperateLog : public QObject {
+    Q_OBJECT
+private slots:
+    // The period boxes and the lines they list, newest sequence first; whole days on both ends.
+    void periods_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("useStart");
+        QTest::addColumn<bool>("useEnd");
+        QTest::addColumn<QString>("expected");
+        for (int b = 0; b < 2; ++b) {
+            const QString be = b ? "postgres: " : "sqlite: ";
+            QTest::newRow(qPrintable(be + "no period")) << b << false << false << "次日零点|末日最后一秒|首日零点|前一天末";
+            QTest::newRow(qPrintable(be + "both days")) << b << true << true << "末日最后一秒|首日零点";
+            QTest::newRow(qPrintable(be + "from")) << b << true << false << "次日零点|末日最后一秒|首日零点";
+            QTest::newRow(qPrintable(be + "until")) << b << false << true << "末日最后一秒|首日零点|前一天末";
+        }
+    }
+    void periods()
+    {
+        QFETCH(bool, useStart);
+        QFETCH(bool, useEnd);
+        QFETCH(QString, expected);
+        TESSALY_OPEN_DB(db);
+        fill();
+        ScriptedPrompt prompt;
+        TSys_OperateLog_Form w;
+        w.show();
+        QCOMPARE(w.findChild<QLabel *>("RzLab_Title")->text(), "操作日志");
+        QCOMPARE(picker(w, "DTP_StartTime")->date(), QDate::currentDate());
+        QVERIFY(!picker(w, "DTP_StartTime")->isEnabled());
+        QVERIFY(!picker(w, "DTP_EndTime")->isEnabled());
+        QCOMPARE(listed(w).size(), 4);   // opened at show, neither box ticked
+
+        box(w, "CB_StartTime")->setChecked(useStart);
+        box(w, "CB_EndTime")->setChecked(useEnd);
+        QCOMPARE(picker(w, "DTP_StartTime")->isEnabled(), useStart);
+        QCOMPARE(picker(w, "DTP_EndTime")->isEnabled(), useEnd);
+        picker(w, "DTP_StartTime")->setDate(QDate(2024, 3, 5));
+        picker(w, "DTP_EndTime")->setDate(QDate(2024, 3, 6));
+        button(w, "RzBt_Query")->click();
+        QCOMPARE(listed(w).join('|'), expected);
+        QVERIFY(prompt.calls.isEmpty());
+
+        const DataGrid *grid = w.findChild<DataGrid *>("DBG_List");
+        QStringList titles;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles.join('|'), "操作人|操作内容|操作前|操作后|操作时间");
+        if (!expected.isEmpty())
+            QCOMPARE(grid->model()->displayText(0, 4).size(), 19);   // date and time
+    }
+
+    // 打印预览: the preview through the prompt seam; what it prints carries the company, the
+    // period with an empty end, the page count and the logged-in account.
+    void preview_data() { TestDb::addBackends(); }
+    void preview()
+    {
+        TESSALY_OPEN_DB(db);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("poppler-utils not installed");
+        fill();
+        Sql::execute("INSERT INTO S_UIConfigure (CompanyName) VALUES ('计量检测中心')");
+        CurCaoZuoYuan.UserZhangHao = "Admin";
+        ScriptedPrompt prompt;
+        TSys_OperateLog_Form w;
+        w.show();
+        box(w, "CB_StartTime")->setChecked(true);
+        picker(w, "DTP_StartTime")->setDate(QDate(2024, 3, 1));
+        w.query()->setRecNo(2);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("log.pdf");
+        int pages = 0;
+        prompt.dialog([&](QDialog *d) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+            auto *widget = d->findChild<QPrintPreviewWidget *>();
+            if (!preview || !widget)
+                return int(QDialog::Rejected);
+            widget->updatePreview();
+            pages = widget->pageCount();
+            // What the preview's print button sends, into a file.
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            widget->print();
+            return int(QDialog::Rejected);
+        });
+        button(w, "RzBt_PrintPreview")->click();
+        QVERIFY(prompt.unexpected.isEmpty());
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.first().text, "ReportPreview");
+        QCOMPARE(pages, 1);
+        QCOMPARE(w.query()->recNo(), 0);   // queried again, first row
+
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains("计量检测中心"), qPrintable(text));
+        QVERIFY(text.contains("操作日志"));
+        QVERIFY(text.contains("日期:2024-03-01～"));
+        QVERIFY(text.contains("第1页/共1页"));
+        QVERIFY(text.contains("打印人:Admin"));
+        QVERIFY(text.contains("末日最后一秒"));
+        QVERIFY(text.contains("2024-03-06 23:59:59"));
+        QVERIFY(!text.contains("序号为零"));
+        QVERIFY(text.contains(QString("打印日期:%1年%2月%3日").arg(QDate::currentDate().year()).arg(QDate::currentDate().month()).arg(QDate::currentDate().day())));
+    }
+
+    // A missing view: the default error box, the window open with an empty list.
+    void missingView()
+    {
+        TestDb db;
+        Sql::execute("DROP VIEW view_OperateLog");
+        ScriptedPrompt prompt;
+        prompt.button(QMessageBox::Ok);
+        TSys_OperateLog_Form w;
+        w.show();
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.first().title, "Tessaly");
+        QCOMPARE(prompt.calls.first().icon, Prompt::Icon::Critical);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.findChild<DataGrid *>("DBG_List")->model()->rowCount(), 0);
+    }
+
+    // The main menu's item opens one maximized child; 退 出 closes it.
+    void opener()
+    {
+        TestDb db;
+        ScriptedPrompt prompt;
+        Openers::registerAll();
+        QMdiArea area;
+        SetMdiArea(&area);
+        QVERIFY(Openers::run("TSys_OperateLog_Form", nullptr));
+        QVERIFY(Openers::run("TSys_OperateLog_Form", nullptr));
+        QCOMPARE(area.subWindowList().size(), 1);
+        QMdiSubWindow *sub = area.subWindowList().first();
+        QVERIFY(sub->isMaximized());
+        auto *w = qobject_cast<TSys_OperateLog_Form *>(sub->widget());
+        QVERIFY(w);
+        QPointer<QMdiSubWindow> guard = sub;
+        button(*w, "RzBt_Exit")->click();
+        QTRY_VERIFY(guard.isNull());
+        SetMdiArea(nullptr);
+    }
+};
+
+QTEST_MAIN(TestOperateLog)
+#include "tst_operatelog.moc"
