@@ -17,6 +17,7 @@ struct RecordSource {
     QString ownerJoin;     // records c joined to owner o
     QString cycleColumn;   // the owner's cycle in months
     QString candidate;     // the column of the candidates, matched to the view's key
+    QString newer;         // a record c2 that the view takes before record c
     bool minusOneDay;
 };
 
@@ -24,13 +25,17 @@ const RecordSource &sourceOf(int kind)
 {
     static const RecordSource s[KindCount] = {
         {QStringLiteral("C_JianDingRiQi"), QStringLiteral("JianDingRiQi"), QStringLiteral("D_YiQiSheBei"),
-         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("JianDingZhouQi"), QStringLiteral("c.SBBH"), true},
+         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("JianDingZhouQi"), QStringLiteral("c.SBBH"),
+         QStringLiteral("c2.SBBH = c.SBBH AND c2.BianHao > c.BianHao"), true},
         {QStringLiteral("C_HeChaJiLu"), QStringLiteral("HeChaRiQi"), QStringLiteral("D_YiQiSheBei"),
-         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("HeChaZhouQi"), QStringLiteral("c.SBBH"), false},
+         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("HeChaZhouQi"), QStringLiteral("c.SBBH"),
+         QStringLiteral("c2.SBBH = c.SBBH AND c2.HeChaRiQi > c.HeChaRiQi"), false},
         {QStringLiteral("C_F_JianDingRiQi"), QStringLiteral("JianDingRiQi"), QStringLiteral("C_FuJian"),
-         QStringLiteral("o.BianHao = c.FJBH"), QStringLiteral("JianDingZhouQi"), QStringLiteral("o.SBBH"), false},
+         QStringLiteral("o.BianHao = c.FJBH"), QStringLiteral("JianDingZhouQi"), QStringLiteral("o.SBBH"),
+         QStringLiteral("c2.FJBH = c.FJBH AND c2.BianHao > c.BianHao"), false},
         {QStringLiteral("C_BaoYangJiLu"), QStringLiteral("BaoYangRiQi"), QStringLiteral("D_YiQiSheBei"),
-         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("BaoYangZhouQi"), QStringLiteral("c.SBBH"), false},
+         QStringLiteral("o.BianHao = c.SBBH"), QStringLiteral("BaoYangZhouQi"), QStringLiteral("c.SBBH"),
+         QStringLiteral("c2.SBBH = c.SBBH AND c2.BianHao > c.BianHao"), false},
     };
     return s[kind];
 }
@@ -100,14 +105,20 @@ QString DueQuery::exists() const
 
 DateWindow recordWindow(int cycleMonths, bool minusOneDay, const QDate &first, const QDate &last)
 {
-    // With g(x) = x + c months (clamped at the month's end), y = g(x) - c months lies in x's month
-    // and 0..3 days before x; g and the month subtraction keep the order of dates. So g(x) within
-    // [F, L] puts x within [F - c months, L - c months + 3 days].
+    // g(x) = x + c months (clamped at the month's end) keeps the order of dates, so the record
+    // dates x with first <= g(x) - m <= last form one range. Its ends lie within a few days of
+    // first + m - c months and last + m - c months (clamping moves a date back by 3 days at most).
     const int m = minusOneDay ? 1 : 0;
+    const QDate lowDue = first.addDays(m), highDue = last.addDays(m);
+    auto g = [cycleMonths](const QDate &x) { return addMonthsClamped(x, cycleMonths); };
     DateWindow w;
-    w.from = addMonthsClamped(first.addDays(m), -cycleMonths).addDays(-1);
-    w.to = addMonthsClamped(last.addDays(m), -cycleMonths).addDays(4);
-    return w;
+    w.from = addMonthsClamped(lowDue, -cycleMonths).addDays(-4);
+    for (int i = 0; i < 16 && g(w.from) < lowDue; ++i)
+        w.from = w.from.addDays(1);
+    w.to = addMonthsClamped(highDue, -cycleMonths).addDays(4);
+    for (int i = 0; i < 16 && g(w.to) > highDue; ++i)
+        w.to = w.to.addDays(-1);
+    return w;   // from > to: no date gives a due date in the range
 }
 
 DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDatabase db)
@@ -140,6 +151,8 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDa
     QStringList arms;
     for (int i = 0; i < cycles.size(); ++i) {
         const DateWindow w = recordWindow(cycles.at(i), src.minusOneDay, today, today.addDays(days));
+        if (w.from > w.to)
+            continue;
         const QString c = QStringLiteral(":k%1").arg(i), a = QStringLiteral(":a%1").arg(i), b = QStringLiteral(":b%1").arg(i);
         arms << QStringLiteral("(o.%1 = %2 AND c.%3 >= %4 AND c.%3 < %5)").arg(src.cycleColumn, c, src.dateColumn, a, b);
         q.params.push_back({c, cycles.at(i)});
@@ -150,8 +163,12 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDa
         q.from += QStringLiteral(" AND 1 = 0");   // no cycle anywhere: nothing can be due
         return q;
     }
-    const QString candidates = QStringLiteral("SELECT %1 FROM %2 c JOIN %3 o ON %4 WHERE %5")
-                                   .arg(src.candidate, src.records, src.owner, src.ownerJoin, arms.join(QStringLiteral(" OR ")));
+    // Only the record the view takes counts (the highest key; for interim checks the latest date):
+    // a record with a newer one is never the one that makes the instrument due.
+    const QString candidates = QStringLiteral("SELECT %1 FROM %2 c JOIN %3 o ON %4 WHERE (%5) "
+                                              "AND NOT EXISTS (SELECT 1 FROM %2 c2 WHERE %6)")
+                                   .arg(src.candidate, src.records, src.owner, src.ownerJoin,
+                                        arms.join(QStringLiteral(" OR ")), src.newer);
     // PostgreSQL plans IN (subquery) after the view's joins; an array of keys goes to the
     // instrument's primary key first.
     if (Db::isPostgres(db))

@@ -49,7 +49,7 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today = QDate::currentDa
 bool HasDueRows(int kind, int days, const QDate &today = QDate::currentDate(), QSqlDatabase db = Db::main());
 
 // The record dates (inclusive) whose next-due date, months later (less one day when asked),
-// can fall within first..last. Wider than exact by a day on each side.
+// falls within first..last; from > to when there are none.
 struct DateWindow {
     QDate from, to;
 };

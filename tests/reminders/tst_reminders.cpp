@@ -112,11 +112,11 @@ class TestReminders : public QObject {
 private slots:
     void cleanup() { delete WakenCheckWindow(); }
 
-    // The record-date window of the fast form holds every date whose next-due date falls in
-    // the asked days, for every cycle and around month ends.
+    // The record-date window of the fast form holds exactly the dates whose next-due date falls
+    // in the asked days, for every cycle and around month ends.
     void recordWindowCoversEveryDue()
     {
-        const QDate first(2024, 1, 25);
+        for (const QDate &first : {QDate(2024, 1, 25), QDate(2024, 2, 29), QDate(2023, 2, 27), QDate(2023, 12, 31), QDate(2025, 3, 30)})
         for (int cycle = -3; cycle <= 26; ++cycle) {
             for (int minus = 0; minus < 2; ++minus) {
                 for (int span : {0, 3, 30}) {
@@ -124,8 +124,9 @@ private slots:
                     const Waken::DateWindow w = Waken::recordWindow(cycle, minus, first, last);
                     for (QDate x = first.addMonths(-cycle - 2); x <= last.addMonths(-cycle + 2); x = x.addDays(1)) {
                         const QDate due = minus ? ComputeNextCalibrationDate(x, cycle) : NextDueDate(x, cycle);
-                        if (due >= first && due <= last && (x < w.from || x > w.to))
-                            QFAIL(qPrintable(QStringLiteral("cycle %1: %2 due %3 outside %4..%5").arg(cycle)
+                        const bool inWindow = x >= w.from && x <= w.to;
+                        if (inWindow != (due >= first && due <= last))
+                            QFAIL(qPrintable(QStringLiteral("cycle %1: %2 due %3, window %4..%5").arg(cycle)
                                                  .arg(x.toString(Qt::ISODate), due.toString(Qt::ISODate),
                                                       w.from.toString(Qt::ISODate), w.to.toString(Qt::ISODate))));
                     }
