@@ -96,7 +96,9 @@ public:
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
         const Scheme s = m_scheme();
-        const bool selected = o.state & QStyle::State_Selected;
+        // The whole current row is marked, whichever cell holds the focus.
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const bool selected = view ? view->currentIndex().row() == index.row() : bool(o.state & QStyle::State_Selected);
         const QColor bg = background(s, selected);
         const QColor fg = selected && s != Scheme::Fifteen ? QColor(Qt::white) : QColor(Qt::black);
         o.state &= ~QStyle::State_Selected;
@@ -236,6 +238,8 @@ void TSys_WakenCheck_Form::buildPage(int p)
     for (const ColumnDef &c : cols)
         model->setColumnCaption(QString::fromLatin1(c.field), QString::fromUtf8(c.caption));
     const QString due = Waken::kindInfo(p).dueColumn;
+    // A computed column of the view carries no declared type on SQLite.
+    pg.ds->setFieldType(due, FieldType::DateTime);
     // The maintenance date follows the system's short date format, the others the ISO form.
     model->setDateFormat(due, p == Waken::BaoYang ? QLocale().dateFormat(QLocale::ShortFormat) : QStringLiteral("yyyy-MM-dd"));
     QTableView *view = pg.grid->view();
@@ -271,6 +275,7 @@ void TSys_WakenCheck_Form::buildPage(int p)
     connect(view, &QAbstractItemView::doubleClicked, this, [this, p](const QModelIndex &) {
         guard(this, [&] { openRegisterAtCurrent(p); });
     });
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view->viewport(), qOverload<>(&QWidget::update));
     view->installEventFilter(this);
     view->setProperty("wakenPage", p);
     if (p == Waken::JianDing) {

@@ -227,6 +227,10 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->lastDays(kind), n);
         QCOMPARE(column(w->dataSet(kind), QStringLiteral("SheBeiBianHao")), QStringList({"YQ-001", "YQ-002", "YQ-004"}));
+        const DataSetModel *model = w->grid(kind)->model();
+        const QString shown = model->displayText(1, model->columnOf(Waken::kindInfo(kind).dueColumn));
+        QCOMPARE(shown, kind == Waken::BaoYang ? QLocale().toString(Today.addDays(n), QLocale::ShortFormat)
+                                               : Today.addDays(n).toString(Qt::ISODate));
         // The overdue tab: due on or before today.
         QTabBar *tabs = w->tabs(kind);
         tabs->setCurrentIndex(tabs->count() - 1);
@@ -464,7 +468,7 @@ private slots:
         TSys_WakenCheck_Form *w = WakenCheckWindow();
         w->findChild<QTabWidget *>("RzPage_Waken")->setCurrentIndex(2);
         QCOMPARE(w->dataSet(2)->recordCount(), 2);
-        w->tabs(2)->setCurrentIndex(1);
+        w->findChild<QTabBar *>("RzTab_FuJianCheck")->setCurrentIndex(1);
         QCOMPARE(w->lastDays(2), 15);
         QCOMPARE(column(w->dataSet(2), "SheBeiBianHao"), QStringList({"YQ-001"}));
         QCOMPARE(w->rowColor(2, true), QColor(255, 255, 0));
