@@ -43,7 +43,8 @@ int DeleteInstrumentFiles(int instrumentKey, QSqlDatabase db = Db::main());
 // account and now. Large files do not stop the window: the file is read in chunks and written
 // on a connection of its own, with a progress dialog when that takes more than a moment.
 // Returns the new FileID. Throws DbError or std::runtime_error on failure (nothing stored) and
-// SilentAbort when the user cancelled.
+// SilentAbort when the user cancelled. Not for use inside a transaction of the main connection:
+// the worker's connection would wait for it (SQLite) and the row would not be part of it.
 int StoreAttachment(int catalogId, int fileType, const QString &path, const QString &fileName,
                     QWidget *parent = nullptr);
 // Writes the stored file into temp/ under a bare safe form of its stored name (no folders, no

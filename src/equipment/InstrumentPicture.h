@@ -37,7 +37,7 @@ public:
     // The current instrument changed: an empty box and no loaded or changed state.
     void reset();
     // Shows the stored picture of the instrument ("Ext" ".jpg" or ".bmp"; any other kind shows
-    // none). A picture that cannot be shown (unknown kind, bytes that do not match the kind) is
+    // none), dropping any unsaved change of the box. A picture that cannot be shown (unknown kind, bytes that do not match the kind) is
     // not counted as loaded, so a later save keeps it. Errors go to the default error box;
     // false then.
     bool load(int instrumentKey, QSqlDatabase db = Db::main());
