@@ -97,7 +97,10 @@ void runWithProgress(QWidget *parent, const QString &label, const std::function<
     dlg.setAutoReset(false);
     QObject::connect(&dlg, &QProgressDialog::canceled, &dlg, [&] {
         progress.cancelled = true;
+        // The dialog hid itself; it stays up until the worker has stopped.
         dlg.setLabelText(S("正在取消……"));
+        dlg.setRange(0, 0);
+        dlg.show();
     });
     QTimer show;
     show.setSingleShot(true);
