@@ -1,0 +1,804 @@
+#include "ScriptedPrompt.h"
+#include "TestDb.h"
+#include "common/DictionaryNotifier.h"
+#include "common/Sys_Functions.h"
+#include "common/Sys_Privilege.h"
+#include "common/TreeUtils.h"
+#include "core/DateRules.h"
+#include "data/DataSet.h"
+#include "data/Sql.h"
+#include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "widgets/DataGrid.h"
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+// Frees the register before the database goes.
+struct WindowGuard {
+    ~WindowGuard()
+    {
+        if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
+            f->freeNow();
+    }
+};
+
+void category(int id, int parent, const QString &name)
+{
+    Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (:id, :p, :n, 0)"),
+                 {{":id", id}, {":p", parent}, {":n", name}});
+}
+
+void instrument(int key, const QVariant &catalog, const QString &code, const QString &name = QStringLiteral("万用表"))
+{
+    Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
+                                "VALUES (:k, :c, :code, :n)"),
+                 {{":k", key}, {":c", catalog.isNull() ? QVariant(QMetaType::fromType<int>()) : catalog}, {":code", code}, {":n", name}});
+}
+
+int count(const QString &sql, const SqlParams &p = {}) { return Sql::scalar(sql, p).toInt(); }
+
+// A user holding only the given privileges.
+void user(int id, const QString &account, const QList<int> &privileges)
+{
+    Sql::execute(QStringLiteral("INSERT INTO Sys_Users (UserID, UserZhangHao, UserName, UserPass, UserState, ChangPass) "
+                                "VALUES (:id, :a, :a2, '', 0, :f)"),
+                 {{":id", id}, {":a", account}, {":a2", account}, {":f", false}});
+    for (int p : privileges)
+        Sql::execute(QStringLiteral("INSERT INTO Staff_Privilege (PARTY_ROLE_ID, PRIVILEGE_ID) VALUES (:u, :p)"), {{":u", id}, {":p", p}});
+}
+
+TForm_EquipmentCurtain *open(int key = -1, int catalog = 0, int page = 0)
+{
+    TParaPack p;
+    p.recordKey = key;
+    p.categoryId = catalog;
+    p.pageIndex = page;
+    OpenEquipmentRegister(p);
+    return Form_EquipmentCurtain();
+}
+
+template <class T = QWidget> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qWarning("no child %s", name);
+    return c;
+}
+
+void click(QWidget *w, const char *name) { child<QPushButton>(w, name)->click(); }
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &e);
+}
+
+void typeDate(QLineEdit *box, const QString &digits)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    box->setCursorPosition(0);
+    QTest::keyClicks(box, digits);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+void selectNode(TForm_EquipmentCurtain *w, int id) { TTreeUtils::SelectNodeById(w->RzTv_Catalog(), id); }
+
+QList<int> listedKeys(TForm_EquipmentCurtain *w)
+{
+    QList<int> keys;
+    DataSet *ds = w->ADOD_EquipmentCurtain();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        keys << ds->valueAt(r, QStringLiteral("BianHao")).toInt();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+QString footer(TForm_EquipmentCurtain *w) { return w->DBG_List()->footerText(QStringLiteral("SheBeiMingCheng")); }
+}
+
+class TestEquipmentCurtain : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        SetMdiArea(nullptr);
+        YiQiTaiZhangOpen = false;
+    }
+
+    // 增加 in category 7, highest key 41: the row is stored at once with its defaults.
+    void addStoresRowAtOnce_data() { TestDb::addBackends(); }
+    void addStoresRowAtOnce()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        category(7, 0, QStringLiteral("长度"));
+        instrument(41, 1, QStringLiteral("A-41"));
+        instrument(3, 7, QStringLiteral("L-3"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(w);
+        QVERIFY(YiQiTaiZhangOpen);
+        selectNode(w, 7);
+        QCOMPARE(listedKeys(w), QList<int>({3}));
+        w->RzPageControl()->setCurrentIndex(1);
+        click(w, "RzBt_Add");
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+
+        Sql q;
+        q.exec(QStringLiteral("SELECT CatalogID, LuRuYuan, JiLiang, IsNoInfoCar, IsNoCheck, LuRuRiQi, XiaCiJianDingRiQi, "
+                              "SheBeiBianHao, SheBeiMingCheng FROM D_YiQiSheBei WHERE BianHao = 42"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 7);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Admin"));
+        QVERIFY(sqlBool(q.value(2)));
+        QVERIFY(!q.value(3).isNull() && !sqlBool(q.value(3)));
+        QVERIFY(!q.value(4).isNull() && !sqlBool(q.value(4)));
+        QCOMPARE(sqlDateTime(q.value(5)), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QVERIFY(q.value(6).isNull());
+        QVERIFY(q.value(7).toString().isEmpty());
+        QVERIFY(q.value(8).toString().isEmpty());
+
+        // The new row is current, in the list, on the record page.
+        QCOMPARE(w->currentInstrumentKey(), 42);
+        QCOMPARE(listedKeys(w), QList<int>({3, 42}));
+        QCOMPARE(footer(w), QStringLiteral("2 条记录"));
+        QCOMPARE(w->RzPageControl()->currentIndex(), 0);
+        QCOMPARE(w->RzPageControl()->tabText(0), QStringLiteral(" 输入数据 "));
+        QVERIFY(!w->recordEditing());
+
+        // Filled in and saved as an edited row; closing right after a new 增加 leaves that row too.
+        type(child<QLineEdit>(w, "DBE_SheBeiBianHao"), QStringLiteral("L-42"));
+        type(child<QComboBox>(w, "DBCB_SheBeiMingCheng")->lineEdit(), QStringLiteral("游标卡尺"));
+        click(w, "RzBt_Save");
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT SheBeiMingCheng FROM D_YiQiSheBei WHERE SheBeiBianHao = 'L-42'")).toString(),
+                 QStringLiteral("游标卡尺"));
+        click(w, "RzBt_Add");
+        click(w, "RzBt_Exit");
+        QVERIFY(prompt.calls.isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BianHao = 43 AND CatalogID = 7")), 1);
+        QVERIFY(!YiQiTaiZhangOpen);
+    }
+
+    // On the root the row goes to the first category; a root without categories adds nothing.
+    void addOnRoot_data() { TestDb::addBackends(); }
+    void addOnRoot()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        ScriptedPrompt prompt;
+        {
+            WindowGuard guard;
+            TForm_EquipmentCurtain *w = open();
+            prompt.form(true);
+            click(w, "RzBt_Add");
+            QCOMPARE(prompt.texts(), QStringList({QStringLiteral("请右击目录树增加仪器类别！")}));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 0);
+        }
+        category(5, 0, QStringLiteral("压力"));
+        category(6, 0, QStringLiteral("温度"));
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        selectNode(w, 0);
+        click(w, "RzBt_Add");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BianHao = 1 AND CatalogID = 5")), 1);
+        QCOMPARE(NodeData(w->RzTv_Catalog()->currentItem()).Id, 5);
+    }
+
+    // The checks of an edited row: code and name given; a changed code must be free, an unchanged
+    // one is not tested (two rows that already share a code both still save).
+    void checksOnSave_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        for (int b = 0; b < 2; ++b) {
+            const QString be = b ? "postgres" : "sqlite";
+            QTest::newRow(qPrintable(be + ": empty code")) << b << "DBE_SheBeiBianHao" << "  " << "统一编号不能为空！";
+            QTest::newRow(qPrintable(be + ": empty name")) << b << "DBCB_SheBeiMingCheng" << " " << "仪器名称不能为空！";
+            QTest::newRow(qPrintable(be + ": code taken")) << b << "DBE_SheBeiBianHao" << "B-2" << "该统一编号已存在,请重新输入!";
+            QTest::newRow(qPrintable(be + ": code free")) << b << "DBE_SheBeiBianHao" << "C-9" << "";
+            QTest::newRow(qPrintable(be + ": shared code kept")) << b << "DBE_XingHaoGuiGe" << "DM-1" << "";
+        }
+    }
+    void checksOnSave()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        instrument(2, 1, QStringLiteral("B-2"));
+        instrument(3, 1, QStringLiteral("A-1"));   // shares the code of row 1
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QCOMPARE(w->ADOD_EquipmentCurtain()->value(QStringLiteral("BianHao")).toInt(), 1);
+        w->RzPageControl()->setCurrentIndex(1);
+        QWidget *box = w->findChild<QWidget *>(editor);
+        auto *line = qobject_cast<QLineEdit *>(box);
+        type(line ? line : qobject_cast<QComboBox *>(box)->lineEdit(), text);
+        if (!message.isEmpty())
+            prompt.form(true);
+        click(w, "RzBt_Save");
+        if (message.isEmpty()) {
+            QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+            QVERIFY(!w->recordEditing());
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE SheBeiBianHao = 'B-2'")), 1);
+            return;
+        }
+        QCOMPARE(prompt.texts(), QStringList({message}));
+        QCOMPARE(prompt.calls.first().formKind, 1);
+        // The input stays, unsaved, on the record page.
+        QVERIFY(w->recordEditing());
+        QCOMPARE(w->RzPageControl()->currentIndex(), 0);
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT SheBeiBianHao FROM D_YiQiSheBei WHERE BianHao = 1")).toString(),
+                 QStringLiteral("A-1"));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT SheBeiMingCheng FROM D_YiQiSheBei WHERE BianHao = 1")).toString(),
+                 QStringLiteral("万用表"));
+    }
+
+    // Once saved, the row's own new code is not "another row's" code.
+    void savedCodeIsOwn_data() { TestDb::addBackends(); }
+    void savedCodeIsOwn()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        type(child<QLineEdit>(w, "DBE_SheBeiBianHao"), QStringLiteral("A-7"));
+        click(w, "RzBt_Save");
+        type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~20A"));
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE SheBeiBianHao = 'A-7' AND LiangCheng = '0~20A'")), 1);
+    }
+
+    // A cell typed into the list is saved through the record when the grid row is left.
+    void gridEditSaved_data() { TestDb::addBackends(); }
+    void gridEditSaved()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        instrument(2, 1, QStringLiteral("A-2"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        DataSetModel *m = w->DBG_List()->model();
+        QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("XingHaoGuiGe"))), QStringLiteral("UT-39")));
+        QVERIFY(w->recordEditing());
+        w->DBG_List()->view()->setCurrentIndex(m->index(1, 0));
+        QCOMPARE(w->currentInstrumentKey(), 2);
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT XingHaoGuiGe FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("UT-39"));
+        // Emptying the code in the grid is refused as on the record page, and the grid row stays.
+        prompt.form(true);
+        QVERIFY(m->setData(m->index(1, m->columnOf(QStringLiteral("SheBeiBianHao"))), QString()));
+        w->DBG_List()->view()->setCurrentIndex(m->index(0, 0));
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("统一编号不能为空！")}));
+        QCOMPARE(w->currentInstrumentKey(), 2);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Delete: the question, then every detail record, file and picture of the instrument in one
+    // transaction; the other instrument and the registration lines stay. A failing statement
+    // deletes nothing.
+    void cascadeDelete_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("fail");
+        for (int b = 0; b < 2; ++b) {
+            QTest::newRow(b ? "postgres" : "sqlite") << b << false;
+            QTest::newRow(b ? "postgres: a statement fails" : "sqlite: a statement fails") << b << true;
+        }
+    }
+    void cascadeDelete()
+    {
+        QFETCH(bool, fail);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        const QStringList kinds = {"C_JieYongJiLv", "C_BaoYangJiLu", "C_HeChaJiLu", "C_SuiJiZiLiao",
+                                   "C_WeiXiuJiLv", "C_TingYongJiLv", "C_BaoFeiJiLv"};
+        for (int k : {1, 2}) {
+            instrument(k, 1, QStringLiteral("YQ-%1").arg(k));
+            Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (BianHao, SBBH, JianDingRiQi) VALUES (:b, :s, :d)"),
+                         {{":b", 10 + k}, {":s", k}, {":d", QDate(2023, 5, 15)}});
+            Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (:b, :s, 1, 'probe')"),
+                         {{":b", 20 + k}, {":s", k}});
+            Sql::execute(QStringLiteral("INSERT INTO C_F_JianDingRiQi (FJBH, JianDingRiQi) VALUES (:f, :d)"),
+                         {{":f", 20 + k}, {":d", QDate(2023, 6, 1)}});
+            for (const QString &t : kinds)
+                Sql::execute(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (SBBH) VALUES (:s)"), {{":s", k}});
+            // A file of the calibration record and a picture file of the instrument.
+            Sql::execute(QStringLiteral("INSERT INTO JianDingRiQi_File (FileID, CatalogID, FileType, FileName) VALUES (:f, :c, 1, 'c.pdf')"),
+                         {{":f", 100 + k}, {":c", 10 + k}});
+            Sql::execute(QStringLiteral("INSERT INTO JianDingRiQi_File (FileID, CatalogID, FileType, FileName) VALUES (:f, :c, 2, 'p.jpg')"),
+                         {{":f", 200 + k}, {":c", k}});
+        }
+        Sql::execute(QStringLiteral("INSERT INTO D_ChuRuKuDengJi (ChuRuKuDengJiID, DengJiNum) VALUES (1, 'CK-1')"));
+        Sql::execute(QStringLiteral("INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, YiQiZhuangTai) "
+                                    "VALUES (1, 1, :d, 1)"), {{":d", QDate(2023, 1, 2)}});
+        auto rowsOf = [&](int k) {
+            int n = count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BianHao = :k"), {{":k", k}})
+                    + count(QStringLiteral("SELECT COUNT(*) FROM C_JianDingRiQi WHERE SBBH = :k"), {{":k", k}})
+                    + count(QStringLiteral("SELECT COUNT(*) FROM C_FuJian WHERE SBBH = :k"), {{":k", k}})
+                    + count(QStringLiteral("SELECT COUNT(*) FROM C_F_JianDingRiQi WHERE FJBH = :f"), {{":f", 20 + k}})
+                    + count(QStringLiteral("SELECT COUNT(*) FROM JianDingRiQi_File WHERE FileID IN (:a, :b)"), {{":a", 100 + k}, {":b", 200 + k}});
+            for (const QString &t : kinds)
+                n += count(QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE SBBH = :k"), {{":k", k}});
+            return n;
+        };
+        QCOMPARE(rowsOf(1), 1 + 1 + 1 + 1 + 2 + 7);
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QCOMPARE(w->currentInstrumentKey(), 1);
+        prompt.form(false);
+        click(w, "RzBt_Delete");
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("确定要删除统一编号为: \rYQ-1 的记录吗?")}));
+        QCOMPARE(rowsOf(1), 13);
+
+        prompt.clear();
+        prompt.form(true);
+        if (fail) {
+            // The scrapping records, the last detail kind, cannot be deleted.
+            Sql::execute(QStringLiteral("ALTER TABLE C_BaoFeiJiLv RENAME TO C_BaoFeiJiLv_gone"));
+            prompt.form(true);
+        }
+        w->action(QStringLiteral("N_DeleteRecord"))->trigger();
+        if (fail) {
+            QCOMPARE(prompt.texts().last(), QStringLiteral("删除出错!"));
+            Sql::execute(QStringLiteral("ALTER TABLE C_BaoFeiJiLv_gone RENAME TO C_BaoFeiJiLv"));
+            QCOMPARE(rowsOf(1), 13);
+            QCOMPARE(listedKeys(w), QList<int>({1, 2}));
+        } else {
+            QCOMPARE(prompt.texts().size(), 1);
+            QCOMPARE(rowsOf(1), 0);
+            QCOMPARE(listedKeys(w), QList<int>({2}));
+            QCOMPARE(w->currentInstrumentKey(), 2);
+        }
+        QCOMPARE(rowsOf(2), 13);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1")), 1);
+    }
+
+    // A node lists its own instruments and those of every node below it; the root adds those
+    // filed directly under it (CatalogID 0); a NULL category is in no list.
+    void categoryFilter_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("keys");
+        for (int b = 0; b < 2; ++b) {
+            const QString be = b ? "postgres" : "sqlite";
+            QTest::newRow(qPrintable(be + ": root")) << b << 0 << QList<int>({0, 1, 11, 12, 2, 3}) << QList<int>({1, 2, 3, 4, 5});
+            QTest::newRow(qPrintable(be + ": top")) << b << 1 << QList<int>({1, 11, 12}) << QList<int>({2, 3, 4});
+            QTest::newRow(qPrintable(be + ": leaf")) << b << 12 << QList<int>({12}) << QList<int>({4});
+            QTest::newRow(qPrintable(be + ": empty")) << b << 3 << QList<int>({3}) << QList<int>();
+        }
+    }
+    void categoryFilter()
+    {
+        QFETCH(int, node);
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, keys);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        category(11, 1, QStringLiteral("万用表"));
+        category(12, 11, QStringLiteral("数字万用表"));
+        category(2, 0, QStringLiteral("长度"));
+        category(3, 0, QStringLiteral("光学"));
+        instrument(1, 0, QStringLiteral("R-1"));
+        instrument(2, 1, QStringLiteral("T-2"));
+        instrument(3, 11, QStringLiteral("M-3"));
+        instrument(4, 12, QStringLiteral("D-4"));
+        instrument(5, 2, QStringLiteral("L-5"));
+        instrument(6, QVariant(), QStringLiteral("N-6"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        // Opened on the first category below the root.
+        QCOMPARE(NodeData(w->RzTv_Catalog()->currentItem()).Id, 1);
+        selectNode(w, node);
+        QCOMPARE(w->listedCatalogIds(), ids);
+        QCOMPARE(listedKeys(w), keys);
+        QCOMPARE(footer(w), QStringLiteral("%1 条记录").arg(keys.size()));
+        // Only a category below the root that lists nothing can be deleted from the menu.
+        w->updateTreeMenu();
+        QCOMPARE(w->action(QStringLiteral("N_DeleteCatalog"))->isEnabled(), node != 0 && keys.isEmpty());
+        QCOMPARE(w->action(QStringLiteral("N_RenameCatalog"))->isEnabled(), node != 0);
+        QVERIFY(prompt.calls.isEmpty());
+    }
+
+    // A tree click whose save fails keeps the list and the selection.
+    void treeClickFailedSave_data() { TestDb::addBackends(); }
+    void treeClickFailedSave()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        category(2, 0, QStringLiteral("长度"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        instrument(2, 2, QStringLiteral("L-2"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        type(child<QLineEdit>(w, "DBE_SheBeiBianHao"), QString());
+        prompt.form(true);
+        selectNode(w, 2);
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("统一编号不能为空！")}));
+        QCOMPARE(NodeData(w->RzTv_Catalog()->currentItem()).Id, 1);
+        QCOMPARE(listedKeys(w), QList<int>({1}));
+        QVERIFY(w->recordEditing());
+        // Put right, the next click saves and lists.
+        type(child<QLineEdit>(w, "DBE_SheBeiBianHao"), QStringLiteral("A-9"));
+        selectNode(w, 2);
+        QCOMPARE(listedKeys(w), QList<int>({2}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE SheBeiBianHao = 'A-9'")), 1);
+    }
+
+    // The same record key only brings the window to the front; another key replaces the window
+    // and positions the new one on its category, record and detail page, after the save question.
+    void openerReuseReplace_data() { TestDb::addBackends(); }
+    void openerReuseReplace()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        category(2, 0, QStringLiteral("长度"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        instrument(5, 2, QStringLiteral("L-5"));
+        instrument(6, 2, QStringLiteral("L-6"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        QPointer<TForm_EquipmentCurtain> first = open();
+        selectNode(first, 2);
+        first->RzPC_List()->setCurrentIndex(2);
+        QCOMPARE(open(), first.data());
+        QCOMPARE(NodeData(first->RzTv_Catalog()->currentItem()).Id, 2);
+        QCOMPARE(first->RzPC_List()->currentIndex(), 2);
+
+        type(child<QLineEdit>(first, "DBE_LiangCheng"), QStringLiteral("0~150mm"));
+        prompt.form(true);
+        TForm_EquipmentCurtain *second = open(6, 2, 3);
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("数据已更改，是/否保存？")}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BianHao = 5 AND LiangCheng = '0~150mm'")), 1);
+        QVERIFY(first.isNull());
+        QVERIFY(second);
+        QCOMPARE(EquipmentRegisterPack().recordKey, 6);
+        QCOMPARE(NodeData(second->RzTv_Catalog()->currentItem()).Id, 2);
+        QCOMPARE(second->currentInstrumentKey(), 6);
+        QCOMPARE(second->RzPC_List()->currentIndex(), 3);
+        QCOMPARE(second->RzPC_List()->tabText(3), QStringLiteral("保养记录"));
+        QVERIFY(YiQiTaiZhangOpen);
+        QCOMPARE(open(6), second);
+    }
+
+    // Closing asks about unsaved changes: OK saves, Cancel drops; the flag is cleared.
+    void closeQuestion_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("ok");
+        for (int b = 0; b < 2; ++b) {
+            QTest::newRow(b ? "postgres: ok" : "sqlite: ok") << b << true;
+            QTest::newRow(b ? "postgres: cancel" : "sqlite: cancel") << b << false;
+        }
+    }
+    void closeQuestion()
+    {
+        QFETCH(bool, ok);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        QPointer<TForm_EquipmentCurtain> w = open();
+        type(child<QLineEdit>(w, "DBE_BaoGuanRen"), QStringLiteral("张伟"));
+        prompt.form(ok);
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("数据已更改，是/否保存？")}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BaoGuanRen = :p"), {{":p", QStringLiteral("张伟")}}), ok ? 1 : 0);
+        QVERIFY(!YiQiTaiZhangOpen);
+    }
+
+    // Without 202 every change path is closed, the actions themselves refuse; without 203 the
+    // last calibration date is read only. A re-login applies the new account's rights at once.
+    void privileges_data() { TestDb::addBackends(); }
+    void privileges()
+    {
+        TESSALY_OPEN_DB(db);
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        user(2, QStringLiteral("viewer"), {201});
+        user(3, QStringLiteral("editor"), {201, 202});
+        SetCurrentZhangHao(QStringLiteral("viewer"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(!w->mayEdit());
+        for (const char *b : {"RzBt_Add", "RzBt_Save", "RzBt_Cancel", "RzBt_Delete", "Bt_Choose_SheBeiMingCheng"})
+            QVERIFY2(!child<QPushButton>(w, b)->isEnabled(), b);
+        QVERIFY(!w->action(QStringLiteral("N_DeleteRecord"))->isEnabled());
+        QVERIFY(!w->action(QStringLiteral("N_AddCatalog"))->isEnabled());
+        QVERIFY(child<QLineEdit>(w, "DBE_SheBeiBianHao")->isReadOnly());
+        QVERIFY(child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
+        QVERIFY(!child<QComboBox>(w, "DBCB_SheBeiZhuangTai")->isEnabled());
+        QVERIFY(w->ADOD_EquipmentCurtain()->field(QStringLiteral("SheBeiMingCheng")).readOnly);
+        QVERIFY(w->findChild<QWidget *>(QStringLiteral("Panel_DetailButtons"))->isHidden());
+        // The actions refuse on their own.
+        w->AddRecord();
+        w->DeleteRecord();
+        w->AddCatalog(false);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 1);
+        QVERIFY(prompt.calls.isEmpty());
+
+        SetCurrentZhangHao(QStringLiteral("editor"));
+        QVERIFY(w->mayEdit());
+        QVERIFY(child<QPushButton>(w, "RzBt_Add")->isEnabled());
+        QVERIFY(!child<QLineEdit>(w, "DBE_SheBeiBianHao")->isReadOnly());
+        QVERIFY(child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
+        QVERIFY(w->ADOD_EquipmentRecord()->field(QStringLiteral("JianDingRiQi")).readOnly);
+
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        QVERIFY(!child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
+        QVERIFY(child<QComboBox>(w, "DBCB_SheBeiZhuangTai")->isEnabled());
+    }
+
+    // The stored next calibration date follows a typed last calibration date; the record page
+    // shows the next dates of the latest records.
+    void nextDue_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("months");
+        for (int b = 0; b < 2; ++b) {
+            const QString be = b ? "postgres" : "sqlite";
+            // A few rows of the shared table; the rule itself is ComputeNextCalibrationDate.
+            for (const auto &c : {std::pair<const char *, int>{"20230515", 12}, {"20230131", 1}, {"20230101", 14},
+                                  {"20230720", 0}})
+                QTest::newRow(qPrintable(be + ": " + c.first)) << b << QString::fromLatin1(c.first) << c.second;
+        }
+    }
+    void nextDue()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, months);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = :n WHERE BianHao = 1"), {{":n", months}});
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        typeDate(child<QLineEdit>(w, "DBE_JianDingRiQi"), typed);
+        const QDate last = QDate::fromString(typed, QStringLiteral("yyyyMMdd"));
+        const QDate stored = ComputeNextCalibrationDate(last, months);
+        QCOMPARE(child<QLineEdit>(w, "DBE_XiaCiJianDingRiQi")->text(), stored.toString(Qt::ISODate));
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        Sql q;
+        q.exec(QStringLiteral("SELECT JianDingRiQi, XiaCiJianDingRiQi FROM D_YiQiSheBei WHERE BianHao = 1"));
+        QVERIFY(q.next());
+        QCOMPARE(sqlDateTime(q.value(0)), QDateTime(last, QTime(0, 0)));
+        QCOMPARE(sqlDateTime(q.value(1)), QDateTime(stored, QTime(0, 0)));
+        // The stored date agrees with the view's rule for a calibration record of that date.
+        Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (SBBH, JianDingRiQi) VALUES (1, :d)"), {{":d", last}});
+        QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT XiaCiJianDingRiQi FROM v_YiQiSheBei WHERE BianHao = 1"))), stored);
+        // The record page's box shows the latest record's date plus the months, no day taken off.
+        w->RefreshEquipmentDetails();
+        QCOMPARE(child<QLineEdit>(w, "Edit_XiaCiJianDingRiQi")->text(), NextDueDate(last, months).toString(Qt::ISODate));
+    }
+
+    // An impossible date is refused; a cleared cycle leaves the stored next date; the latest
+    // maintenance and interim check give their next dates by plain month addition.
+    void nextDueEdges_data() { TestDb::addBackends(); }
+    void nextDueEdges()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = 12, BaoYangZhouQi = 3, HeChaZhouQi = 6, "
+                                    "JianDingRiQi = :d, XiaCiJianDingRiQi = :n WHERE BianHao = 1"),
+                     {{":d", QDate(2023, 5, 15)}, {":n", QDate(2024, 5, 14)}});
+        Sql::execute(QStringLiteral("INSERT INTO C_BaoYangJiLu (BianHao, SBBH, BaoYangRiQi) VALUES (1, 1, :d)"), {{":d", QDate(2023, 11, 30)}});
+        Sql::execute(QStringLiteral("INSERT INTO C_BaoYangJiLu (BianHao, SBBH, BaoYangRiQi) VALUES (2, 1, :d)"), {{":d", QDate(2023, 8, 31)}});
+        Sql::execute(QStringLiteral("INSERT INTO C_HeChaJiLu (SBBH, HeChaRiQi) VALUES (1, :d)"), {{":d", QDate(2023, 8, 31)}});
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QCOMPARE(child<QLineEdit>(w, "Edit_XiaCiBaoYangRiQi")->text(), QStringLiteral("2023-11-30"));   // the highest key
+        QCOMPARE(child<QLineEdit>(w, "Edit_XiaCiHeChaRiQi")->text(), QStringLiteral("2024-02-29"));
+        QVERIFY(child<QLineEdit>(w, "Edit_XiaCiJianDingRiQi")->text().isEmpty());   // no calibration record
+
+        auto *box = child<QLineEdit>(w, "DBE_JianDingRiQi");
+        QCOMPARE(box->text(), QStringLiteral("2023-05-15"));
+        w->RzPageControl()->setCurrentIndex(1);
+        prompt.form(true);
+        typeDate(box, QStringLiteral("20230230"));
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("无效日期,请重新输入！")}));
+        QCOMPARE(w->RzPageControl()->currentIndex(), 0);
+        QCOMPARE(child<QLineEdit>(w, "DBE_XiaCiJianDingRiQi")->text(), QStringLiteral("2024-05-14"));
+
+        type(child<QLineEdit>(w, "DBE_JianDingZhouQi"), QString());
+        typeDate(box, QStringLiteral("20230601"));
+        click(w, "RzBt_Save");
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT JianDingRiQi FROM D_YiQiSheBei WHERE BianHao = 1"))), QDate(2023, 6, 1));
+        QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT XiaCiJianDingRiQi FROM D_YiQiSheBei WHERE BianHao = 1"))), QDate(2024, 5, 14));
+    }
+
+    // The list shows the latest calibration and the latest open use line of each instrument.
+    void latestColumns_data() { TestDb::addBackends(); }
+    void latestColumns()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        instrument(2, 1, QStringLiteral("A-2"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET BeiZhu = :m WHERE BianHao = 1"),
+                     {{":m", QString(40, QChar(u'备'))}});
+        Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (BianHao, SBBH, JianDingRiQi, JianDingDanWei) VALUES (1, 1, :d, '甲所')"),
+                     {{":d", QDate(2023, 1, 5)}});
+        Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (BianHao, SBBH, JianDingRiQi, JianDingDanWei) VALUES (2, 1, :d, '乙所')"),
+                     {{":d", QDate(2024, 1, 5)}});
+        Sql::execute(QStringLiteral("INSERT INTO D_ChuRuKuDengJi (ChuRuKuDengJiID, DengJiNum, JieYongBuMen, JieYongRen) VALUES (1, 'CK-1', '一车间', '王芳')"));
+        Sql::execute(QStringLiteral("INSERT INTO D_ChuRuKuDengJi (ChuRuKuDengJiID, DengJiNum, JieYongBuMen, JieYongRen) VALUES (2, 'CK-2', '二车间', '李娜')"));
+        Sql::execute(QStringLiteral("INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, YiQiZhuangTai) VALUES (1, 1, :d, 0)"),
+                     {{":d", QDate(2024, 2, 1)}});
+        Sql::execute(QStringLiteral("INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, GuiHuanRiQi, YiQiZhuangTai) "
+                                    "VALUES (2, 2, :d, :r, 1)"), {{":d", QDate(2024, 2, 1)}, {":r", QDate(2024, 2, 9)}});
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        DataSetModel *m = w->DBG_List()->model();
+        auto cell = [&](int row, const char *field) { return m->displayText(row, m->columnOf(QLatin1String(field))); };
+        QCOMPARE(cell(0, "Cal_JianDingRiQi"), QStringLiteral("2024-01-05"));
+        QCOMPARE(cell(0, "Cal_JianDingDanWei"), QStringLiteral("乙所"));
+        QCOMPARE(cell(0, "Cal_JieYongBuMen"), QStringLiteral("一车间"));
+        QCOMPARE(cell(0, "Cal_JieYongRiQi"), QStringLiteral("2024-02-01"));
+        QCOMPARE(cell(1, "Cal_JieYongRen"), QString());   // returned
+        QCOMPARE(cell(0, "Lookup_YiQiType"), QStringLiteral("电学"));
+        QCOMPARE(cell(0, "BeiZhu"), QString(25, QChar(u'备')));   // 50 bytes
+        QCOMPARE(child<QLineEdit>(w, "Edit_JieYongRen")->text(), QStringLiteral("王芳"));
+        QCOMPARE(child<QLineEdit>(w, "Edit_JianDingDanWei")->text(), QStringLiteral("乙所"));
+        QStringList captions;
+        for (int c = 0; c < m->columnCount(); ++c)
+            captions << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(captions.first(), QStringLiteral("统一编号"));
+        QCOMPARE(captions.size(), 29);
+        QCOMPARE(w->DBG_List()->footerText(QStringLiteral("SheBeiBianHao")), QStringLiteral("合计"));
+    }
+
+    // Sort markers reorder the list on whitelisted columns only; the locate box finds a code.
+    void sortAndLocate_data() { TestDb::addBackends(); }
+    void sortAndLocate()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("B"), QStringLiteral("乙"));
+        instrument(2, 1, QStringLiteral("A"), QStringLiteral("丙"));
+        instrument(3, 1, QStringLiteral("C"), QStringLiteral("甲"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        DataSet *ds = w->ADOD_EquipmentCurtain();
+        auto codes = [ds] {
+            QString s;
+            for (int r = 0; r < ds->recordCount(); ++r)
+                s += ds->valueAt(r, QStringLiteral("SheBeiBianHao")).toString();
+            return s;
+        };
+        QCOMPARE(codes(), QStringLiteral("ABC"));
+        QHeaderView *h = w->DBG_List()->view()->horizontalHeader();
+        const int code = w->DBG_List()->model()->columnOf(QStringLiteral("SheBeiBianHao"));
+        emit h->sectionClicked(code);   // opened ascending: now descending
+        QCOMPARE(codes(), QStringLiteral("CBA"));
+        QCOMPARE(w->DBG_List()->sortMarker(), DataGrid::SortMarker::Descending);
+        emit h->sectionClicked(w->DBG_List()->model()->columnOf(QStringLiteral("SheBeiPinPai")));   // no marker
+        QCOMPARE(codes(), QStringLiteral("CBA"));
+
+        auto *locate = child<QLineEdit>(w, "Edit_Locate");
+        type(locate, QStringLiteral("a"));
+        click(w, "RzBt_Locate");
+        QCOMPARE(w->currentInstrumentKey(), 3);   // exact text only
+        type(locate, QStringLiteral("A"));
+        QTest::keyClick(locate, Qt::Key_Return);
+        QCOMPARE(w->currentInstrumentKey(), 2);
+        QCOMPARE(child<QLineEdit>(w, "DBE_SheBeiBianHao")->text(), QStringLiteral("A"));
+        QVERIFY(prompt.calls.isEmpty());
+    }
+
+    // Navigation stops at the ends with its message.
+    void navigation_data() { TestDb::addBackends(); }
+    void navigation()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        instrument(2, 1, QStringLiteral("A-2"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        prompt.form(true).form(true);
+        click(w, "RzBt_Prior");
+        click(w, "RzBt_Next");
+        QCOMPARE(w->currentInstrumentKey(), 2);
+        type(child<QLineEdit>(w, "DBE_ZeRenRen"), QStringLiteral("刘洋"));
+        click(w, "RzBt_Last");
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("已经是首记录!"), QStringLiteral("已经是最后一条记录!")}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BianHao = 2 AND ZeRenRen = :z"), {{":z", QStringLiteral("刘洋")}}), 1);
+        click(w, "RzBt_First");
+        QCOMPARE(w->currentInstrumentKey(), 1);
+    }
+
+    // Delete in the borrower box empties the borrower; a dictionary change reloads its list.
+    void borrowerAndLookups_data() { TestDb::addBackends(); }
+    void borrowerAndLookups()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JieYongRen = '赵磊', SheBeiZhuangTai = '在用' WHERE BianHao = 1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        auto *borrower = child<QComboBox>(w, "DBCB_JieYongRen");
+        QCOMPARE(borrower->currentText(), QStringLiteral("赵磊"));
+        QTest::keyClick(borrower->lineEdit(), Qt::Key_Delete);
+        QVERIFY(borrower->currentText().isEmpty());
+        click(w, "RzBt_Save");
+        Sql q;
+        q.exec(QStringLiteral("SELECT JieYongRen, SheBeiZhuangTai FROM D_YiQiSheBei WHERE BianHao = 1"));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).isNull());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("在用"));
+
+        auto *state = child<QComboBox>(w, "DBCB_SheBeiZhuangTai");
+        QCOMPARE(state->findText(QStringLiteral("封存")), -1);
+        Sql::execute(QStringLiteral("INSERT INTO J_SheBeiZhuangTai (SheBeiZhuangTai) VALUES ('封存')"));
+        DictionaryNotifier::notify(DictionaryNotifier::Register::Instrument, QStringLiteral("ADOD_SBZT"));
+        QVERIFY(state->findText(QStringLiteral("封存")) >= 0);
+        QCOMPARE(state->currentText(), QStringLiteral("在用"));
+        QVERIFY(!w->recordEditing());
+        QVERIFY(prompt.calls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestEquipmentCurtain)
+#include "tst_equipmentcurtain.moc"
