@@ -21,6 +21,7 @@
 #include "basicdata/WuZhiZhuangTai_Frm.h"
 #include "basicdata/YiQiLeiBie_Frm.h"
 #include "common/Sys_Functions.h"
+#include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
@@ -88,6 +89,12 @@ void registerAll()
         }
     });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
+    // 仪器设备台帐: the register with no record to position on.
+    add(QStringLiteral("OpenEquipmentRegister"), [](TForm_Main *) {
+        TParaPack pack;
+        pack.recordKey = -1;
+        OpenEquipmentRegister(pack);
+    });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
     // Due reminders: the start-up chain, the three menu pages and the setting.
     add(QStringLiteral("ReminderChain"), [](TForm_Main *) { RunReminderChain(); });
