@@ -9,6 +9,7 @@
 #include "basicdata/JiChu_JianDingYaoQiu_Frm.h"
 #include "basicdata/JiChu_JieYongRen_Frm.h"
 #include "basicdata/JiChu_JingXiaoShang_Frm.h"
+#include "basicdata/JiChu_SheBeiMingCheng_Frm.h"
 #include "basicdata/JiChu_PeiShuDanWei_Frm.h"
 #include "basicdata/JiChu_SheBeiDengJi_Frm.h"
 #include "basicdata/JiChu_SheBeiJingDu_Frm.h"
@@ -82,6 +83,7 @@ void registerAll()
     addDictEditor<TJiChu_JianDingYaoQiu_Form>(QStringLiteral("TJiChu_JianDingYaoQiu_Form"));
     addDictEditor<TJiChu_ChangJia_Form>(QStringLiteral("TJiChu_ChangJia_Form"));
     addDictEditor<TJiChu_JingXiaoShang_Form>(QStringLiteral("TJiChu_JingXiaoShang_Form"));
+    addDictEditor<TJiChu_SheBeiMingCheng_Form>(QStringLiteral("TJiChu_SheBeiMingCheng_Form"));
     add(QStringLiteral("ShowUIConfigure"), [](TForm_Main *m) {
         if (ShowUIConfigure(m)) {
             m->RefreshUIConfigure();

@@ -346,6 +346,29 @@ Member instrumentRegisterDetail(const QString &title, const QString &lastColumn,
     return m;
 }
 
+Member instrumentNameCatalogue()
+{
+    Member m;
+    m.fileTitle = QStringLiteral("设备名称");
+    m.headerRow = 1;
+    m.headerFont = {QStringLiteral("宋体"), 12, true};
+    m.headerCentred = true;
+    m.headerWrap = true;
+    m.dataFont = {QStringLiteral("宋体"), 10, false};
+    m.dataWrap = true;
+    m.dataVCentred = true;
+    m.typing = Typing::Text;
+    m.borderLastColumn = 5;
+    m.widths = {0, 15, 30, 30, 30};   // 0: the names' column is fitted to them
+    m.preparer = false;
+    m.footerRow = 1;
+    m.dateLabel = QStringLiteral("打印时间：");
+    m.dateColumn = 5;
+    m.dateFormat = QStringLiteral("yyyy-M-d");
+    m.errorTitle = QStringLiteral("Tessaly");
+    return m;
+}
+
 const QList<RegisterTabExport> &instrumentRegisterTabs()
 {
     static const QList<RegisterTabExport> t = {

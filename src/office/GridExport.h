@@ -120,4 +120,10 @@ struct RegisterTabExport {
 };
 const QList<RegisterTabExport> &instrumentRegisterTabs();
 
+// The instrument-name catalogue: no title; the column titles in row 1 (宋体 12 bold, centred,
+// wrapped), the names from row 2 as text cells (宋体 10, wrapped, vertically centred), borders
+// from A1 to column E, columns B to E 15, 30, 30, 30 wide (A from its texts), "打印时间：" in
+// column E right below the table, no preparer; a failure shows the error box titled "Tessaly".
+Member instrumentNameCatalogue();
+
 }
