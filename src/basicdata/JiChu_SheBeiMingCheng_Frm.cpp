@@ -19,7 +19,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -223,19 +223,7 @@ QWidget *TJiChu_SheBeiMingCheng_Form::buildListPage()
             [this, view](const QPoint &p) { m_contentMenu->popup(view->viewport()->mapToGlobal(p)); });
 
     // Keyboard: Insert appends a name in place, Esc drops the pending change of the row.
-    auto *insertKey = new QShortcut(QKeySequence(Qt::Key_Insert), view);
-    insertKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(insertKey, &QShortcut::activated, this, [this] {
-        guard(this, [this] {
-            if (m_listedId == 0 || !m_ds->isOpen())
-                return;
-            m_ds->append();
-            m_grid->view()->edit(m_grid->model()->index(m_ds->recNo(), 0));
-        });
-    });
-    auto *escKey = new QShortcut(QKeySequence(Qt::Key_Escape), view);
-    escKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escKey, &QShortcut::activated, this, [this] { guard(this, [this] { m_ds->cancel(); }); });
+    view->installEventFilter(this);
 
     connect(m_ds, &DataSet::reset, this, &TJiChu_SheBeiMingCheng_Form::UpdateActions);
     connect(m_ds, &DataSet::rowInserted, this, &TJiChu_SheBeiMingCheng_Form::UpdateActions);
@@ -423,7 +411,7 @@ void TJiChu_SheBeiMingCheng_Form::onNodeEdited(QTreeWidgetItem *node, const QStr
         return;
     }
     m_treeUtils->RenameCatalogNode(text, node);
-    if (m_treeUtils->Message() != QLatin1String("执行成功！"))
+    if (m_treeUtils->Message() != QStringLiteral("执行成功！"))
         ShowError(m_treeUtils->Message());
 }
 
@@ -468,6 +456,28 @@ QString TJiChu_SheBeiMingCheng_Form::RzBitBtn_ExcelClick()
     if (m_listedId == 0 || !m_ds->isOpen())
         return {};
     return GridExport::run(*m_grid, GridExport::instrumentNameCatalogue(), CurrentZhangHao(), this);
+}
+
+bool TJiChu_SheBeiMingCheng_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys reach the view itself only while no cell editor is open.
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Insert) {
+            guard(this, [this] {
+                if (m_listedId == 0 || !m_ds->isOpen())
+                    return;
+                m_ds->append();
+                m_grid->view()->edit(m_grid->model()->index(m_ds->recNo(), 0));
+            });
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Escape && m_ds->isEditing()) {
+            m_ds->cancel();
+            return true;
+        }
+    }
+    return TBase_Form::eventFilter(watched, event);
 }
 
 // ---- closing

@@ -55,6 +55,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
