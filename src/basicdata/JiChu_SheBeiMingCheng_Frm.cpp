@@ -128,8 +128,13 @@ TJiChu_SheBeiMingCheng_Form::TJiChu_SheBeiMingCheng_Form(QWidget *parent) : TBas
 
 TJiChu_SheBeiMingCheng_Form::~TJiChu_SheBeiMingCheng_Form()
 {
-    // The utility lets go of the tree before the tree goes.
+    // The utility lets go of the tree before the tree goes, and the children going from here on
+    // call nothing of this window.
     m_treeUtils.reset();
+    disconnect(m_tree, nullptr, this, nullptr);
+    disconnect(m_ds, nullptr, this, nullptr);
+    if (m_grid->model())
+        disconnect(m_grid->model(), nullptr, this, nullptr);
 }
 
 QWidget *TJiChu_SheBeiMingCheng_Form::buildWelcomePage()

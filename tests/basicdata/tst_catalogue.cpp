@@ -395,10 +395,23 @@ private slots:
         QCOMPARE(NodeData(added).Id, 6);
         QCOMPARE(added->parent(), node(o.tree(), 2));
 
-        // The label edit as the editor commits it.
-        added->setText(0, "扭矩'计");
+        // 重命名分类 opens the label editor; Enter stores the text, a blank one keeps the name.
+        o.select(2);   // closes the editor the add opened
+        o.select(6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto rename = [&](const QString &text) {
+            o.act("TreeReNameItem")->trigger();
+            const QList<QLineEdit *> editors = o.tree()->viewport()->findChildren<QLineEdit *>();
+            QCOMPARE(editors.size(), 1);
+            editors.first()->setText(text);
+            QTest::keyClick(editors.first(), Qt::Key_Return);   // committed by a queued call
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        rename("扭矩'计");
         QCOMPARE(Sql::scalar("SELECT Name FROM J_SheBeiLieBie WHERE ID = 6").toString(), "扭矩'计");
-        added->setText(0, "  ");
+        QCOMPARE(added->text(0), "扭矩'计");
+        rename("  ");
         QCOMPARE(added->text(0), "扭矩'计");
         QCOMPARE(Sql::scalar("SELECT Name FROM J_SheBeiLieBie WHERE ID = 6").toString(), "扭矩'计");
         // The root's label is no category.
