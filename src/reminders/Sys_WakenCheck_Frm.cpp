@@ -4,10 +4,7 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
-#if __has_include("equipment/Unit_EquipmentCurtain_Frm.cpp")   // TEMP-REMIND
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
-#define HAVE_REGISTER 1
-#endif
 #include "office/GridExport.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenRules.h"
@@ -400,11 +397,7 @@ void TSys_WakenCheck_Form::openRegisterAtCurrent(int page)
     pack.recordKey = pg.ds->value(k.keyColumn).toInt();
     pack.categoryId = pg.ds->value(QStringLiteral("CatalogID")).toInt();
     pack.pageIndex = k.registerPage;
-#ifdef HAVE_REGISTER
     OpenEquipmentRegister(pack);
-#else
-    (void)pack;
-#endif
 }
 
 void OpenWakenCheck(int page)

@@ -5,10 +5,12 @@
 #include "data/ConnectionConfig.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
+#include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
 #include "reminders/WakenRules.h"
+#include <QAction>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -110,7 +112,12 @@ QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushBut
 class TestReminders : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { delete WakenCheckWindow(); }
+    void cleanup()
+    {
+        delete WakenCheckWindow();
+        if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
+            f->freeNow();
+    }
 
     // The record-date window of the fast form holds exactly the dates whose next-due date falls
     // in the asked days, for every cycle and around month ends.
@@ -482,6 +489,53 @@ private slots:
         QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("15天到期附件_")), qPrintable(path));
         QVERIFY(QFileInfo(path).size() > 0);
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(db.baseDir()).absoluteFilePath(QStringLiteral("Excel")));
+    }
+
+    // A double-click on a row, or 转到仪器仪表台帐 on the calibration page, opens the register on
+    // the instrument (an accessory's own instrument) with the kind's detail page.
+    void toRegister_data() { TestDb::addBackends(); }
+    void toRegister()
+    {
+        TESSALY_OPEN_DB(db);
+        Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (7, 0, '电学仪器', 0)"));
+        for (int i = 1; i <= 2; ++i)
+            addInstrument(i, QStringLiteral("停用"));
+        addInstrument(3);
+        addDue(Waken::FuJian, 2, QDateTime(Today.addDays(3), QTime(0, 0)));
+        addDue(Waken::JianDing, 3, QDateTime(Today.addDays(3), QTime(0, 0)));
+        ScriptedPrompt prompt;
+        QVERIFY(RunReminderChain());
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QCOMPARE(w->activePage(), 0);
+        QAction *go = w->findChild<QAction *>("N_GoToTaiZhang");
+        QVERIFY(go);
+        QCOMPARE(go->text(), QStringLiteral("转到仪器仪表台帐"));
+        go->trigger();
+        QVERIFY(Form_EquipmentCurtain());
+        QCOMPARE(EquipmentRegisterPack().recordKey, 3);
+        QCOMPARE(EquipmentRegisterPack().categoryId, 7);
+        QCOMPARE(Form_EquipmentCurtain()->RzPC_List()->currentIndex(), 0);
+
+        w->findChild<QTabWidget *>("RzPage_Waken")->setCurrentIndex(2);
+        QTableView *view = w->grid(2)->view();
+        QCOMPARE(w->dataSet(2)->recordCount(), 1);
+        QApplication::processEvents();
+        const QRect cell = view->visualRect(view->model()->index(0, 2));
+        QVERIFY(view->viewport()->rect().contains(cell.center()));
+        // A real double-click: the view needs the press on the same cell first.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(Form_EquipmentCurtain());
+        QCOMPARE(EquipmentRegisterPack().recordKey, 2);
+        QCOMPARE(EquipmentRegisterPack().pageIndex, 6);
+        QCOMPARE(Form_EquipmentCurtain()->RzPC_List()->currentIndex(), int(TForm_EquipmentCurtain::PageFuJian));
+        QCOMPARE(Form_EquipmentCurtain()->ADOD_EquipmentCurtain()->value(QStringLiteral("BianHao")).toInt(), 2);
+        Form_EquipmentCurtain()->freeNow();
+        QTest::keyClick(view, Qt::Key_Return);   // Enter does what a double-click does
+        QVERIFY(Form_EquipmentCurtain());
+        QCOMPARE(EquipmentRegisterPack().recordKey, 2);
+        Form_EquipmentCurtain()->freeNow();
+        QVERIFY(prompt.unexpected.isEmpty());
     }
 
     void openersRegistered()
