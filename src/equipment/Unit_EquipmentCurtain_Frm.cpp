@@ -105,17 +105,27 @@ const char *const SortableColumns[] = {"SheBeiBianHao", "SheBeiMingCheng", "ChuC
 const char *const LatestColumns[] = {"Cal_JianDingRiQi", "Cal_JianDingDanWei", "Cal_JianDingJieGuo",
                                      "Cal_JianDingJieLun", "Cal_JianDingRen", "Cal_JieYongBuMen",
                                      "Cal_JieYongRiQi", "Cal_JieYongRen", "Cal_JieYongLinkmanTel"};
-const char *const LatestJoin =
+const char *const LatestSelect =
     "c.JianDingRiQi AS Cal_JianDingRiQi, c.JianDingDanWei AS Cal_JianDingDanWei, "
     "c.JianDingJieGuo AS Cal_JianDingJieGuo, c.JianDingJieLun AS Cal_JianDingJieLun, c.JianDingRen AS Cal_JianDingRen, "
-    "r.JieYongBuMen AS Cal_JieYongBuMen, l.LingYongRiQi AS Cal_JieYongRiQi, r.JieYongRen AS Cal_JieYongRen, "
-    "r.JieYongLinkmanTel AS Cal_JieYongLinkmanTel, substr(d.BeiZhu, 1, 50) AS BeiZhuCut "
-    "FROM D_YiQiSheBei d "
+    "u.JieYongBuMen AS Cal_JieYongBuMen, u.LingYongRiQi AS Cal_JieYongRiQi, u.JieYongRen AS Cal_JieYongRen, "
+    "u.JieYongLinkmanTel AS Cal_JieYongLinkmanTel, substr(d.BeiZhu, 1, 50) AS BeiZhuCut "
+    "FROM D_YiQiSheBei d ";
+// SQLite seeks each latest key by index from the instrument's row.
+const char *const LatestJoinSqlite =
     "LEFT JOIN C_JianDingRiQi c ON c.BianHao = (SELECT MAX(c2.BianHao) FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao) "
-    "LEFT JOIN C_ChuRuKuJiLu l ON l.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
-    "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID WHERE l2.SheBeiBianHao = d.BianHao) "
-    "AND l.GuiHuanRiQi IS NULL "
-    "LEFT JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID";
+    "LEFT JOIN (SELECT l.ChuRuKuJiLuID, l.LingYongRiQi, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
+    "FROM C_ChuRuKuJiLu l INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID "
+    "WHERE l.GuiHuanRiQi IS NULL) u ON u.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
+    "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID WHERE l2.SheBeiBianHao = d.BianHao) ";
+// PostgreSQL would hash the whole calibration table for the same join; a lateral top-1 per
+// instrument keeps it to index seeks.
+const char *const LatestJoinPostgres =
+    "LEFT JOIN LATERAL (SELECT c2.JianDingRiQi, c2.JianDingDanWei, c2.JianDingJieGuo, c2.JianDingJieLun, c2.JianDingRen "
+    "FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao ORDER BY c2.BianHao DESC LIMIT 1) c ON true "
+    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.GuiHuanRiQi, r2.JieYongBuMen, r2.JieYongRen, r2.JieYongLinkmanTel "
+    "FROM C_ChuRuKuJiLu l2 INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID "
+    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) u ON u.GuiHuanRiQi IS NULL ";
 
 QString listSql(const QList<int> &ids)
 {
@@ -128,7 +138,8 @@ QString listSql(const QList<int> &ids)
         in << QString::number(id);
     if (in.isEmpty())
         in << QStringLiteral("0");
-    return QStringLiteral("SELECT ") + cols + QLatin1String(LatestJoin) + QStringLiteral(" WHERE d.CatalogID IN (")
+    const char *join = Db::isPostgres() ? LatestJoinPostgres : LatestJoinSqlite;
+    return QStringLiteral("SELECT ") + cols + QLatin1String(LatestSelect) + QLatin1String(join) + QStringLiteral("WHERE d.CatalogID IN (")
            + in.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
@@ -220,6 +231,7 @@ struct TForm_EquipmentCurtain::Lookup {
 
 TForm_EquipmentCurtain *Form_EquipmentCurtain() { return g_form.data(); }
 const TParaPack &EquipmentRegisterPack() { return g_pack; }
+QString EquipmentListSql(const QList<int> &catalogIds) { return listSql(catalogIds); }
 
 void OpenEquipmentRegister(TParaPack pack)
 {
