@@ -133,6 +133,7 @@ int main(int argc, char **argv)
             delete WakenCheckWindow();
             QElapsedTimer t;
             t.start();
+            const Waken::CycleCache cycles;   // as the chain reads them
             for (int kind = 0; kind < Waken::KindCount; ++kind)
                 Waken::HasDueRows(kind, days);
             OpenWakenCheck(Waken::BaoYang);

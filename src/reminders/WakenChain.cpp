@@ -21,5 +21,6 @@ bool CheckBaoYangDue() { return checkDue(Waken::BaoYang); }
 
 bool RunReminderChain()
 {
+    const Waken::CycleCache cycles;
     return CheckJianDingDue() || CheckHeChaDue() || CheckFuJianDue() || CheckBaoYangDue();
 }

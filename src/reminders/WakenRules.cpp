@@ -1,5 +1,6 @@
 #include "reminders/WakenRules.h"
 #include "core/DateRules.h"
+#include <QHash>
 #include <QVector>
 #include <cmath>
 #include <stdexcept>
@@ -43,21 +44,70 @@ const RecordSource &sourceOf(int kind)
 // Above this many different cycles the prefilter would cost more than it saves.
 const int MaxCycleArms = 100;
 
-// The distinct cycles in use, or false when one of them is not a whole number of months.
-bool cyclesInUse(const RecordSource &src, QSqlDatabase db, QVector<int> &out)
+// Distinct cycles of one owner column; ok false when one of them is not a whole number of months
+// or there are too many to be worth the prefilter.
+struct Cycles {
+    bool ok = true;
+    QVector<int> values;
+    void add(const QVariant &v)
+    {
+        if (!ok || v.isNull())
+            return;
+        bool isNumber = false;
+        const double d = v.toDouble(&isNumber);
+        if (!isNumber || d != std::floor(d) || std::fabs(d) > 100000) {
+            ok = false;
+            return;
+        }
+        if (!values.contains(int(d)))
+            values << int(d);
+        if (values.size() > MaxCycleArms)
+            ok = false;
+    }
+};
+
+}
+
+struct CycleCache::Store {
+    QString connection;
+    QHash<QString, Cycles> byColumn;   // "owner.column"
+};
+
+namespace {
+
+thread_local CycleCache::Store *t_store = nullptr;
+
+// Reads the cycles of every kind kept in the owner table at once (one scan of the table).
+void readCycles(const QString &owner, QSqlDatabase db, QHash<QString, Cycles> &into)
 {
+    QStringList cols;
+    for (int k = 0; k < KindCount; ++k)
+        if (sourceOf(k).owner == owner && !cols.contains(sourceOf(k).cycleColumn))
+            cols << sourceOf(k).cycleColumn;
+    QVector<Cycles> found(cols.size());
+    Sql q(db);
+    q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), owner));
+    while (q.next())
+        for (int i = 0; i < cols.size(); ++i)
+            found[i].add(q.value(i));
+    for (int i = 0; i < cols.size(); ++i)
+        into.insert(owner + QLatin1Char('.') + cols.at(i), found.at(i));
+}
+
+Cycles cyclesInUse(const RecordSource &src, QSqlDatabase db)
+{
+    const QString key = src.owner + QLatin1Char('.') + src.cycleColumn;
+    if (t_store && t_store->connection == db.connectionName()) {
+        if (!t_store->byColumn.contains(key))
+            readCycles(src.owner, db, t_store->byColumn);
+        return t_store->byColumn.value(key);
+    }
+    Cycles c;
     Sql q(db);
     q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(src.cycleColumn, src.owner));
-    while (q.next()) {
-        bool ok = false;
-        const double v = q.value(0).toDouble(&ok);
-        if (!ok || v != std::floor(v) || std::fabs(v) > 100000)
-            return false;
-        out << int(v);
-        if (out.size() > MaxCycleArms)
-            return false;
-    }
-    return true;
+    while (q.next() && c.ok)
+        c.add(q.value(0));
+    return c;
 }
 
 }
@@ -145,9 +195,10 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDa
         return q;
 
     const RecordSource &src = sourceOf(kind);
-    QVector<int> cycles;
-    if (!cyclesInUse(src, db, cycles))
+    const Cycles found = cyclesInUse(src, db);
+    if (!found.ok)
         return q;
+    const QVector<int> &cycles = found.values;
     QStringList arms;
     for (int i = 0; i < cycles.size(); ++i) {
         const DateWindow w = recordWindow(cycles.at(i), src.minusOneDay, today, today.addDays(days));
@@ -184,6 +235,17 @@ bool HasDueRows(int kind, int days, const QDate &today, QSqlDatabase db)
     Sql s(db);
     s.exec(q.exists(), q.params);
     return s.next();
+}
+
+CycleCache::CycleCache(QSqlDatabase db) : m_previous(t_store)
+{
+    t_store = new Store{db.connectionName(), {}};
+}
+
+CycleCache::~CycleCache()
+{
+    delete t_store;
+    t_store = m_previous;
 }
 
 }

@@ -48,6 +48,21 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today = QDate::currentDa
 // True when the due query of the kind finds at least one row.
 bool HasDueRows(int kind, int days, const QDate &today = QDate::currentDate(), QSqlDatabase db = Db::main());
 
+// While one lives, the due queries of this thread on that connection read the cycles in use
+// once and reuse them: the start-up chain runs several queries within a moment, and the
+// instruments' three cycles come from one scan of the register.
+class CycleCache {
+public:
+    explicit CycleCache(QSqlDatabase db = Db::main());
+    ~CycleCache();
+    CycleCache(const CycleCache &) = delete;
+    CycleCache &operator=(const CycleCache &) = delete;
+    struct Store;
+
+private:
+    Store *m_previous;
+};
+
 // The record dates (inclusive) whose next-due date, months later (less one day when asked),
 // falls within first..last; from > to when there are none.
 struct DateWindow {

@@ -20,7 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
-#include <set>
+#include <memory>
 
 namespace {
 
@@ -286,15 +286,19 @@ private slots:
         }
         t.commit();
         int found = 0;
-        for (int kind = 0; kind < 4; ++kind) {
-            for (int days : {1, 15, 30, 45, 400, 0, -3}) {
-                const QStringList fast = dueRows(kind, days, Waken::Form::Fast);
-                QCOMPARE(fast, dueRows(kind, days, Waken::Form::ViewOnly));
-                found += int(fast.size());
-                QCOMPARE(Waken::HasDueRows(kind, days, Today), !fast.isEmpty());
+        // Each query reading its cycles, and the chain's way: read once for all kinds.
+        for (bool shared : {false, true}) {
+            std::unique_ptr<Waken::CycleCache> cache(shared ? new Waken::CycleCache : nullptr);
+            for (int kind = 0; kind < 4; ++kind) {
+                for (int days : {1, 15, 30, 45, 400, 0, -3}) {
+                    const QStringList fast = dueRows(kind, days, Waken::Form::Fast);
+                    QCOMPARE(fast, dueRows(kind, days, Waken::Form::ViewOnly));
+                    found += int(fast.size());
+                    QCOMPARE(Waken::HasDueRows(kind, days, Today), !fast.isEmpty());
+                }
             }
         }
-        QVERIFY2(found > 100, qPrintable(QString::number(found)));
+        QVERIFY2(found > 200, qPrintable(QString::number(found)));
     }
 
     // A window opened for another page is made anew; one opened for this page only comes to the
