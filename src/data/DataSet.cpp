@@ -1192,8 +1192,16 @@ void DataSet::post()
         beforePost(*this);
     const int row = m_recNo;
     QVariant newKey;
-    if (!m_updateTable.isEmpty())
-        writeRow(row, newKey);
+    if (!m_updateTable.isEmpty()) {
+        if (afterWrite) {
+            Transaction t(database());
+            writeRow(row, newKey);
+            afterWrite(*this);
+            t.commit();
+        } else {
+            writeRow(row, newKey);
+        }
+    }
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         m_cols[it.key()]->put(row, it.value());
     const int k = keyIndex();

@@ -151,6 +151,10 @@ public:
 
     // The dataset events (each gets the dataset). Called in the order a bound dataset calls them.
     Hook onNewRecord, beforePost, afterPost, beforeDelete, afterDelete, beforeScroll, afterScroll;
+    // When set, post() runs the row's INSERT or UPDATE and then this hook in one transaction, for
+    // writes that must stand or fall with the row. Throwing rolls both back and keeps the input and
+    // the state, as a failed write does. A key numbered by the database is not in the row yet.
+    Hook afterWrite;
 
     QSqlDatabase database() const;
 

@@ -13,6 +13,7 @@
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
 #include "equipment/EquipmentCascade.h"
+#include "equipment/EquipmentDetails.h"
 #include "equipment/InstrumentPicture.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldBinder.h"
@@ -237,12 +238,18 @@ void OpenEquipmentRegister(TParaPack pack)
 {
     if (g_form && g_pack.recordKey != pack.recordKey) {
         // Another instrument was asked for: this window goes, its changes saved when the user says so.
-        if (!g_form->askSaveChanges())
+        if (!g_form->askSaveChanges()) {
+            // A save the user asked for failed: the window stays, in front, with the input.
+            TForm_EquipmentCurtain *open = g_form.data();
+            ShowMDIChild<TForm_EquipmentCurtain>(open);
             return;
+        }
         g_form->freeNow();
     }
     TForm_EquipmentCurtain *w = g_form.data();
     const bool made = ShowMDIChild<TForm_EquipmentCurtain>(w, [&pack]() {
+        // Attachments opened from the last register are let go.
+        ClearAttachmentTemp();
         auto *f = new TForm_EquipmentCurtain;
         try {
             g_pack = pack;
@@ -1212,8 +1219,16 @@ void TForm_EquipmentCurtain::loadRecord()
 
 void TForm_EquipmentCurtain::copyListEditsToRecord()
 {
-    if (!m_list->isEditing() || !m_rec->isOpen() || m_rec->isEmpty())
+    if (!m_list->isEditing())
         return;
+    if (!m_rec->isOpen() || m_rec->isEmpty()) {
+        bool changed = false;
+        for (const QString &f : std::as_const(m_sharedFields))
+            changed = changed || m_list->isFieldChanged(f);
+        if (changed)   // the row was deleted meanwhile: the input cannot be kept
+            throw std::runtime_error(S("要更新的记录已不存在").toStdString());
+        return;
+    }
     if (!sameValue(m_list->value(QStringLiteral("BianHao")), m_rec->value(QStringLiteral("BianHao"))))
         throw std::logic_error("register: the record does not belong to the list row");
     for (const QString &f : std::as_const(m_sharedFields))
@@ -1479,11 +1494,37 @@ void TForm_EquipmentCurtain::layoutDetailPanel()
 }
 
 // Detail lists: the tabs' own grids fill these in.
-void TForm_EquipmentCurtain::BuildDetailTabs() {}
-void TForm_EquipmentCurtain::RefreshDetailLists(int) {}
-void TForm_EquipmentCurtain::PostDetailLists() {}
-void TForm_EquipmentCurtain::AskSaveDetailLists() {}
-void TForm_EquipmentCurtain::ApplyDetailPrivileges(bool) {}
+void TForm_EquipmentCurtain::BuildDetailTabs()
+{
+    if (!m_detailLists) {
+        m_detailLists = new TEquipmentDetails(this);
+        m_detailLists->build();
+    }
+}
+
+void TForm_EquipmentCurtain::RefreshDetailLists(int instrumentKey)
+{
+    if (m_detailLists)
+        m_detailLists->refresh(instrumentKey);
+}
+
+void TForm_EquipmentCurtain::PostDetailLists()
+{
+    if (m_detailLists)
+        m_detailLists->postAll();
+}
+
+void TForm_EquipmentCurtain::AskSaveDetailLists()
+{
+    if (m_detailLists)
+        m_detailLists->askSave();
+}
+
+void TForm_EquipmentCurtain::ApplyDetailPrivileges(bool mayEdit)
+{
+    if (m_detailLists)
+        m_detailLists->applyPrivileges(mayEdit);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Strip actions

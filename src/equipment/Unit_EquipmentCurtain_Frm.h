@@ -201,6 +201,7 @@ private:
     QWidget *m_detailStrip = nullptr;
     QTabWidget *m_details = nullptr;
     class InstrumentPicture *m_picture = nullptr;
+    class TEquipmentDetails *m_detailLists = nullptr;   // the lists of the detail tabs
     QLineEdit *m_calDateBox = nullptr;
     QLineEdit *m_feeBox = nullptr;
     QLineEdit *m_locate = nullptr;

@@ -1,0 +1,98 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class DataGrid;
+class DataSet;
+class QAction;
+class QMenu;
+class QSplitter;
+class TForm_EquipmentCurtain;
+
+// The detail records of the current instrument in the register's tabs RzPC_List: one grid per
+// list, bound to a dataset that selects the instrument's rows of one table (the accessory
+// calibrations follow the current accessory), with the tab's context menu, the insert guards,
+// the defaults of new rows, the owner stamped into new rows, the calibration date order, the
+// deletes in one transaction and the export of each grid. The register owns it and calls it
+// from its detail hooks; the strip below the record (新增, 修改, 删除, 导出) works on the shown tab.
+//
+// objectNames: datasets DSet_<name>, grids DBG_<name>, menus PopupMenu_<name> with the items
+// N_Export_<name>, N_Add_<name>, N_Delete_<name>, where <name> is JianDingJiLv, JieYongJiLv,
+// WeiXiuJiLv, BaoYangJiLu, HeChaJiLu, SuiJiZiLiao, FuJian, F_JianDingJiLv, TingYongJiLv,
+// BaoFeiJiLv, GuiHuanJiLv; the accessory tab's splitter Splitter_FuJian.
+class TEquipmentDetails : public QObject {
+    Q_OBJECT
+public:
+    // The lists; the accessory calibrations are the lower grid of the accessory tab.
+    enum List {
+        JianDing, JieYong, WeiXiu, BaoYang, HeCha, SuiJiZiLiao, FuJian, FuJianJianDing, TingYong, BaoFei, GuiHuan,
+        ListCount
+    };
+
+    explicit TEquipmentDetails(TForm_EquipmentCurtain *form);
+    ~TEquipmentDetails() override;
+
+    // Fills the tab pages of the form's RzPC_List and wires the detail strip.
+    void build();
+    // Reopens the lists for the instrument. For the instrument already shown only the shown tab's
+    // lists are read again; a list with unsaved input for that instrument is left as it is.
+    void refresh(int instrumentKey);
+    // Posts every list in edit or insert state, in the register's order; the first refusal stops.
+    void postAll();
+    // The close questions of the lists with unsaved input; OK posts, Cancel drops the input.
+    void askSave();
+    // Without privilege 202 every grid is read only and no row can be added or deleted.
+    void applyPrivileges(bool mayEdit);
+
+    DataSet *dataSet(List list) const;
+    DataGrid *grid(List list) const;
+    QMenu *menu(List list) const;
+    // The list of the shown tab (the accessories on 主要附件); -1 on 备注 and 设备图片.
+    int shownList() const;
+    // The instrument the lists were opened for, and the accessory of the lower grid.
+    int instrumentKey() const { return m_key; }
+    int accessoryKey() const { return m_accessory; }
+
+    // The actions of the menus and the strip.
+    void addRow(List list);
+    void editRow(List list);
+    void deleteRow(List list);
+    void exportList(List list);
+    // A double click in the calibration grid on the column of this field: the calibration-body
+    // chooser on JianDingDanWei, the record's attached files on CalFuJian.
+    void calibrationDoubleClick(const QString &field);
+    // The calibration grid's 附件 column: "双击打开(有)" when the record has files, else "双击打开(无)".
+    QString attachmentText(const QVariant &calibrationKey) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Entry;
+    void setUpList(List list);
+    void setUpHooks();
+    void reopen(List list);
+    void reopenAccessoryCalibrations();
+    void loadFileMarks();
+    void stampAndCheck(List list, DataSet &ds);
+    void checkCalibrationDate(DataSet &ds);
+    void refuseCalibration(const QString &text);
+    void onSortMarker(List list, const QString &field, int marker);
+    void updateMenu(List list);
+    QWidget *pageOf(List list) const;
+
+    TForm_EquipmentCurtain *m_form;
+    QList<Entry *> m_lists;
+    QSplitter *m_accessorySplit = nullptr;
+    QPointer<QWidget> m_accessoryPage;
+    QSet<int> m_withFiles;   // calibration keys of the instrument that have files
+    int m_key = -1;          // the instrument the lists were opened for
+    int m_accessory = -1;    // the accessory of the accessory calibrations
+    bool m_mayEdit = false;
+    bool m_posting = false;
+};
