@@ -114,11 +114,11 @@ Cycles cyclesInUse(const RecordSource &src, QSqlDatabase db)
 
 const KindInfo &kindInfo(int kind)
 {
-    const QStringList instrument = {QStringLiteral("停用"), QStringLiteral("报废"), QStringLiteral("待报废"),
-                                    QStringLiteral("丢失"), QStringLiteral("无需再检定")};
+    static const QStringList instrument = {QStringLiteral("停用"), QStringLiteral("报废"), QStringLiteral("待报废"),
+                                           QStringLiteral("丢失"), QStringLiteral("无需再检定")};
     // Accessories of a stopped instrument are still reminded.
-    const QStringList accessory = {QStringLiteral("报废"), QStringLiteral("待报废"), QStringLiteral("丢失"),
-                                   QStringLiteral("无需再检定")};
+    static const QStringList accessory = {QStringLiteral("报废"), QStringLiteral("待报废"), QStringLiteral("丢失"),
+                                          QStringLiteral("无需再检定")};
     static const KindInfo k[KindCount] = {
         {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("SheBeiBianHao"),
          QStringLiteral("BianHao"), 0, instrument},
@@ -186,7 +186,7 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDa
     // Whole days: up to the end of today + N, from the start of today.
     q.from = QStringLiteral("FROM %1 WHERE (SheBeiZhuangTai IS NULL OR SheBeiZhuangTai NOT IN (%2)) AND %3 < %4")
                  .arg(k.view, states.join(QStringLiteral(", ")), k.dueColumn, upper);
-    q.params.push_back({upper, today.addDays(days + 1)});
+    q.params.push_back({upper, today.addDays(qint64(days) + 1)});
     if (days != 0) {
         q.from += QStringLiteral(" AND %1 >= %2").arg(k.dueColumn, lower);
         q.params.push_back({lower, today});
@@ -201,7 +201,7 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDa
     const QVector<int> &cycles = found.values;
     QStringList arms;
     for (int i = 0; i < cycles.size(); ++i) {
-        const DateWindow w = recordWindow(cycles.at(i), src.minusOneDay, today, today.addDays(days));
+        const DateWindow w = recordWindow(cycles.at(i), src.minusOneDay, today, today.addDays(qint64(days)));
         if (w.from > w.to)
             continue;
         const QString c = QStringLiteral(":k%1").arg(i), a = QStringLiteral(":a%1").arg(i), b = QStringLiteral(":b%1").arg(i);
@@ -211,7 +211,7 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDa
         q.params.push_back({b, w.to.addDays(1)});
     }
     if (arms.isEmpty()) {
-        q.from += QStringLiteral(" AND 1 = 0");   // no cycle anywhere: nothing can be due
+        q.from += QStringLiteral(" AND 1 = 0");   // no cycle in use gives a due date in the range
         return q;
     }
     // Only the record the view takes counts (the highest key; for interim checks the latest date):
