@@ -542,11 +542,25 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
-    void openersRegistered()
+    // The main window's menu targets and its start-up chain reach these windows.
+    void openers()
     {
+        TestDb db;
         Openers::registerAll();
         for (const char *t : {"ReminderChain", "OpenWakenCheck0", "OpenWakenCheck1", "OpenWakenCheck3", "ShowWakenConfig"})
             QVERIFY2(Openers::has(QString::fromLatin1(t)), t);
+        ScriptedPrompt prompt;
+        QVERIFY(Openers::run(QStringLiteral("ReminderChain"), nullptr));
+        QVERIFY(!WakenCheckWindow());   // nothing due
+        for (int page : {0, 1, 3}) {
+            QVERIFY(Openers::run(QStringLiteral("OpenWakenCheck%1").arg(page), nullptr));
+            QCOMPARE(WakenCheckWindow()->activePage(), page);
+        }
+        prompt.dialog([](QDialog *) { return int(QDialog::Rejected); });
+        QVERIFY(Openers::run(QStringLiteral("ShowWakenConfig"), nullptr));
+        QCOMPARE(prompt.calls.last().text, QStringLiteral("TSys_WakenConfig_Form"));
+        QVERIFY(prompt.unexpected.isEmpty());
+        delete WakenCheckWindow();
     }
 };
 
