@@ -175,8 +175,8 @@ private slots:
         ScriptedPrompt prompt;
         setWakeDays(wakeDays);
         int id = 0;
-        for (const QString &spec : fixture.split(QLatin1Char(';'))) {
-            const QStringList p = spec.split(QLatin1Char(':'));
+        for (const QString &entry : fixture.split(QLatin1Char(';'))) {
+            const QStringList p = entry.split(QLatin1Char(':'));
             addInstrument(++id, p.size() > 2 && !p.at(2).isEmpty() ? QVariant(p.at(2)) : QVariant());
             addDue(p.at(0).toInt(), id, QDateTime(Today.addDays(p.at(1).toInt()), QTime(0, 0)));
         }
