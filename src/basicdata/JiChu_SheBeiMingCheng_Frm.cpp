@@ -518,7 +518,4 @@ void TJiChu_SheBeiMingCheng_Form::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
-void TJiChu_SheBeiMingCheng_Form::reject()
-{
-    // Esc in a child window of the main window does not hide it.
-}
+

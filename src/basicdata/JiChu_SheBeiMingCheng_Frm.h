@@ -54,7 +54,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,4 +1,5 @@
 #include "common/Base_Frm.h"
+#include <QMdiSubWindow>
 
 TBase_Form::TBase_Form(QWidget *parent) : QDialog(parent)
 {
@@ -15,4 +16,11 @@ TBase_Form::TBase_Form(QWidget *parent) : QDialog(parent)
 QColor TBase_Form::colorFromBgr(int bgr)
 {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void TBase_Form::reject()
+{
+    if (qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return;
+    QDialog::reject();
 }

@@ -14,4 +14,9 @@ public:
     static constexpr int GridColor = 15919331;
     static constexpr int FlatFrameColor = 7617536;
     static constexpr int FlatFaceColor = 15791348;
+
+protected:
+    // Esc in a window inside the MDI area would only hide it and leave an empty frame; there
+    // it does nothing. Modal dialogs keep Esc as Cancel.
+    void reject() override;
 };

@@ -133,6 +133,25 @@ private slots:
         SetMdiArea(nullptr);
     }
 
+    // Esc in an MDI child neither hides nor closes it (it would leave an empty frame).
+    void escInMdiChild_data() { TestDb::addBackends(); }
+    void escInMdiChild()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        QMdiArea area;
+        area.show();
+        SetMdiArea(&area);
+        DeptEditor *e = nullptr;
+        QVERIFY(ShowMDIChild<DeptEditor>(e));
+        QTest::keyClick(e, Qt::Key_Escape);
+        QVERIFY(e->isVisible());
+        QVERIFY(area.subWindowList().first()->isMaximized());
+        QVERIFY(prompt.calls.isEmpty());
+        area.subWindowList().first()->close();
+        SetMdiArea(nullptr);
+    }
+
     void queryIdNo_data() { TestDb::addBackends(); }
     void queryIdNo()
     {
