@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "app/Openers.h"
 #include "common/DictionaryNotifier.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
@@ -7,9 +8,13 @@
 #include "core/DateRules.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
+#include "equipment/InstrumentPicture.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/TreeLookupCombo.h"
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -477,7 +482,12 @@ private slots:
         instrument(6, 2, QStringLiteral("L-6"));
         ScriptedPrompt prompt;
         WindowGuard guard;
-        QPointer<TForm_EquipmentCurtain> first = open();
+        // The main menu's item 仪器设备台帐.
+        Openers::registerAll();
+        QVERIFY(Openers::run(QStringLiteral("OpenEquipmentRegister"), nullptr));
+        QPointer<TForm_EquipmentCurtain> first = Form_EquipmentCurtain();
+        QVERIFY(first);
+        QCOMPARE(EquipmentRegisterPack().recordKey, -1);
         selectNode(first, 2);
         first->RzPC_List()->setCurrentIndex(2);
         QCOMPARE(open(), first.data());
@@ -798,7 +808,124 @@ private slots:
         QVERIFY(!w->recordEditing());
         QVERIFY(prompt.calls.isEmpty());
     }
+
+    // A chooser's name goes into the record, and the list shows what was added in the chooser.
+    void chooser_data() { TestDb::addBackends(); }
+    void chooser()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        auto *brand = child<QComboBox>(w, "DBCB_SheBeiPinPai");
+        QCOMPARE(brand->count(), 0);
+        // Cancelled: nothing changes.
+        prompt.dialog([](QDialog *d) { d->reject(); return d->result(); });
+        click(w, "Bt_Choose_SheBeiPinPai");
+        QVERIFY(!w->recordEditing());
+        Sql::execute(QStringLiteral("INSERT INTO J_SheBeiPinPai (SheBeiPinPai) VALUES ('华仪')"));
+        prompt.dialog([](QDialog *d) {
+            DataSet *ds = d->findChild<DataGrid *>()->dataSet();
+            ds->locate(QStringLiteral("SheBeiPinPai"), QStringLiteral("华仪"));
+            d->findChild<QPushButton *>(QStringLiteral("RzBitB_Choose"))->click();
+            return d->result();
+        });
+        click(w, "Bt_Choose_SheBeiPinPai");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QVERIFY(w->recordEditing());
+        QCOMPARE(brand->currentText(), QStringLiteral("华仪"));
+        QCOMPARE(brand->findText(QStringLiteral("华仪")), 0);
+        click(w, "RzBt_Save");
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT SheBeiPinPai FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("华仪"));
+    }
+
+    // The tree menu: add a child, refuse an empty name, rename, delete the empty category; the root
+    // cannot be deleted. The record's category box follows.
+    void categoryMenu_data() { TestDb::addBackends(); }
+    void categoryMenu()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QTreeWidget *tree = w->RzTv_Catalog();
+        w->action(QStringLiteral("N_AddSubCatalog"))->trigger();
+        QTreeWidgetItem *node = tree->currentItem();
+        QCOMPARE(node->text(0), QStringLiteral("新添分类"));
+        QCOMPARE(NodeData(node).Id, 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType WHERE ID = 2 AND ParentID = 1")), 1);
+        QCOMPARE(listedKeys(w), QList<int>());
+        QCOMPARE(w->findChild<TreeLookupCombo *>(QStringLiteral("DBCB_CatalogID"))->count(), 3);
+
+        prompt.form(true);
+        node->setText(0, QStringLiteral("  "));
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("不能为空、请重新输入！")}));
+        QCOMPARE(node->text(0), QStringLiteral("新添分类"));
+        node->setText(0, QStringLiteral("钳形表"));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT Name FROM J_YiQiType WHERE ID = 2")).toString(), QStringLiteral("钳形表"));
+
+        w->updateTreeMenu();
+        QVERIFY(w->action(QStringLiteral("N_DeleteCatalog"))->isEnabled());
+        prompt.button(QMessageBox::Ok);
+        w->action(QStringLiteral("N_DeleteCatalog"))->trigger();
+        QCOMPARE(prompt.texts().last(), QStringLiteral("警告：钳形表 目录下的所有记录将被删除！"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 1);
+        QCOMPARE(w->findChild<TreeLookupCombo *>(QStringLiteral("DBCB_CatalogID"))->count(), 2);
+
+        // A category that lists instruments stays, even when asked directly.
+        selectNode(w, 1);
+        w->DeleteCatalog();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 1);
+        prompt.button(QMessageBox::Ok);
+        selectNode(w, 0);
+        w->DeleteCatalog();
+        QCOMPARE(prompt.texts().last(), QStringLiteral("不能删除根目录！"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 1);
+    }
+
+    // The picture is written only when it was changed: shown or not, other edits keep its bytes.
+    void pictureKept_data() { TestDb::addBackends(); }
+    void pictureKept()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        QImage img(8, 6, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buf(&jpeg);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "JPEG", 95);
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET Picture = :p, Ext = '.jpg' WHERE BianHao = 1"), {{":p", jpeg}});
+        auto stored = [] { return Sql::scalar(QStringLiteral("SELECT Picture FROM D_YiQiSheBei WHERE BianHao = 1")).toByteArray(); };
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~1000V"));
+        click(w, "RzBt_Save");
+        QCOMPARE(stored(), jpeg);
+        w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PagePicture);
+        auto *picture = w->findChild<InstrumentPicture *>();
+        QVERIFY(picture->hasPicture());
+        type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~750V"));
+        click(w, "RzBt_Save");
+        QCOMPARE(stored(), jpeg);
+        picture->deletePicture();
+        QVERIFY(w->recordEditing());
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        QVERIFY(stored().isEmpty());
+        QVERIFY(Sql::scalar(QStringLiteral("SELECT Ext FROM D_YiQiSheBei WHERE BianHao = 1")).toString().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestEquipmentCurtain)
 #include "tst_equipmentcurtain.moc"
+
