@@ -716,6 +716,7 @@ void TEquipmentDetails::deleteRow(List l)
         return;
     }
     const int key = keyOf(ds->value(QStringLiteral("BianHao")));
+    const int rows = ds->recordCount();
     try {
         Transaction t;
         if (l == JianDing) {
@@ -736,8 +737,9 @@ void TEquipmentDetails::deleteRow(List l)
         } catch (...) {
         }
         ShowMessageForm(1, S("删除出错!"));
-        // The list shows what the database holds.
-        guard(m_form, [&] { reopen(l); });
+        // Nothing was deleted; a row the list let go before the rollback comes back.
+        if (ds->recordCount() != rows)
+            guard(m_form, [&] { reopen(l); });
         throw SilentAbort();
     }
     if (l == JianDing)

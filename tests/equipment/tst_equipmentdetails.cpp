@@ -1,0 +1,738 @@
+#include "ScriptedPrompt.h"
+#include "TestDb.h"
+#include "common/Sys_Functions.h"
+#include "common/Sys_Privilege.h"
+#include "data/DataSet.h"
+#include "data/Sql.h"
+#include "equipment/EquipmentDetails.h"
+#include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "widgets/DataGrid.h"
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+#include <expat.h>
+#include <zip.h>
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// Frees the register before the database goes.
+struct WindowGuard {
+    ~WindowGuard()
+    {
+        if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
+            f->freeNow();
+    }
+};
+
+void category(int id, int parent, const QString &name)
+{
+    Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (:id, :p, :n, 0)"),
+                 {{":id", id}, {":p", parent}, {":n", name}});
+}
+
+void instrument(int key, int catalog, const QString &code)
+{
+    Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
+                                "VALUES (:k, :c, :code, :n)"),
+                 {{":k", key}, {":c", catalog}, {":code", code}, {":n", S("万用表")}});
+}
+
+void calibration(int key, int instrumentKey, const QDateTime &day)
+{
+    Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (BianHao, SBBH, JianDingRiQi) VALUES (:b, :s, :d)"),
+                 {{":b", key}, {":s", instrumentKey}, {":d", day}});
+}
+
+// A calibration numbered by the database, as the register numbers its records; returns its key.
+int calibration(int instrumentKey, const QDateTime &day)
+{
+    Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (SBBH, JianDingRiQi) VALUES (:s, :d)"),
+                 {{":s", instrumentKey}, {":d", day}});
+    return Sql::scalar(QStringLiteral("SELECT MAX(BianHao) FROM C_JianDingRiQi")).toInt();
+}
+
+void file(int id, int owner, int type)
+{
+    Sql::execute(QStringLiteral("INSERT INTO JianDingRiQi_File (FileID, CatalogID, FileType, FileName, FileExt) "
+                                "VALUES (:f, :c, :t, 'a.pdf', '.pdf')"),
+                 {{":f", id}, {":c", owner}, {":t", type}});
+}
+
+int count(const QString &sql, const SqlParams &p = {}) { return Sql::scalar(sql, p).toInt(); }
+
+QList<int> ints(const QString &sql, const SqlParams &p = {})
+{
+    QList<int> out;
+    Sql q;
+    q.exec(sql, p);
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+TForm_EquipmentCurtain *open(int key, int catalog, int page)
+{
+    TParaPack p;
+    p.recordKey = key;
+    p.categoryId = catalog;
+    p.pageIndex = page;
+    OpenEquipmentRegister(p);
+    return Form_EquipmentCurtain();
+}
+
+template <class T = QWidget> T *child(QWidget *w, const QString &name)
+{
+    T *c = w->findChild<T *>(name);
+    if (!c)
+        qWarning("no child %s", qPrintable(name));
+    return c;
+}
+
+void click(QWidget *w, const char *name) { child<QPushButton>(w, QString::fromLatin1(name))->click(); }
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &e);
+}
+
+// Writes a cell of the grid as its editor does.
+bool setCell(DataGrid *g, int row, const char *field, const QVariant &v)
+{
+    DataSetModel *m = g->model();
+    return m->setData(m->index(row, m->columnOf(QString::fromLatin1(field))), v);
+}
+
+void selectRow(DataGrid *g, int row) { g->view()->setCurrentIndex(g->model()->index(row, 0)); }
+
+int rowOfKey(DataSet *ds, int key)
+{
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (ds->valueAt(r, QStringLiteral("BianHao")).toInt() == key)
+            return r;
+    return -1;
+}
+
+// ---- the cells of the first sheet of a workbook we wrote
+
+QByteArray entry(zip_t *z, const char *name)
+{
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) != 0)
+        return {};
+    zip_file_t *f = zip_fopen(z, name, 0);
+    if (!f)
+        return {};
+    QByteArray out(qsizetype(st.size), '\0');
+    const zip_int64_t n = zip_fread(f, out.data(), st.size);
+    zip_fclose(f);
+    return n == zip_int64_t(st.size) ? out : QByteArray();
+}
+
+struct Xml {
+    std::function<void(const QString &, const QHash<QString, QString> &)> start;
+    std::function<void(const QString &, const QString &)> end;
+    QString text;
+    bool parse(const QByteArray &data)
+    {
+        XML_Parser p = XML_ParserCreate("UTF-8");
+        XML_SetUserData(p, this);
+        XML_SetElementHandler(
+            p,
+            [](void *u, const XML_Char *name, const XML_Char **atts) {
+                auto *self = static_cast<Xml *>(u);
+                QHash<QString, QString> a;
+                for (int i = 0; atts[i]; i += 2)
+                    a.insert(QString::fromUtf8(atts[i]), QString::fromUtf8(atts[i + 1]));
+                self->text.clear();
+                if (self->start)
+                    self->start(QString::fromUtf8(name), a);
+            },
+            [](void *u, const XML_Char *name) {
+                auto *self = static_cast<Xml *>(u);
+                if (self->end)
+                    self->end(QString::fromUtf8(name), self->text);
+            });
+        XML_SetCharacterDataHandler(p, [](void *u, const XML_Char *s, int len) {
+            static_cast<Xml *>(u)->text += QString::fromUtf8(s, len);
+        });
+        const bool ok = XML_Parse(p, data.constData(), int(data.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(p);
+        return ok;
+    }
+};
+
+struct Sheet {
+    QHash<QString, QString> cells;   // "B1" -> text
+    int maxRow = 0;
+    bool ok = false;
+    QString text(const QString &ref) const { return cells.value(ref); }
+    QStringList row(int r, int columns) const
+    {
+        QStringList out;
+        for (int c = 0; c < columns; ++c)
+            out << text(QString(QChar('A' + c)) + QString::number(r));
+        return out;
+    }
+};
+
+Sheet readSheet(const QString &path)
+{
+    Sheet s;
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return s;
+    const QByteArray sheet = entry(z, "xl/worksheets/sheet1.xml");
+    const QByteArray shared = entry(z, "xl/sharedStrings.xml");
+    zip_close(z);
+    QStringList sst;
+    {
+        Xml x;
+        QString si;
+        x.end = [&](const QString &n, const QString &t) {
+            if (n == "t")
+                si += t;
+            else if (n == "si") {
+                sst << si;
+                si.clear();
+            }
+        };
+        x.parse(shared);
+    }
+    Xml x;
+    QString ref, kind, value;
+    x.start = [&](const QString &n, const QHash<QString, QString> &a) {
+        if (n == "row") {
+            s.maxRow = std::max(s.maxRow, a.value("r").toInt());
+        } else if (n == "c") {
+            ref = a.value("r");
+            kind = a.value("t", "n");
+            value.clear();
+        }
+    };
+    x.end = [&](const QString &n, const QString &t) {
+        if (n == "v" || n == "t")
+            value += t;
+        else if (n == "c")
+            s.cells.insert(ref, kind == "s" ? sst.value(value.toInt()) : value);
+    };
+    s.ok = x.parse(sheet);
+    return s;
+}
+
+QByteArray jpegBytes()
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(QColor(200, 80, 20));
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPEG");
+    return out;
+}
+}
+
+class TestEquipmentDetails : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        SetMdiArea(nullptr);
+        YiQiTaiZhangOpen = false;
+    }
+
+    // Calibration dates rise with the record key, compared by whole days; dates are stored
+    // without a time of day. Records of the instrument: the first on 2023-01-10, the second on
+    // 2023-06-10 (with a time of day in the "stored" rows, as older data may hold); another
+    // instrument's later record never counts. New records are saved with 保存, edits by
+    // changing the tab.
+    void dateOrder_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QDateTime>("typed");
+        QTest::addColumn<bool>("storedTime");
+        QTest::addColumn<QString>("message");
+        const QString before = S("当前检定日期不能小于等于之前的检定日期！");
+        const QString after = S("当前检定日期不能大于等于之后的检定日期！");
+        const QString empty = S("检定日期不能为空！");
+        const auto day = [](int m, int d, QTime t = QTime(0, 0)) { return QDateTime(QDate(2023, m, d), t); };
+        for (int b = 0; b < 2; ++b) {
+            const QByteArray be = b ? "postgres: " : "sqlite: ";
+            QTest::newRow(be + "new on the latest day") << b << true << day(6, 10) << false << before;
+            QTest::newRow(be + "new on the latest day, stored with a time") << b << true << day(6, 10) << true << before;
+            QTest::newRow(be + "new a day later, typed with a time") << b << true << day(6, 11, QTime(14, 30)) << false << QString();
+            QTest::newRow(be + "new without a date") << b << true << QDateTime() << false << empty;
+            QTest::newRow(be + "first after the second") << b << false << day(7, 1) << false << after;
+            QTest::newRow(be + "first on the second's day, stored with a time") << b << false << day(6, 10) << true << after;
+            QTest::newRow(be + "first between") << b << false << day(3, 1) << false << QString();
+            QTest::newRow(be + "first emptied") << b << false << QDateTime() << false << empty;
+        }
+    }
+    void dateOrder()
+    {
+        QFETCH(bool, add);
+        QFETCH(QDateTime, typed);
+        QFETCH(bool, storedTime);
+        QFETCH(QString, message);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        instrument(2, 1, QStringLiteral("YQ-2"));
+        const int first = calibration(1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
+        const int second = calibration(1, QDateTime(QDate(2023, 6, 10), storedTime ? QTime(15, 30) : QTime(0, 0)));
+        const int other = calibration(2, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
+        DataSet *ds = g->dataSet();
+        QCOMPARE(ds->recordCount(), 2);
+        QCOMPARE(ds->valueAt(0, QStringLiteral("BianHao")).toInt(), second);   // newest first
+
+        int row;
+        if (add) {
+            click(w, "RzBt_DetailAdd");
+            QCOMPARE(ds->state(), DataSet::Insert);
+            row = ds->recNo();
+        } else {
+            row = rowOfKey(ds, first);
+            selectRow(g, row);
+            click(w, "RzBt_DetailEdit");
+            QCOMPARE(ds->state(), DataSet::Edit);
+        }
+        QVERIFY(setCell(g, row, "JianDingDanWei", S("省计量院")));
+        QVERIFY(setCell(g, row, "JianDingRiQi", typed.isValid() ? QVariant(typed) : QVariant()));
+        if (!message.isEmpty())
+            prompt.form(true);
+        if (add) {
+            click(w, "RzBt_DetailSave");
+        } else {
+            w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageWeiXiu);
+        }
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+
+        if (!message.isEmpty()) {
+            QCOMPARE(prompt.texts(), QStringList({message}));
+            // The input stays, on the calibration tab.
+            QVERIFY(ds->isEditing());
+            QCOMPARE(ds->value(QStringLiteral("JianDingDanWei")).toString(), S("省计量院"));
+            QCOMPARE(w->RzPC_List()->currentIndex(), int(TForm_EquipmentCurtain::PageJianDing));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_JianDingRiQi WHERE SBBH = 1")), 2);
+            QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT JianDingRiQi FROM C_JianDingRiQi WHERE BianHao = :b"),
+                                         {{":b", first}})),
+                     QDate(2023, 1, 10));
+            return;
+        }
+        QVERIFY(prompt.calls.isEmpty());
+        QVERIFY(!ds->isEditing());
+        Sql r;
+        r.exec(QStringLiteral("SELECT BianHao, JianDingRiQi, JianDingDanWei, SBBH, IsNoGuiDang FROM C_JianDingRiQi "
+                              "WHERE JianDingDanWei IS NOT NULL"));
+        QVERIFY(r.next());
+        QCOMPARE(sqlDateTime(r.value(1)), QDateTime(typed.date(), QTime(0, 0)));   // the day only
+        QCOMPARE(r.value(3).toInt(), 1);
+        if (add) {
+            QVERIFY(r.value(0).toInt() > other);
+            QVERIFY(!r.value(4).isNull() && !sqlBool(r.value(4)));
+        } else {
+            QCOMPARE(r.value(0).toInt(), first);
+        }
+    }
+
+    // 序号 is the instrument's highest number plus one, 1 for its first row, whatever was deleted
+    // below it; another instrument's numbers do not count.
+    void sequenceNumbers_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("question");
+        for (int b = 0; b < 2; ++b) {
+            const QByteArray be = b ? "postgres: " : "sqlite: ";
+            QTest::newRow(be + "delivered documents") << b << int(TForm_EquipmentCurtain::PageSuiJiZiLiao)
+                                                      << "SuiJiZiLiao" << "C_SuiJiZiLiao" << S("确定要删除当前随机资料吗?");
+            QTest::newRow(be + "accessories") << b << int(TForm_EquipmentCurtain::PageFuJian) << "FuJian" << "C_FuJian"
+                                              << S("确定要删除当前附件吗?");
+            QTest::newRow(be + "maintenance") << b << int(TForm_EquipmentCurtain::PageBaoYang) << "BaoYangJiLu"
+                                              << "C_BaoYangJiLu" << S("确定要删除当前保养记录吗?");
+        }
+    }
+    void sequenceNumbers()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, question);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        instrument(2, 1, QStringLiteral("YQ-2"));
+        Sql::execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (SBBH, XuHao) VALUES (2, 7)"));
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, page);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_") + name);
+        DataSet *ds = g->dataSet();
+        const QString numbers = QStringLiteral("SELECT XuHao FROM ") + table + QStringLiteral(" WHERE SBBH = 1 ORDER BY XuHao");
+        for (int i = 0; i < 3; ++i)
+            click(w, "RzBt_DetailAdd");   // each add saves the row before
+        click(w, "RzBt_DetailSave");
+        QCOMPARE(ints(numbers), QList<int>({1, 2, 3}));
+
+        auto remove = [&](int number) {
+            for (int r = 0; r < ds->recordCount(); ++r)
+                if (ds->valueAt(r, QStringLiteral("XuHao")).toInt() == number)
+                    selectRow(g, r);
+            prompt.form(true);
+            child<QAction>(w, QStringLiteral("N_Delete_") + name)->trigger();
+        };
+        remove(2);
+        QCOMPARE(prompt.texts(), QStringList({question}));
+        click(w, "RzBt_DetailAdd");
+        click(w, "RzBt_DetailSave");
+        QCOMPARE(ints(numbers), QList<int>({1, 3, 4}));
+        remove(4);
+        remove(3);
+        child<QAction>(w, QStringLiteral("N_Add_") + name)->trigger();
+        click(w, "RzBt_DetailSave");
+        QCOMPARE(ints(numbers), QList<int>({1, 2}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE SBBH = 1 AND IsNoGuiDang IS NULL")), 0);
+        QCOMPARE(ints(QStringLiteral("SELECT XuHao FROM ") + table + QStringLiteral(" WHERE SBBH = 2")), QList<int>({7}));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Deleting a calibration record takes its own files (CatalogID = its key, FileType 1) and
+    // nothing else; a delete that fails leaves the files and the record. The 附件 column tells
+    // which records have files.
+    void calibrationDelete_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("fail");
+        for (int b = 0; b < 2; ++b) {
+            QTest::newRow(b ? "postgres" : "sqlite") << b << false;
+            QTest::newRow(b ? "postgres: the row delete fails" : "sqlite: the row delete fails") << b << true;
+        }
+    }
+    void calibrationDelete()
+    {
+        QFETCH(bool, fail);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        instrument(11, 1, QStringLiteral("YQ-11"));   // its key is also calibration 11's
+        calibration(11, 1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
+        calibration(12, 1, QDateTime(QDate(2023, 6, 10), QTime(0, 0)));
+        calibration(14, 1, QDateTime(QDate(2023, 9, 1), QTime(0, 0)));
+        file(1, 11, 1);
+        file(2, 11, 2);   // instrument 11's file
+        file(3, 12, 1);
+        file(4, 11, 1);
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
+        DataSet *ds = g->dataSet();
+        const int att = g->model()->columnOf(QStringLiteral("CalFuJian"));
+        QCOMPARE(att, 8);
+        QCOMPARE(g->model()->displayText(rowOfKey(ds, 11), att), S("双击打开(有)"));
+        QCOMPARE(g->model()->displayText(rowOfKey(ds, 12), att), S("双击打开(有)"));
+        QCOMPARE(g->model()->displayText(rowOfKey(ds, 14), att), S("双击打开(无)"));
+
+        selectRow(g, rowOfKey(ds, 11));
+        prompt.form(false);
+        click(w, "RzBt_DetailDelete");
+        QCOMPARE(prompt.texts(), QStringList({S("确定要删除当前检定记录吗?")}));
+        QCOMPARE(ints(QStringLiteral("SELECT FileID FROM JianDingRiQi_File ORDER BY FileID")), QList<int>({1, 2, 3, 4}));
+
+        prompt.clear();
+        prompt.form(true);
+        if (fail) {
+            Sql::execute(QStringLiteral("ALTER TABLE C_JianDingRiQi RENAME TO C_JianDingRiQi_gone"));
+            prompt.form(true);
+        }
+        child<QAction>(w, QStringLiteral("N_Delete_JianDingJiLv"))->trigger();
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        if (fail) {
+            QCOMPARE(prompt.texts().last(), S("删除出错!"));
+            Sql::execute(QStringLiteral("ALTER TABLE C_JianDingRiQi_gone RENAME TO C_JianDingRiQi"));
+            QCOMPARE(ints(QStringLiteral("SELECT FileID FROM JianDingRiQi_File ORDER BY FileID")), QList<int>({1, 2, 3, 4}));
+            QCOMPARE(ints(QStringLiteral("SELECT BianHao FROM C_JianDingRiQi ORDER BY BianHao")), QList<int>({11, 12, 14}));
+            QCOMPARE(ds->recordCount(), 3);
+        } else {
+            QCOMPARE(prompt.texts().size(), 1);
+            QCOMPARE(ints(QStringLiteral("SELECT FileID FROM JianDingRiQi_File ORDER BY FileID")), QList<int>({2, 3}));
+            QCOMPARE(ints(QStringLiteral("SELECT BianHao FROM C_JianDingRiQi ORDER BY BianHao")), QList<int>({12, 14}));
+            QCOMPARE(ds->recordCount(), 2);
+        }
+    }
+
+    // An accessory goes with its calibrations; the lower grid follows the current accessory.
+    void accessoryDelete_data() { TestDb::addBackends(); }
+    void accessoryDelete()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        for (int a : {21, 22})
+            Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (:b, 1, :x, 'probe')"),
+                         {{":b", a}, {":x", a - 20}});
+        for (int f : {21, 21, 22})
+            Sql::execute(QStringLiteral("INSERT INTO C_F_JianDingRiQi (FJBH, JianDingRiQi) VALUES (:f, :d)"),
+                         {{":f", f}, {":d", QDate(2023, 6, 1)}});
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageFuJian);
+        DataGrid *acc = child<DataGrid>(w, QStringLiteral("DBG_FuJian"));
+        DataGrid *cal = child<DataGrid>(w, QStringLiteral("DBG_F_JianDingJiLv"));
+        QCOMPARE(acc->dataSet()->recordCount(), 2);
+        QCOMPARE(cal->dataSet()->recordCount(), 2);
+        selectRow(acc, 1);
+        QCOMPARE(cal->dataSet()->recordCount(), 1);
+        // A calibration added below the accessory is its own.
+        child<QAction>(w, QStringLiteral("N_Add_F_JianDingJiLv"))->trigger();
+        QVERIFY(setCell(cal, cal->dataSet()->recNo(), "JianDingRiQi", QDate(2023, 1, 2)));
+        selectRow(acc, 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_F_JianDingRiQi WHERE FJBH = 22")), 2);
+
+        prompt.form(true);
+        click(w, "RzBt_DetailDelete");
+        QCOMPARE(prompt.texts(), QStringList({S("确定要删除当前附件吗?")}));
+        QCOMPARE(ints(QStringLiteral("SELECT BianHao FROM C_FuJian")), QList<int>({22}));
+        QCOMPARE(ints(QStringLiteral("SELECT FJBH FROM C_F_JianDingRiQi")), QList<int>({22, 22}));
+        QCOMPARE(cal->dataSet()->recordCount(), 2);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Posting a repair record removes every repair request of its instrument in the post's
+    // transaction: when either write fails, the record is not stored, the requests stay and the
+    // input waits for the next save.
+    void repairClearsRequests_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("failing");
+        for (int b = 0; b < 2; ++b) {
+            const QByteArray be = b ? "postgres: " : "sqlite: ";
+            QTest::newRow(be + "new record") << b << false << QString();
+            QTest::newRow(be + "edited record") << b << true << QString();
+            QTest::newRow(be + "record write fails") << b << false << "C_WeiXiuJiLv";
+            QTest::newRow(be + "request delete fails") << b << false << "T_BaoXiuJiLu";
+            QTest::newRow(be + "request delete fails on an edit") << b << true << "T_BaoXiuJiLu";
+        }
+    }
+    void repairClearsRequests()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, failing);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        instrument(2, 1, QStringLiteral("YQ-2"));
+        Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi) VALUES (31, 1, :d)"),
+                     {{":d", QDate(2023, 2, 1)}});
+        for (int k : {1, 2, 3})
+            Sql::execute(QStringLiteral("INSERT INTO T_BaoXiuJiLu (BianHao, Sequence, SheBeiID, SheBeiBianHao) VALUES (:k, :k2, :s, 'x')"),
+                         {{":k", k}, {":k2", k}, {":s", k == 3 ? 2 : 1}});
+        auto requests = [] { return ints(QStringLiteral("SELECT BianHao FROM T_BaoXiuJiLu ORDER BY BianHao")); };
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageWeiXiu);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_WeiXiuJiLv"));
+        DataSet *ds = g->dataSet();
+        if (edit) {
+            selectRow(g, 0);
+            QVERIFY(setCell(g, 0, "WeiXiuJieGuo", S("修好")));
+        } else {
+            click(w, "RzBt_DetailAdd");
+            QVERIFY(setCell(g, ds->recNo(), "WeiXiuRiQi", QDate(2023, 5, 5)));
+            QVERIFY(setCell(g, ds->recNo(), "SunHuaiYuanYin", S("跌落")));
+        }
+        const QString results = QStringLiteral("SELECT COUNT(*) FROM C_WeiXiuJiLv WHERE SBBH = 1 AND (WeiXiuJieGuo = :r OR SunHuaiYuanYin = :c)");
+        const SqlParams rp = {{":r", S("修好")}, {":c", S("跌落")}};
+        if (!failing.isEmpty()) {
+            Sql::execute(QStringLiteral("ALTER TABLE ") + failing + QStringLiteral(" RENAME TO gone_table"));
+            prompt.button(QMessageBox::Ok);   // the database error
+            click(w, "RzBt_DetailSave");
+            Sql::execute(QStringLiteral("ALTER TABLE gone_table RENAME TO ") + failing);
+            QCOMPARE(prompt.calls.size(), 1);
+            QCOMPARE(prompt.calls[0].icon, Prompt::Icon::Critical);
+            QCOMPARE(requests(), QList<int>({1, 2, 3}));
+            QCOMPARE(count(results, rp), 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_WeiXiuJiLv")), 1);
+            QVERIFY(ds->isEditing());
+            prompt.clear();
+        }
+        click(w, "RzBt_DetailSave");
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        QVERIFY(!ds->isEditing());
+        QCOMPARE(requests(), QList<int>({3}));
+        QCOMPARE(count(results, rp), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_WeiXiuJiLv WHERE SBBH = 1")), edit ? 1 : 2);
+    }
+
+    // A change of another field, saved, leaves the stored picture byte for byte, whether the
+    // picture tab was shown or not.
+    void pictureKept_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("page");
+        for (int b = 0; b < 2; ++b) {
+            QTest::newRow(b ? "postgres: calibration tab" : "sqlite: calibration tab") << b << int(TForm_EquipmentCurtain::PageJianDing);
+            QTest::newRow(b ? "postgres: picture tab" : "sqlite: picture tab") << b << int(TForm_EquipmentCurtain::PagePicture);
+        }
+    }
+    void pictureKept()
+    {
+        QFETCH(int, page);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        const QByteArray stored = jpegBytes() + QByteArray("\0tail", 5);   // a re-encoding would lose the tail
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET Picture = :p, Ext = '.jpg' WHERE BianHao = 1"), {{":p", stored}});
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, page);
+        QCOMPARE(w->RzPC_List()->currentIndex(), page);
+        type(child<QLineEdit>(w, QStringLiteral("DBE_XingHaoGuiGe")), QStringLiteral("UT-39"));
+        QVERIFY(w->recordEditing());
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT XingHaoGuiGe FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("UT-39"));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT Picture FROM D_YiQiSheBei WHERE BianHao = 1")).toByteArray(), stored);
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT Ext FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral(".jpg"));
+    }
+
+    // A detail grid exported: title, the record's code and name, the grid's titles, its rows
+    // (none: the titles only), the footer; the list keeps its current row.
+    void exportDetail_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("rows");
+        for (int b = 0; b < 2; ++b) {
+            QTest::newRow(b ? "postgres: repairs, two rows" : "sqlite: repairs, two rows") << b << true;
+            QTest::newRow(b ? "postgres: accessory calibrations, none" : "sqlite: accessory calibrations, none") << b << false;
+        }
+    }
+    void exportDetail()
+    {
+        QFETCH(bool, rows);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        instrument(2, 1, QStringLiteral("YQ-2"));
+        Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi, SunHuaiYuanYin, WeiXiuCiShu) "
+                                    "VALUES (31, 1, :d, :c, 1)"),
+                     {{":d", QDate(2023, 2, 1)}, {":c", S("跌落")}});
+        Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi, SunHuaiYuanYin, WeiXiuCiShu) "
+                                    "VALUES (32, 1, :d, :c, 2)"),
+                     {{":d", QDate(2023, 8, 9)}, {":c", S("进水")}});
+        Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi) VALUES (33, 2, :d)"), {{":d", QDate(2023, 1, 1)}});
+        Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (21, 1, 1, 'probe')"));
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, rows ? TForm_EquipmentCurtain::PageWeiXiu : TForm_EquipmentCurtain::PageFuJian);
+        DataGrid *g = child<DataGrid>(w, rows ? QStringLiteral("DBG_WeiXiuJiLv") : QStringLiteral("DBG_F_JianDingJiLv"));
+        if (rows)
+            selectRow(g, 1);
+        prompt.openResult(true);
+        if (rows)
+            click(w, "RzBt_DetailExport");
+        else
+            child<QAction>(w, QStringLiteral("N_Export_F_JianDingJiLv"))->trigger();
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls[0].kind, QStringLiteral("openWith"));
+        const Sheet s = readSheet(prompt.calls[0].text);
+        QVERIFY(s.ok);
+        QCOMPARE(s.text("B1"), rows ? S("仪器设备维修记录") : S("附件检定记录"));
+        QCOMPARE(s.text("A2"), S("统一编号：YQ-1　仪器名称：万用表"));
+        const QString printed = S("打印日期：") + QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyy-M-d"));
+        if (rows) {
+            QCOMPARE(s.row(3, 10), QStringList({S("维修日期"), S("损坏原因"), S("使用部门"), S("使用人"), S("维修项目"),
+                                                S("维修单位"), S("维修费用(元)"), S("维修结果"), S("维修次数"), S("备注")}));
+            QCOMPARE(s.text("A4"), QStringLiteral("2023-02-01"));
+            QCOMPARE(s.text("B4"), S("跌落"));
+            QCOMPARE(s.text("A5"), QStringLiteral("2023-08-09"));
+            QCOMPARE(s.text("I5"), QStringLiteral("2"));
+            QCOMPARE(s.text("A7"), S("制单员：Admin"));
+            QCOMPARE(s.text("C7"), printed);
+            QCOMPARE(s.maxRow, 7);
+            QCOMPARE(g->dataSet()->recNo(), 1);   // the export did not move the list
+        } else {
+            QCOMPARE(s.row(3, 10), QStringList({S("检定日期"), S("检定单位"), S("检定结果"), S("检定结论"), S("检定费(元)"),
+                                                S("检定证书编号"), S("检定/校准人"), S("标识发放"), S("附件"), S("备注")}));
+            QCOMPARE(s.text("A5"), S("制单员：Admin"));
+            QCOMPARE(s.text("C5"), printed);
+            QCOMPARE(s.maxRow, 5);
+        }
+    }
+
+    // Sort markers of a detail grid re-read the list in the database's order, still of this instrument.
+    void sortMarkers_data() { TestDb::addBackends(); }
+    void sortMarkers()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        instrument(2, 1, QStringLiteral("YQ-2"));
+        const QList<QPair<int, QDate>> repairs = {{31, QDate(2023, 3, 1)}, {32, QDate(2023, 1, 1)}, {33, QDate(2023, 2, 1)}};
+        for (const auto &r : repairs)
+            Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi) VALUES (:b, 1, :d)"),
+                         {{":b", r.first}, {":d", r.second}});
+        Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi) VALUES (34, 2, :d)"), {{":d", QDate(2022, 1, 1)}});
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageWeiXiu);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_WeiXiuJiLv"));
+        auto keys = [g] {
+            QList<int> k;
+            for (int r = 0; r < g->dataSet()->recordCount(); ++r)
+                k << g->dataSet()->valueAt(r, QStringLiteral("BianHao")).toInt();
+            return k;
+        };
+        QCOMPARE(keys(), QList<int>({31, 32, 33}));
+        QHeaderView *h = g->view()->horizontalHeader();
+        emit h->sectionClicked(g->model()->columnOf(QStringLiteral("WeiXiuRiQi")));
+        QCOMPARE(keys(), QList<int>({32, 33, 31}));
+        emit h->sectionClicked(g->model()->columnOf(QStringLiteral("WeiXiuRiQi")));
+        QCOMPARE(keys(), QList<int>({31, 33, 32}));
+        QCOMPARE(g->sortMarker(), DataGrid::SortMarker::Descending);
+        QVERIFY(prompt.calls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestEquipmentDetails)
+#include "tst_equipmentdetails.moc"
