@@ -247,7 +247,7 @@ void OpenEquipmentRegister(TParaPack pack)
         g_form->freeNow();
     }
     TForm_EquipmentCurtain *w = g_form.data();
-    const bool made = ShowMDIChild<TForm_EquipmentCurtain>(w, [&pack]() {
+    ShowMDIChild<TForm_EquipmentCurtain>(w, [&pack]() {
         // Attachments opened from the last register are let go.
         ClearAttachmentTemp();
         auto *f = new TForm_EquipmentCurtain;
@@ -269,7 +269,6 @@ void OpenEquipmentRegister(TParaPack pack)
         return f;
     });
     g_form = w;
-    Q_UNUSED(made);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1724,6 +1723,16 @@ void TForm_EquipmentCurtain::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     layoutDetailPanel();
+}
+
+void TForm_EquipmentCurtain::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shownOnce) {
+        // The tree pane starts 200 wide; the user may drag it.
+        m_shownOnce = true;
+        m_split->setSizes({200, std::max(1, m_split->width() - 200 - m_split->handleWidth())});
+    }
 }
 
 void TForm_EquipmentCurtain::changeEvent(QEvent *e)

@@ -148,6 +148,7 @@ protected:
 
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -220,6 +221,7 @@ private:
     bool m_prevalidated = false;  // the record's checks already ran for this post
     bool m_committingDate = false;
     bool m_freeing = false;
+    bool m_shownOnce = false;
     QString m_lastCode;           // the current row's unified code as last browsed or saved
     QList<int> m_listedIds;
     QStringList m_sharedFields;   // list columns that are record columns too

@@ -2,6 +2,7 @@
 #include "TestDb.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "common/TreeUtils.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "equipment/EquipmentDetails.h"
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -69,6 +72,24 @@ void file(int id, int owner, int type)
 }
 
 int count(const QString &sql, const SqlParams &p = {}) { return Sql::scalar(sql, p).toInt(); }
+
+// A user holding only the given privileges.
+void user(int id, const QString &account, const QList<int> &privileges)
+{
+    Sql::execute(QStringLiteral("INSERT INTO Sys_Users (UserID, UserZhangHao, UserName, UserPass, UserState, ChangPass) "
+                                "VALUES (:id, :a, :a2, '', 0, :f)"),
+                 {{":id", id}, {":a", account}, {":a2", account}, {":f", false}});
+    for (int p : privileges)
+        Sql::execute(QStringLiteral("INSERT INTO Staff_Privilege (PARTY_ROLE_ID, PRIVILEGE_ID) VALUES (:u, :p)"), {{":u", id}, {":p", p}});
+}
+
+void doubleClickCell(DataGrid *g, int row, const char *field)
+{
+    QTableView *v = g->view();
+    const QRect r = v->visualRect(g->model()->index(row, g->model()->columnOf(QString::fromLatin1(field))));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
 
 QList<int> ints(const QString &sql, const SqlParams &p = {})
 {
@@ -696,6 +717,113 @@ private slots:
             QCOMPARE(s.text("C5"), printed);
             QCOMPARE(s.maxRow, 5);
         }
+    }
+
+    // Double clicks in the calibration grid: on 检定单位 the chooser, whose choice goes into the
+    // row; on 附件 the row is saved first, then its files are listed.
+    void doubleClicks_data() { TestDb::addBackends(); }
+    void doubleClicks()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        calibration(11, 1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
+        file(1, 11, 1);
+        file(2, 11, 2);
+        Sql::execute(QStringLiteral("INSERT INTO J_JianDingDanWei (MingCheng, JianMa) VALUES (:n, 'SJLY')"), {{":n", S("省计量院")}});
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        w->resize(1200, 800);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
+        DataSet *ds = g->dataSet();
+        prompt.dialog([](QDialog *d) {
+            d->findChild<QPushButton *>(QStringLiteral("RzBitB_Choose"))->click();
+            return d->result();
+        });
+        doubleClickCell(g, 0, "JianDingDanWei");
+        QCOMPARE(ds->state(), DataSet::Edit);
+        QCOMPARE(ds->value(QStringLiteral("JianDingDanWei")).toString(), S("省计量院"));
+        // the chooser took the double click: no cell editor stays open
+        QVERIFY(!g->view()->viewport()->findChild<QLineEdit *>());
+
+        QString caption;
+        int entries = -1;
+        prompt.dialog([&](QDialog *d) {
+            caption = d->windowTitle();
+            if (auto *list = d->findChild<QListWidget *>(QStringLiteral("LV_ManageFile")))
+                entries = list->count();
+            return int(QDialog::Rejected);
+        });
+        doubleClickCell(g, 0, "CalFuJian");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(caption, S("检定记录附件"));
+        QCOMPARE(entries, 1);   // its own file, not the instrument's
+        QVERIFY(!ds->isEditing());
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT JianDingDanWei FROM C_JianDingRiQi WHERE BianHao = 11")).toString(), S("省计量院"));
+    }
+
+    // A row is added only with privilege 202, to an instrument that has a key (and, below the
+    // accessories, to an accessory that has one); new return records are filed as type 2.
+    void insertGuards_data() { TestDb::addBackends(); }
+    void insertGuards()
+    {
+        TESSALY_OPEN_DB(db);
+        category(1, 0, S("电学"));
+        category(2, 0, S("长度"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        user(2, QStringLiteral("viewer"), {201});
+        ScriptedPrompt prompt;
+        {
+            SetCurrentZhangHao(QStringLiteral("viewer"));
+            WindowGuard guard;
+            TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageGuiHuan);
+            QVERIFY(!child<QAction>(w, QStringLiteral("N_Add_GuiHuanJiLv"))->isEnabled());
+            QVERIFY(!child<QAction>(w, QStringLiteral("N_Delete_GuiHuanJiLv"))->isEnabled());
+            QVERIFY(child<QAction>(w, QStringLiteral("N_Export_GuiHuanJiLv"))->isEnabled());
+            QVERIFY(child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"))->model()->isReadOnly());
+            QTest::keyClick(child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"))->view(), Qt::Key_Insert);
+            w->findChild<TEquipmentDetails *>()->addRow(TEquipmentDetails::GuiHuan);
+            QVERIFY(prompt.calls.isEmpty());
+            QCOMPARE(child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"))->dataSet()->recordCount(), 0);
+        }
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageGuiHuan);
+        // The grid's own insert; the row is filed under the instrument as a return record.
+        DataGrid *back = child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"));
+        QTest::keyClick(back->view(), Qt::Key_Insert);
+        QCOMPARE(back->dataSet()->state(), DataSet::Insert);
+        QVERIFY(setCell(back, 0, "ZhuangTai", S("完好")));
+        click(w, "RzBt_DetailSave");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_JieYongJiLv WHERE SBBH = 1 AND JiLvType = 2 AND ZhuangTai = :z"),
+                       {{":z", S("完好")}}),
+                 1);
+
+        // No accessory yet: its calibrations cannot be added; the calibration menu offers no
+        // export or delete on an empty list.
+        w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageFuJian);
+        prompt.form(true);
+        child<QAction>(w, QStringLiteral("N_Add_F_JianDingJiLv"))->trigger();
+        QCOMPARE(prompt.texts(), QStringList({S("请先输入附件数据！")}));
+        QMenu *calMenu = child<QMenu>(w, QStringLiteral("PopupMenu_F_JianDingJiLv"));
+        emit calMenu->aboutToShow();
+        QVERIFY(!child<QAction>(w, QStringLiteral("N_Export_F_JianDingJiLv"))->isEnabled());
+        QVERIFY(!child<QAction>(w, QStringLiteral("N_Delete_F_JianDingJiLv"))->isEnabled());
+
+        // A category without instruments: nothing to file under.
+        prompt.clear();
+        TTreeUtils::SelectNodeById(w->RzTv_Catalog(), 2);
+        QCOMPARE(w->currentInstrumentKey(), 0);
+        prompt.form(true);
+        click(w, "RzBt_DetailAdd");
+        QCOMPARE(prompt.texts(), QStringList({S("请先输入台帐数据！")}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_FuJian")), 0);
+        QVERIFY(prompt.unexpected.isEmpty());
     }
 
     // Sort markers of a detail grid re-read the list in the database's order, still of this instrument.
