@@ -15,9 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
@@ -124,6 +127,109 @@ class TestChoosers : public QObject {
 private slots:
     void init() { SetCurrentZhangHao("Admin"); }
     void cleanup() { SetCurrentZhangHao(QString()); }
+
+    // What each chooser and its quick-add dialog show, and a double click on a row choosing it.
+    void layout_data()
+    {
+        QTest::addColumn<int>("member");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("listName");
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<QString>("searchLabels");   // label name=text, then the box it belongs to
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("dialogLabels");   // label name=text:max length of its editor
+        const QString twoBoxes = "Label_MC=名称：>Edit_MC|Label_JM=简码：>Ed_Query";
+        const QString oneBox = "Label_MC=查询：>RzEd_DingWei";
+        const QString firm = "RzLab_Name=单位名称：:100|RzLab_BianHao=单位编号：:50";
+        QTest::newRow("calibration") << 0 << "TJianDingDanWei_Choose_Form" << "选择检定单位" << "ADOQ_Choose" << "检定单位"
+                                     << twoBoxes << "TAdd_Choose_JianDingDanWei_Form" << "RzLab_Name=单位名称：:50";
+        QTest::newRow("name") << 1 << "TSheBeiMingCheng_Choose_Form" << "选择仪器名称" << "ADOQ_Choose" << "仪器名称"
+                              << twoBoxes << "TAdd_Choose_SheBeiMingCheng_Form"
+                              << "RzLab_YiQiType=仪器类别：:-1|RzLab_Name=仪器名称：:50";
+        QTest::newRow("dealer") << 2 << "TChoose_JingXiaoShang_Form" << "选择销售单位" << "DSet_Choose"
+                                << "销售单位|单位编号" << oneBox << "TAdd_Choose_JingXiaoShang_Form" << firm;
+        QTest::newRow("maker") << 3 << "TChoose_ShengChanChangJia_Form" << "选择生产厂家" << "DSet_Choose"
+                               << "生产厂家|厂家编号" << oneBox << "TAdd_Choose_ShengChanChangJia_Form" << firm;
+        QTest::newRow("storage") << 4 << "TChoose_CunFanWeiZi_Form" << "选择存放位置" << "DSet_Choose" << "存放位置"
+                                 << oneBox << "TAdd_Choose_CunFanWeiZi_Form" << "RzLab_Name=存放位置：:50";
+        QTest::newRow("use place") << 5 << "TChoose_SuoYongWeiZhi_Form" << "选择使用位置" << "DSet_Choose" << "使用位置"
+                                   << oneBox << "TAdd_Choose_SuoYongWeiZhi_Form" << "RzLab_Name=使用位置：:100";
+        QTest::newRow("brand") << 6 << "TChoose_SheBeiPinPai_Form" << "选择仪器品牌" << "DSet_Choose" << "仪器品牌"
+                               << oneBox << "TAdd_Choose_SheBeiPinPai_Form" << "RzLab_Name=仪器品牌：:100";
+    }
+    void layout()
+    {
+        QFETCH(int, member);
+        QFETCH(QString, className);
+        QFETCH(QString, caption);
+        QFETCH(QString, listName);
+        QFETCH(QString, titles);
+        QFETCH(QString, searchLabels);
+        QFETCH(QString, dialogName);
+        QFETCH(QString, dialogLabels);
+        const Member &m = members()[member];
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedPrompt prompt;
+        seedCategories();
+        insertName(m, "甲");
+        insertName(m, "乙");
+        QString seen, firstRow;
+        QStringList got, popup, dialogGot;
+        prompt.dialog([&](QDialog *d) {
+            seen = d->objectName() + '/' + d->windowTitle();
+            DataSet *ds = d->findChild<DataSet *>(listName);
+            auto *grid = d->findChild<DataGrid *>(m.gridName);
+            if (!ds || !grid || grid->dataSet() != ds)
+                return -1;
+            QStringList heads;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                heads << grid->model()->headerData(c, Qt::Horizontal).toString();
+            got << heads.join('|');
+            for (const QString &pair : searchLabels.split('|')) {
+                auto *lab = d->findChild<QLabel *>(pair.section('=', 0, 0));
+                auto *box = d->findChild<QLineEdit *>(pair.section('>', 1));
+                got << (lab ? lab->objectName() + '=' + lab->text() : "?") + '>'
+                           + (box && lab->buddy() == box ? box->objectName() : "?");
+            }
+            for (const char *n : {"RzBitB_Add", "RzBitB_Choose", "RzBitB_Cancel"})
+                got << child(d, n)->text();
+            auto *menu = d->findChild<QMenu *>("BarPM_Choose");
+            for (QAction *a : menu->actions())
+                popup << (a->isSeparator() ? "-" : a->objectName() + '=' + a->text());
+            child(d, "RzBitB_Add")->click();
+            firstRow = ds->valueAt(0, m.nameCol).toString();
+            // A real double click: the view needs the press on the same cell first.
+            QTableView *view = grid->view();
+            QApplication::processEvents();
+            const QPoint cell = view->visualRect(view->model()->index(0, 0)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+            return d->isVisible() ? -1 : d->result();
+        });
+        prompt.dialog([&](QDialog *d) {
+            dialogGot << d->objectName();
+            for (const QString &pair : dialogLabels.split('|')) {
+                auto *lab = d->findChild<QLabel *>(pair.section('=', 0, 0));
+                auto *edit = lab ? qobject_cast<QLineEdit *>(lab->buddy()) : nullptr;
+                dialogGot << (lab ? lab->objectName() + '=' + lab->text() : "?") + ':'
+                                 + QString::number(edit ? edit->maxLength() : -1);
+            }
+            dialogGot << child(d, "RzBt_Ok")->text() + '|' + child(d, "RzBt_Cancel")->text();
+            child(d, "RzBt_Cancel")->click();
+            return d->result();
+        });
+        QCOMPARE(m.open(), firstRow);
+        QVERIFY(!firstRow.isEmpty());
+        QCOMPARE(seen, className + '/' + caption);
+        QStringList expected{titles};
+        expected << searchLabels.split('|') << QStringList{"增 加", "确 定", "取 消"};
+        QCOMPARE(got, expected);
+        QCOMPARE(popup, QStringList({"BarBt_Check=选　定", "-", "BarBt_Add_Choose=新　增", "BarBt_Del_Choose=删　除"}));
+        QCOMPARE(dialogGot, QStringList{dialogName} << dialogLabels.split('|') << "保存|取消");
+        QCOMPARE(prompt.pending(), 0);
+    }
 
     // Search: anywhere in the name or the search column, without regard to case, wildcards taken literally.
     void filter_data()
