@@ -1,11 +1,13 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "app/Openers.h"
+#include "common/Sys_Privilege.h"
 #include "core/DateRules.h"
 #include "data/ConnectionConfig.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "office/XlsxBook.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
@@ -493,6 +495,147 @@ private slots:
         QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("15天到期附件_")), qPrintable(path));
         QVERIFY(QFileInfo(path).size() > 0);
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(db.baseDir()).absoluteFilePath(QStringLiteral("Excel")));
+    }
+
+    // 导出Excel read back: the selected tab's caption in C1, the grid's titles, every data cell a
+    // text cell ("@") with the display text, borders on A3 to the grid's last column down to the
+    // last row, the footer two rows below with the account and the print date in column 4.
+    void exportPages_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("rows");
+        for (int b = 0; b < 2; ++b) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: calibration, two rows", be) << b << int(Waken::JianDing) << 2;
+            QTest::addRow("%s: maintenance, two rows", be) << b << int(Waken::BaoYang) << 2;
+            QTest::addRow("%s: interim check, none", be) << b << int(Waken::HeCha) << 0;
+        }
+    }
+    void exportPages()
+    {
+        QFETCH(int, page);
+        QFETCH(int, rows);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        setWakeDays(30);
+        for (int i = 1; i <= rows; ++i) {
+            addInstrument(i, QStringLiteral("在用"));
+            addDue(page, i, QDateTime(Today.addDays(i * 3), QTime(0, 0)));
+        }
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET XingHaoGuiGe = '0012', ChuChangBianHao = '12345', "
+                                    "BaoYangFangShi = :b WHERE BianHao = 1"),
+                     {{":b", QStringLiteral("日常保养")}});
+        ScriptedPrompt prompt;
+        OpenWakenCheck(page);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QCOMPARE(w->dataSet(page)->recordCount(), rows);
+        prompt.openResult(true);
+        button(w, "RzBitBtn_Excel")->click();
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.first().kind, QStringLiteral("openWith"));
+        const Book b = readBook(prompt.calls.first().text);
+        QVERIFY(b.ok);
+
+        const QString word = page == Waken::JianDing ? QStringLiteral("仪器") : page == Waken::HeCha ? QStringLiteral("核查")
+                                                                                                   : QStringLiteral("保养");
+        QCOMPARE(b.text("C1"), QStringLiteral("未来30天内到期") + word);
+        QCOMPARE(b.style("C1").font, QStringLiteral("宋体"));
+        QCOMPARE(b.style("C1").size, 18.0);
+        const int cols = page == Waken::BaoYang ? 10 : 9;
+        QStringList titles;
+        const DataSetModel *model = w->grid(page)->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            titles << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles.size(), cols);
+        QCOMPARE(b.row(3, cols), titles);
+        QCOMPARE(b.style("A3").size, 10.0);
+
+        const int last = 3 + rows;
+        QCOMPARE(b.unbordered(3, last, cols), QString());
+        for (int r = 3; r <= last; ++r)
+            QVERIFY(!b.style(Book::ref(r, cols + 1)).border);
+        for (int r = 4; r <= last; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const QString ref = Book::ref(r, c);
+                QVERIFY2(b.cell(ref), qPrintable(ref));
+                QVERIFY2(b.cell(ref)->type == QLatin1String("s") || b.cell(ref)->type == QLatin1String("blank"), qPrintable(ref));
+                QCOMPARE(b.style(ref).numFmt, QStringLiteral("@"));
+                QCOMPARE(b.style(ref).font, QStringLiteral("宋体"));
+                QCOMPARE(b.style(ref).size, 10.0);
+                QCOMPARE(b.text(ref), model->displayText(r - 4, c - 1));
+            }
+        if (rows) {
+            QCOMPARE(b.text("A4"), QStringLiteral("YQ-001"));
+            QCOMPARE(b.text("C4"), QStringLiteral("0012"));
+            QCOMPARE(b.text("D4"), QStringLiteral("12345"));
+            const int due = model->columnOf(Waken::kindInfo(page).dueColumn) + 1;
+            const QDate d = Today.addDays(3);
+            QCOMPARE(b.text(Book::ref(4, due)), page == Waken::BaoYang ? QLocale().toString(d, QLocale::ShortFormat)
+                                                                        : d.toString(Qt::ISODate));
+            if (page == Waken::BaoYang)
+                QCOMPARE(b.text("F4"), QStringLiteral("日常保养"));
+        } else {
+            QVERIFY(!b.cell("A4"));
+        }
+        QVERIFY(!b.cell(Book::ref(last + 1, 1)));
+        QCOMPARE(b.text(Book::ref(last + 2, 1)), QStringLiteral("制单员：Admin"));
+        QCOMPARE(b.text(Book::ref(last + 2, 4)),
+                 QStringLiteral("打印日期：") + QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyy-M-d")));
+        QCOMPARE(b.maxRow, last + 2);
+    }
+
+    // Title clicks build the order from the page's sortable columns only, NULLs first ascending
+    // and last descending on both back ends, and keep the due bounds.
+    void sortOrder_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("clause");   // %1: the column
+        QTest::addColumn<QStringList>("listed");
+        for (int b = 0; b < 2; ++b) {
+            const char *be = b ? "postgres" : "sqlite";
+            const QString asc = b ? QStringLiteral("%1 ASC NULLS FIRST") : QStringLiteral("(%1 IS NULL) DESC, %1 ASC");
+            const QString desc = b ? QStringLiteral("%1 DESC NULLS LAST") : QStringLiteral("(%1 IS NULL) ASC, %1 DESC");
+            QTest::addRow("%s: state up", be) << b << "SheBeiZhuangTai" << 1 << asc << QStringList{"YQ-002", "YQ-003", "YQ-001"};
+            QTest::addRow("%s: state down", be) << b << "SheBeiZhuangTai" << 2 << desc << QStringList{"YQ-001", "YQ-003", "YQ-002"};
+            QTest::addRow("%s: due date down", be) << b << "XiaCiJianDingRiQi" << 2 << desc << QStringList{"YQ-003", "YQ-002", "YQ-001"};
+            QTest::addRow("%s: name up", be) << b << "SheBeiMingCheng" << 1 << asc << QStringList{"YQ-003", "YQ-001", "YQ-002"};
+            QTest::addRow("%s: no title button", be) << b << "XingHaoGuiGe" << 1 << QStringLiteral("SheBeiBianHao")
+                                                     << QStringList{"YQ-001", "YQ-002", "YQ-003"};
+        }
+    }
+    void sortOrder()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, clicks);
+        QFETCH(QString, clause);
+        QFETCH(QStringList, listed);
+        TESSALY_OPEN_DB(db);
+        setWakeDays(10);
+        const QVariant states[] = {QStringLiteral("B"), QVariant(), QStringLiteral("A"), QStringLiteral("A")};
+        const char *names[] = {"N2", "N3", "N1", "N0"};
+        for (int i = 1; i <= 4; ++i) {
+            addInstrument(i, states[i - 1]);
+            addDue(Waken::JianDing, i, QDateTime(Today.addDays(i == 4 ? 11 : i * 3), QTime(0, 0)));   // the 4th is out
+            Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET SheBeiMingCheng = :n WHERE BianHao = :id"),
+                         {{":n", QString::fromLatin1(names[i - 1])}, {":id", i}});
+        }
+        ScriptedPrompt prompt;
+        OpenWakenCheck(0);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), QStringList({"YQ-001", "YQ-002", "YQ-003"}));
+        QHeaderView *h = w->grid(0)->view()->horizontalHeader();
+        const int col = w->grid(0)->model()->columnOf(field);
+        QVERIFY(col >= 0);
+        for (int i = 0; i < clicks; ++i)
+            h->sectionClicked(col);
+        QCOMPARE(w->dataSet(0)->orderBy(), clause.arg(field));
+        QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), listed);
+        QCOMPARE(w->lastDays(0), 10);
+        QVERIFY(prompt.unexpected.isEmpty());
     }
 
     // A double-click on a row, or 转到仪器仪表台帐 on the calibration page, opens the register on
