@@ -62,7 +62,8 @@ class TestAttachedFiles : public QObject {
 private slots:
     void initTestCase() { SetCurrentZhangHao(S("Admin")); }
 
-    // A stored name from the database never leaves temp/ nor lands as anything but a bare file.
+    // A stored name from the database, opened with 查看 in the list, never leaves temp/ nor lands
+    // as anything but a bare file.
     void hostileNamesStayInTemp_data()
     {
         addBackendRows({{"parent dirs", S("../../x")},
@@ -82,10 +83,22 @@ private slots:
         const QByteArray content = "content of " + name.toUtf8();
         insertFile(1, 5, InstrumentFileType, name, content);
 
-        QVERIFY(OpenAttachment(1));
-        QCOMPARE(prompt.calls.size(), 1);
-        QCOMPARE(prompt.calls[0].kind, S("openWith"));
-        const QString path = prompt.calls[0].text;
+        int entries = -1;
+        prompt.dialog([&](QDialog *d) {
+            auto *form = qobject_cast<TJiChu_JianDingRiQi_File_Form *>(d);
+            entries = form->LV_ManageFile()->count();
+            if (entries == 1) {
+                form->LV_ManageFile()->setCurrentItem(form->LV_ManageFile()->item(0));
+                button(d, "Bt_View")->click();
+            }
+            return int(QDialog::Accepted);
+        });
+        ShowAttachmentList(5, InstrumentFileType, S("仪器设备图片、附件"));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
+        QCOMPARE(entries, 1);
+        QCOMPARE(prompt.calls.size(), 2);
+        QCOMPARE(prompt.calls[1].kind, S("openWith"));
+        const QString path = prompt.calls[1].text;
         const QFileInfo fi(path);
         QCOMPARE(fi.absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp")));
         QVERIFY(fi.isFile() && !fi.isSymLink());

@@ -652,6 +652,90 @@ private slots:
         QCOMPARE(Sql::scalar(QStringLiteral("SELECT Ext FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral(".jpg"));
     }
 
+    // A bitmap loaded through the picture tab's 导入图片 and saved with the record is stored as
+    // JPEG with Ext ".jpg".
+    void bitmapStoredAsJpeg_data() { TestDb::addBackends(); }
+    void bitmapStoredAsJpeg()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(QColor(20, 160, 90));
+        const QString bmp = db.baseDir() + S("/铭牌.BMP");
+        QVERIFY(img.save(bmp, "BMP"));
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PagePicture);
+        QVERIFY(!w->recordEditing());
+        prompt.file(bmp);
+        child<QAction>(w, QStringLiteral("N_ImportPicture"))->trigger();
+        QVERIFY(w->recordEditing());
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.calls.size(), 1);   // the file dialog only
+        QVERIFY(!w->recordEditing());
+        const QByteArray stored = Sql::scalar(QStringLiteral("SELECT Picture FROM D_YiQiSheBei WHERE BianHao = 1")).toByteArray();
+        QVERIFY(stored.startsWith(QByteArray::fromHex("FFD8FF")));
+        QCOMPARE(QImage::fromData(stored, "JPEG").size(), QSize(64, 48));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT Ext FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral(".jpg"));
+    }
+
+    // Record dates typed with a time of day are stored as the day alone, in every list.
+    void recordDatesWholeDays_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        for (int b = 0; b < 2; ++b) {
+            const QByteArray be = b ? "postgres: " : "sqlite: ";
+            QTest::newRow(be + "repair") << b << int(TForm_EquipmentCurtain::PageWeiXiu) << "WeiXiuJiLv" << "C_WeiXiuJiLv"
+                                         << "WeiXiuRiQi";
+            QTest::newRow(be + "maintenance") << b << int(TForm_EquipmentCurtain::PageBaoYang) << "BaoYangJiLu"
+                                              << "C_BaoYangJiLu" << "BaoYangRiQi";
+            QTest::newRow(be + "stop-use") << b << int(TForm_EquipmentCurtain::PageTingYong) << "TingYongJiLv"
+                                           << "C_TingYongJiLv" << "HuiFuShiYongRiQi";
+            QTest::newRow(be + "return") << b << int(TForm_EquipmentCurtain::PageGuiHuan) << "GuiHuanJiLv"
+                                         << "C_JieYongJiLv" << "GuiHuanRiQi";
+        }
+    }
+    void recordDatesWholeDays()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, page);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_") + name);
+        DataSet *ds = g->dataSet();
+        const QString stored = QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE SBBH = 1");
+
+        click(w, "RzBt_DetailAdd");
+        QVERIFY(setCell(g, ds->recNo(), field.toLatin1().constData(), QDateTime(QDate(2023, 4, 5), QTime(16, 45, 10))));
+        click(w, "RzBt_DetailSave");
+        QVERIFY(!ds->isEditing());
+        QCOMPARE(sqlDateTime(Sql::scalar(stored)), QDateTime(QDate(2023, 4, 5), QTime(0, 0)));
+
+        // An edit of the date alike.
+        selectRow(g, 0);
+        click(w, "RzBt_DetailEdit");
+        QVERIFY(setCell(g, 0, field.toLatin1().constData(), QDateTime(QDate(2023, 4, 7), QTime(9, 5))));
+        click(w, "RzBt_DetailSave");
+        QCOMPARE(sqlDateTime(Sql::scalar(stored)), QDateTime(QDate(2023, 4, 7), QTime(0, 0)));
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+    }
+
     // A detail grid exported: title, the record's code and name, the grid's titles, its rows
     // (none: the titles only), the footer; the list keeps its current row.
     void exportDetail_data()
