@@ -11,13 +11,10 @@
 #include <QAction>
 #include <QDateTime>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace DictChoose {
 
@@ -129,14 +126,9 @@ TDict_Choose_Form::TDict_Choose_Form(const QString &className, const QString &ca
     DictChoose::showColumns(m_grid, m_ds, columns);
     FormCreate();
 
-    const bool may = HasPrivilege(table.privilegeId);
-    m_add->setEnabled(may);
-    m_addChoose->setEnabled(may);
-    m_delChoose->setEnabled(may);
-
+    allowChanges(HasPrivilege(table.privilegeId));
     m_choose->setDefault(true);
-    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { guard(this, [this] { RzBitB_ChooseClick(); }); });
+    bindDoubleClick([this] { RzBitB_ChooseClick(); });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { guard(this, [this, text] { FilterChooseList(text); }); });
 }
@@ -176,96 +168,18 @@ void TDict_Choose_Form::BarBt_Del_ChooseClick()
 TDict_Choose2_Form::TDict_Choose2_Form(const QString &className, const QString &caption, const QString &gridName,
                                        const DictChoose::Table &table, const DictChoose::Columns &columns,
                                        const QString &listOrder, QWidget *parent)
-    : TBase_Form(parent), m_table(table)
+    : TBase_Form(parent), m_table(table), m_ds(new DataSet(this)), m_layout(this, m_ds, gridName)
 {
     setObjectName(className);
     setWindowTitle(caption);
-    m_ds = new DataSet(this);
     m_ds->setObjectName(QStringLiteral("ADOQ_Choose"));
 
     // The layout of the chooser base, with two search boxes.
-    auto *top = new QWidget(this);
-    top->setObjectName(QStringLiteral("Panel_Top"));
-    top->setFixedHeight(41);
-    auto *tl = new QHBoxLayout(top);
-    tl->setContentsMargins(15, 4, 15, 4);
-    const QString boxStyle = QStringLiteral("QLineEdit { background: %1; }").arg(colorFromBgr(GridColor).name());
-    auto *labName = new QLabel(QStringLiteral("名称："), top);
-    labName->setObjectName(QStringLiteral("Label_MC"));
-    m_nameBox = new QLineEdit(top);
-    m_nameBox->setObjectName(QStringLiteral("Edit_MC"));
-    m_nameBox->setFixedWidth(150);
-    m_nameBox->setStyleSheet(boxStyle);
-    labName->setBuddy(m_nameBox);
-    auto *labCode = new QLabel(QStringLiteral("简码："), top);
-    labCode->setObjectName(QStringLiteral("Label_JM"));
-    m_codeBox = new QLineEdit(top);
-    m_codeBox->setObjectName(QStringLiteral("Ed_Query"));
-    m_codeBox->setFixedWidth(100);
-    m_codeBox->setStyleSheet(boxStyle);
-    labCode->setBuddy(m_codeBox);
-    m_add = new QPushButton(QStringLiteral("增 加"), top);
-    m_add->setObjectName(QStringLiteral("RzBitB_Add"));
-    m_choose = new QPushButton(QStringLiteral("确 定"), top);
-    m_choose->setObjectName(QStringLiteral("RzBitB_Choose"));
-    m_cancel = new QPushButton(QStringLiteral("取 消"), top);
-    m_cancel->setObjectName(QStringLiteral("RzBitB_Cancel"));
-    const QString flat = QStringLiteral("QPushButton { border: 1px solid %1; background: %2; padding: 3px 12px; }"
-                                        "QPushButton:hover { background: white; }")
-                             .arg(colorFromBgr(FlatFrameColor).name(), colorFromBgr(FlatFaceColor).name());
-    for (QPushButton *b : {m_add, m_choose, m_cancel}) {
-        b->setFlat(true);
-        b->setStyleSheet(flat);
-        b->setAutoDefault(false);
-    }
-    m_choose->setDefault(true);
-    tl->addWidget(labName);
-    tl->addWidget(m_nameBox);
-    tl->addWidget(labCode);
-    tl->addWidget(m_codeBox);
-    tl->addStretch();
-    tl->addWidget(m_add);
-    tl->addWidget(m_choose);
-    tl->addWidget(m_cancel);
-
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(gridName);
-    m_grid->setDataSet(m_ds);
-    m_grid->setReadOnly(true);
-    m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->view()->setStyleSheet(QStringLiteral("QTableView { background: %1; }").arg(colorFromBgr(GridColor).name()));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 15);
-    layout->addWidget(top);
-    auto *gl = new QHBoxLayout;
-    gl->setContentsMargins(15, 0, 15, 0);
-    gl->addWidget(m_grid);
-    layout->addLayout(gl, 1);
-    resize(612, 573);
-
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("BarPM_Choose"));
-    m_check = m_popup->addAction(QStringLiteral("选　定"));
-    m_check->setObjectName(QStringLiteral("BarBt_Check"));
-    m_popup->addSeparator();
-    m_addChoose = m_popup->addAction(QStringLiteral("新　增"));
-    m_addChoose->setObjectName(QStringLiteral("BarBt_Add_Choose"));
-    m_delChoose = m_popup->addAction(QStringLiteral("删　除"));
-    m_delChoose->setObjectName(QStringLiteral("BarBt_Del_Choose"));
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { m_popup->popup(m_grid->view()->viewport()->mapToGlobal(p)); });
-
-    auto choose = [this] { guard(this, [this] { RzBitB_ChooseClick(); }); };
-    auto add = [this] { guard(this, [this] { RzBitB_AddClick(); }); };
-    connect(m_choose, &QPushButton::clicked, this, choose);
-    connect(m_check, &QAction::triggered, this, choose);
-    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, choose);
-    connect(m_add, &QPushButton::clicked, this, add);
-    connect(m_addChoose, &QAction::triggered, this, add);
-    connect(m_delChoose, &QAction::triggered, this, [this] { guard(this, [this] { BarBt_Del_ChooseClick(); }); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_nameBox = m_layout.addSearchBox(QStringLiteral("Label_MC"), QStringLiteral("名称："), QStringLiteral("Edit_MC"), 150);
+    m_codeBox = m_layout.addSearchBox(QStringLiteral("Label_JM"), QStringLiteral("简码："), QStringLiteral("Ed_Query"), 100);
+    m_layout.bind([this] { RzBitB_ChooseClick(); }, [this] { RzBitB_AddClick(); }, [this] { BarBt_Del_ChooseClick(); });
+    m_layout.bindDoubleClick([this] { RzBitB_ChooseClick(); });
+    m_layout.choose->setDefault(true);
     auto search = [this] { guard(this, [this] { Edit_MCChange(); }); };
     connect(m_nameBox, &QLineEdit::textChanged, this, search);
     connect(m_codeBox, &QLineEdit::textChanged, this, search);
@@ -274,13 +188,10 @@ TDict_Choose2_Form::TDict_Choose2_Form(const QString &className, const QString &
     m_ds->setSql(QStringLiteral("SELECT * FROM ") + table.table);
     m_ds->setOrderBy(listOrder);
     m_ds->setUpdateTable(table.table, table.key, true);
-    DictChoose::showColumns(m_grid, m_ds, columns);
+    DictChoose::showColumns(m_layout.grid, m_ds, columns);
     m_ds->open();
 
-    const bool may = HasPrivilege(table.privilegeId);
-    m_add->setEnabled(may);
-    m_addChoose->setEnabled(may);
-    m_delChoose->setEnabled(may);
+    m_layout.allowChanges(HasPrivilege(table.privilegeId));
 }
 
 void TDict_Choose2_Form::Edit_MCChange()

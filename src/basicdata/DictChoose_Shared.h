@@ -8,11 +8,8 @@
 class DataGrid;
 class DataSet;
 class FieldBinder;
-class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
 
 // What the seven name choosers share: their dictionary table and the routines on its list.
 namespace DictChoose {
@@ -79,7 +76,7 @@ class TDict_Choose2_Form : public TBase_Form {
 public:
     QString chosenName() const { return m_chosen; }
     DataSet *ADOQ_Choose() const { return m_ds; }
-    DataGrid *grid() const { return m_grid; }
+    DataGrid *grid() const { return m_layout.grid; }
     QLineEdit *Edit_MC() const { return m_nameBox; }
     QLineEdit *Ed_Query() const { return m_codeBox; }
     void Edit_MCChange();
@@ -97,16 +94,9 @@ protected:
     DictChoose::Table m_table;
     QString m_chosen;
     DataSet *m_ds;
-    DataGrid *m_grid;
+    ChooserLayout m_layout;   // after m_ds: built over it
     QLineEdit *m_nameBox;
     QLineEdit *m_codeBox;
-    QPushButton *m_add;
-    QPushButton *m_choose;
-    QPushButton *m_cancel;
-    QMenu *m_popup;
-    QAction *m_check;
-    QAction *m_addChoose;
-    QAction *m_delChoose;
 };
 
 // The quick-add dialogs: one name (and what a member adds) into the open chooser's list.

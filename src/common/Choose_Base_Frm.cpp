@@ -11,82 +11,128 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TChoose_Base_Form::TChoose_Base_Form(QWidget *parent) : TBase_Form(parent)
+ChooserLayout::ChooserLayout(QDialog *form, DataSet *ds, const QString &gridName) : m_form(form)
 {
-    setObjectName(QStringLiteral("TChoose_Base_Form"));
-    m_ds = new DataSet(this);
-    m_ds->setObjectName(QStringLiteral("DSet_Choose"));
-
-    auto *top = new QWidget(this);
+    auto *top = new QWidget(form);
     top->setObjectName(QStringLiteral("Panel_Top"));
     top->setFixedHeight(41);
-    auto *tl = new QHBoxLayout(top);
-    tl->setContentsMargins(15, 4, 15, 4);
-    m_label = new QLabel(QStringLiteral("查询："), top);
-    m_label->setObjectName(QStringLiteral("Label_MC"));
-    m_search = new QLineEdit(top);
-    m_search->setObjectName(QStringLiteral("RzEd_DingWei"));
-    m_search->setFixedWidth(200);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(colorFromBgr(GridColor).name()));
-    m_label->setBuddy(m_search);
-    m_add = new QPushButton(QStringLiteral("增 加"), top);
-    m_add->setObjectName(QStringLiteral("RzBitB_Add"));
-    m_choose = new QPushButton(QStringLiteral("确 定"), top);
-    m_choose->setObjectName(QStringLiteral("RzBitB_Choose"));
-    m_cancel = new QPushButton(QStringLiteral("取 消"), top);
-    m_cancel->setObjectName(QStringLiteral("RzBitB_Cancel"));
+    m_top = new QHBoxLayout(top);
+    m_top->setContentsMargins(15, 4, 15, 4);
+    add = new QPushButton(QStringLiteral("增 加"), top);
+    add->setObjectName(QStringLiteral("RzBitB_Add"));
+    choose = new QPushButton(QStringLiteral("确 定"), top);
+    choose->setObjectName(QStringLiteral("RzBitB_Choose"));
+    cancel = new QPushButton(QStringLiteral("取 消"), top);
+    cancel->setObjectName(QStringLiteral("RzBitB_Cancel"));
     const QString flat = QStringLiteral("QPushButton { border: 1px solid %1; background: %2; padding: 3px 12px; }"
                                         "QPushButton:hover { background: white; }")
-                             .arg(colorFromBgr(FlatFrameColor).name(), colorFromBgr(FlatFaceColor).name());
-    for (QPushButton *b : {m_add, m_choose, m_cancel}) {
+                             .arg(TBase_Form::colorFromBgr(TBase_Form::FlatFrameColor).name(),
+                                  TBase_Form::colorFromBgr(TBase_Form::FlatFaceColor).name());
+    for (QPushButton *b : {add, choose, cancel}) {
         b->setFlat(true);
         b->setStyleSheet(flat);
         b->setAutoDefault(false);
     }
-    tl->addWidget(m_label);
-    tl->addWidget(m_search);
-    tl->addStretch();
-    tl->addWidget(m_add);
-    tl->addWidget(m_choose);
-    tl->addWidget(m_cancel);
+    m_top->addStretch();
+    m_top->addWidget(add);
+    m_top->addWidget(choose);
+    m_top->addWidget(cancel);
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBG_Choose"));
-    m_grid->setDataSet(m_ds);
-    m_grid->setReadOnly(true);
-    m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->view()->setStyleSheet(QStringLiteral("QTableView { background: %1; }").arg(colorFromBgr(GridColor).name()));
+    grid = new DataGrid(form);
+    grid->setObjectName(gridName);
+    grid->setDataSet(ds);
+    grid->setReadOnly(true);
+    grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->view()->setStyleSheet(
+        QStringLiteral("QTableView { background: %1; }").arg(TBase_Form::colorFromBgr(TBase_Form::GridColor).name()));
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 15);
     layout->addWidget(top);
     auto *gl = new QHBoxLayout;
     gl->setContentsMargins(15, 0, 15, 0);
-    gl->addWidget(m_grid);
+    gl->addWidget(grid);
     layout->addLayout(gl, 1);
-    resize(612, 573);
+    form->resize(612, 573);
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("BarPM_Choose"));
-    m_check = m_popup->addAction(QStringLiteral("选　定"));
-    m_check->setObjectName(QStringLiteral("BarBt_Check"));
-    m_popup->addSeparator();
-    m_addChoose = m_popup->addAction(QStringLiteral("新　增"));
-    m_addChoose->setObjectName(QStringLiteral("BarBt_Add_Choose"));
-    m_delChoose = m_popup->addAction(QStringLiteral("删　除"));
-    m_delChoose->setObjectName(QStringLiteral("BarBt_Del_Choose"));
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { m_popup->popup(m_grid->view()->viewport()->mapToGlobal(p)); });
+    popup = new QMenu(form);
+    popup->setObjectName(QStringLiteral("BarPM_Choose"));
+    check = popup->addAction(QStringLiteral("选　定"));
+    check->setObjectName(QStringLiteral("BarBt_Check"));
+    popup->addSeparator();
+    addChoose = popup->addAction(QStringLiteral("新　增"));
+    addChoose->setObjectName(QStringLiteral("BarBt_Add_Choose"));
+    delChoose = popup->addAction(QStringLiteral("删　除"));
+    delChoose->setObjectName(QStringLiteral("BarBt_Del_Choose"));
+    QTableView *view = grid->view();
+    QMenu *menu = popup;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, form,
+                     [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
+}
 
-    auto choose = [this] { guard(this, [this] { RzBitB_ChooseClick(); }); };
-    auto add = [this] { guard(this, [this] { RzBitB_AddClick(); }); };
-    connect(m_choose, &QPushButton::clicked, this, choose);
-    connect(m_check, &QAction::triggered, this, choose);
-    connect(m_add, &QPushButton::clicked, this, add);
-    connect(m_addChoose, &QAction::triggered, this, add);
-    connect(m_delChoose, &QAction::triggered, this, [this] { guard(this, [this] { BarBt_Del_ChooseClick(); }); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+QLineEdit *ChooserLayout::addSearchBox(const QString &labelName, const QString &labelText, const QString &boxName,
+                                       int width, QLabel **label)
+{
+    QWidget *top = m_top->parentWidget();
+    auto *lab = new QLabel(labelText, top);
+    lab->setObjectName(labelName);
+    auto *box = new QLineEdit(top);
+    box->setObjectName(boxName);
+    box->setFixedWidth(width);
+    box->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; }").arg(TBase_Form::colorFromBgr(TBase_Form::GridColor).name()));
+    lab->setBuddy(box);
+    m_top->insertWidget(m_boxes++, lab);
+    m_top->insertWidget(m_boxes++, box);
+    if (label)
+        *label = lab;
+    return box;
+}
+
+void ChooserLayout::bind(const std::function<void()> &chooseAction, const std::function<void()> &addAction,
+                         const std::function<void()> &removeAction)
+{
+    QDialog *form = m_form;
+    auto run = [form](const std::function<void()> &action) { return [form, action] { guard(form, action); }; };
+    QObject::connect(choose, &QPushButton::clicked, form, run(chooseAction));
+    QObject::connect(check, &QAction::triggered, form, run(chooseAction));
+    QObject::connect(add, &QPushButton::clicked, form, run(addAction));
+    QObject::connect(addChoose, &QAction::triggered, form, run(addAction));
+    QObject::connect(delChoose, &QAction::triggered, form, run(removeAction));
+    QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
+}
+
+void ChooserLayout::bindDoubleClick(const std::function<void()> &chooseAction)
+{
+    QDialog *form = m_form;
+    QObject::connect(grid->view(), &QAbstractItemView::doubleClicked, form,
+                     [form, chooseAction] { guard(form, chooseAction); });
+}
+
+void ChooserLayout::allowChanges(bool may)
+{
+    add->setEnabled(may);
+    addChoose->setEnabled(may);
+    delChoose->setEnabled(may);
+}
+
+TChoose_Base_Form::TChoose_Base_Form(QWidget *parent)
+    : TBase_Form(parent), m_ds(new DataSet(this)), m_layout(this, m_ds, QStringLiteral("DBG_Choose"))
+{
+    setObjectName(QStringLiteral("TChoose_Base_Form"));
+    m_ds->setObjectName(QStringLiteral("DSet_Choose"));
+    m_search = m_layout.addSearchBox(QStringLiteral("Label_MC"), QStringLiteral("查询："), QStringLiteral("RzEd_DingWei"),
+                                     200, &m_label);
+    m_grid = m_layout.grid;
+    m_add = m_layout.add;
+    m_choose = m_layout.choose;
+    m_cancel = m_layout.cancel;
+    m_popup = m_layout.popup;
+    m_check = m_layout.check;
+    m_addChoose = m_layout.addChoose;
+    m_delChoose = m_layout.delChoose;
+    m_layout.bind([this] { RzBitB_ChooseClick(); }, [this] { RzBitB_AddClick(); }, [this] { BarBt_Del_ChooseClick(); });
 }
 
 void TChoose_Base_Form::FormCreate()
