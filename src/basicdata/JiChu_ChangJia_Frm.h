@@ -1,9 +1,14 @@
 #pragma once
 #include "common/JiChu_Base_Frm.h"
 
+struct DictColumn;
+
 // 生产厂家: the manufacturers.
 class TJiChu_ChangJia_Form : public TJiChu_Base_Form {
     Q_OBJECT
 public:
     explicit TJiChu_ChangJia_Form(QWidget *parent = nullptr);
+
+    // The grid of a firm table (manufacturers, dealers): the name column titled nameTitle.
+    static QList<DictColumn> firmColumns(const QString &nameTitle);
 };
