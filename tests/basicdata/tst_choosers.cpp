@@ -239,7 +239,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("expected");
-        const QStringList brands{"50%折扣", "A_B", "Fluke", "安捷伦", "福禄克中国"};
+        // A row without initials is listed by an empty box; one with neither name nor initials is not.
+        const QStringList brands{"50%折扣", "A_B", "Fluke", "安捷伦", "福禄克中国", "无简码"};
         struct Case { const char *tag, *chooser, *name, *code; QStringList expected; };
         const QList<Case> cases = {
             {"brand: empty box", "brand", "", "", brands},
@@ -253,11 +254,11 @@ private slots:
             {"dealer: user code", "dealer", "sh-", "", {"上海仪表"}},
             {"dealer: code other case", "dealer", "BJ", "", {"北京仪器"}},
             {"dealer: name", "dealer", "仪", "", {"上海仪表", "北京仪器"}},
-            {"calibration: both empty", "calibration", "", "", {"华测", "市计量所", "省计量院"}},
+            {"calibration: both empty", "calibration", "", "", {"华测", "市计量所", "省计量院", "无简码单位"}},
             {"calibration: name", "calibration", "计量", "", {"市计量所", "省计量院"}},
             {"calibration: name and initials", "calibration", "计量", "sjls", {"市计量所"}},
             {"calibration: initials other case", "calibration", "", "Hc", {"华测"}},
-            {"calibration: blanks are no condition", "calibration", "  ", " ", {"华测", "市计量所", "省计量院"}},
+            {"calibration: blanks are no condition", "calibration", "  ", " ", {"华测", "市计量所", "省计量院", "无简码单位"}},
         };
         for (int b = 0; b < 2; ++b)
             for (const Case &c : cases) {
@@ -276,10 +277,10 @@ private slots:
         TESSALY_OPEN_DB(db);
         ScriptedPrompt prompt;
         Sql::execute("INSERT INTO J_SheBeiPinPai (SheBeiPinPai, JianMa) VALUES ('Fluke', 'FLK'), ('福禄克中国', 'FLKZG'), "
-                     "('安捷伦', 'AJL'), ('50%折扣', 'ZK'), ('A_B', 'AB')");
+                     "('安捷伦', 'AJL'), ('50%折扣', 'ZK'), ('A_B', 'AB'), ('无简码', NULL), (NULL, NULL)");
         Sql::execute("INSERT INTO J_JingXiaoShang (sname, bianhao) VALUES ('上海仪表', 'SH-01'), ('北京仪器', 'bj-02')");
         Sql::execute("INSERT INTO J_JianDingDanWei (MingCheng, JianMa) VALUES ('省计量院', 'SJLY'), ('市计量所', 'SJLS'), "
-                     "('华测', 'HC')");
+                     "('华测', 'HC'), ('无简码单位', NULL)");
         std::unique_ptr<QDialog> w;
         QString field;
         if (chooser == "brand") {
