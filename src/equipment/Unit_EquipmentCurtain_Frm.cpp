@@ -1581,6 +1581,8 @@ void TForm_EquipmentCurtain::SaveRecord()
 
 void TForm_EquipmentCurtain::CancelRecord()
 {
+    if (!m_mayEdit)
+        return;
     if (m_list->isEditing())
         m_list->cancel();
     if (m_rec->isEditing())

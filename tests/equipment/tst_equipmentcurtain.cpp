@@ -5,7 +5,6 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "common/TreeUtils.h"
-#include "core/DateRules.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "equipment/InstrumentPicture.h"
@@ -547,7 +546,9 @@ private slots:
     {
         TESSALY_OPEN_DB(db);
         category(1, 0, QStringLiteral("电学"));
+        category(2, 0, QStringLiteral("长度"));
         instrument(1, 1, QStringLiteral("A-1"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JieYongRen = '赵磊' WHERE BianHao = 1"));
         user(2, QStringLiteral("viewer"), {201});
         user(3, QStringLiteral("editor"), {201, 202});
         SetCurrentZhangHao(QStringLiteral("viewer"));
@@ -568,9 +569,17 @@ private slots:
         w->AddRecord();
         w->DeleteRecord();
         w->AddCatalog(false);
+        QTest::keyClick(child<QComboBox>(w, "DBCB_JieYongRen")->lineEdit(), Qt::Key_Delete);
+        QCOMPARE(w->ADOD_EquipmentRecord()->value(QStringLiteral("JieYongRen")).toString(), QStringLiteral("赵磊"));
+        selectNode(w, 2);   // an empty category
+        w->DeleteCatalog();
+        w->RenameCatalog();
+        QVERIFY(!w->RzTv_Catalog()->viewport()->findChild<QLineEdit *>());   // no label editor
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 2);
+        QVERIFY(!w->recordEditing());
         QVERIFY(prompt.calls.isEmpty());
+        selectNode(w, 1);
 
         SetCurrentZhangHao(QStringLiteral("editor"));
         QVERIFY(w->mayEdit());
@@ -579,30 +588,61 @@ private slots:
         QVERIFY(child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
         QVERIFY(w->ADOD_EquipmentRecord()->field(QStringLiteral("JianDingRiQi")).readOnly);
 
+        // Typed by the editor, then a re-login without 202: saving and cancelling refuse; the
+        // input is kept for an account that may save it.
+        type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~20A"));
+        SetCurrentZhangHao(QStringLiteral("viewer"));
+        w->SaveRecord();
+        w->CancelRecord();
+        QVERIFY(w->recordEditing());
+        QVERIFY(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).isNull());
+
         SetCurrentZhangHao(QStringLiteral("Admin"));
         QVERIFY(!child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
         QVERIFY(child<QComboBox>(w, "DBCB_SheBeiZhuangTai")->isEnabled());
+        click(w, "RzBt_Save");
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("0~20A"));
+        QVERIFY(prompt.calls.isEmpty());
+        selectNode(w, 2);
+        w->RenameCatalog();
+        QVERIFY(w->RzTv_Catalog()->viewport()->findChild<QLineEdit *>());
     }
 
-    // The stored next calibration date follows a typed last calibration date; the record page
-    // shows the next dates of the latest records.
+    // The stored next calibration date follows a typed last calibration date (plus the cycle in
+    // months, clamped at the month's end, less one day); the record page's box shows the latest
+    // calibration record's date plus the cycle, no day taken off.
     void nextDue_data()
     {
         QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("months");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        const struct {
+            const char *typed;
+            int months;
+            const char *stored, *shown;
+        } cases[] = {
+            {"20230515", 12, "2024-05-14", "2024-05-15"}, {"20230501", 12, "2024-04-30", "2024-05-01"},
+            {"20230601", 7, "2023-12-31", "2024-01-01"},  {"20231201", 1, "2023-12-31", "2024-01-01"},
+            {"20230101", 14, "2024-02-29", "2024-03-01"}, {"20220101", 14, "2023-02-28", "2023-03-01"},
+            {"20230131", 1, "2023-02-27", "2023-02-28"},  {"20240131", 1, "2024-02-28", "2024-02-29"},
+            {"20240130", 1, "2024-02-28", "2024-02-29"},  {"20230331", 1, "2023-04-29", "2023-04-30"},
+            {"20230720", 0, "2023-07-19", "2023-07-20"},
+        };
         for (int b = 0; b < 2; ++b) {
             const QString be = b ? "postgres" : "sqlite";
-            // A few rows of the shared table; the rule itself is ComputeNextCalibrationDate.
-            for (const auto &c : {std::pair<const char *, int>{"20230515", 12}, {"20230131", 1}, {"20230101", 14},
-                                  {"20230720", 0}})
-                QTest::newRow(qPrintable(be + ": " + c.first)) << b << QString::fromLatin1(c.first) << c.second;
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(be + ": " + c.typed + " + " + QString::number(c.months)))
+                    << b << QString::fromLatin1(c.typed) << c.months << QString::fromLatin1(c.stored) << QString::fromLatin1(c.shown);
         }
     }
     void nextDue()
     {
         QFETCH(QString, typed);
         QFETCH(int, months);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         TESSALY_OPEN_DB(db);
         SetCurrentZhangHao(QStringLiteral("Admin"));
         category(1, 0, QStringLiteral("电学"));
@@ -612,22 +652,21 @@ private slots:
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
         typeDate(child<QLineEdit>(w, "DBE_JianDingRiQi"), typed);
-        const QDate last = QDate::fromString(typed, QStringLiteral("yyyyMMdd"));
-        const QDate stored = ComputeNextCalibrationDate(last, months);
-        QCOMPARE(child<QLineEdit>(w, "DBE_XiaCiJianDingRiQi")->text(), stored.toString(Qt::ISODate));
+        QCOMPARE(child<QLineEdit>(w, "DBE_XiaCiJianDingRiQi")->text(), stored);
         click(w, "RzBt_Save");
         QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        const QDate last = QDate::fromString(typed, QStringLiteral("yyyyMMdd"));
+        const QDate next = QDate::fromString(stored, Qt::ISODate);
         Sql q;
         q.exec(QStringLiteral("SELECT JianDingRiQi, XiaCiJianDingRiQi FROM D_YiQiSheBei WHERE BianHao = 1"));
         QVERIFY(q.next());
         QCOMPARE(sqlDateTime(q.value(0)), QDateTime(last, QTime(0, 0)));
-        QCOMPARE(sqlDateTime(q.value(1)), QDateTime(stored, QTime(0, 0)));
+        QCOMPARE(sqlDateTime(q.value(1)), QDateTime(next, QTime(0, 0)));
         // The stored date agrees with the view's rule for a calibration record of that date.
         Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (SBBH, JianDingRiQi) VALUES (1, :d)"), {{":d", last}});
-        QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT XiaCiJianDingRiQi FROM v_YiQiSheBei WHERE BianHao = 1"))), stored);
-        // The record page's box shows the latest record's date plus the months, no day taken off.
+        QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT XiaCiJianDingRiQi FROM v_YiQiSheBei WHERE BianHao = 1"))), next);
         w->RefreshEquipmentDetails();
-        QCOMPARE(child<QLineEdit>(w, "Edit_XiaCiJianDingRiQi")->text(), NextDueDate(last, months).toString(Qt::ISODate));
+        QCOMPARE(child<QLineEdit>(w, "Edit_XiaCiJianDingRiQi")->text(), shown);
     }
 
     // An impossible date is refused; a cleared cycle leaves the stored next date; the latest
