@@ -8,6 +8,7 @@
 #include "common/TreeUtils.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
+#include "office/XlsxBook.h"
 #include "platform/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include <QAction>
@@ -25,8 +26,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
-#include <expat.h>
-#include <zip.h>
 
 namespace {
 
@@ -116,179 +115,6 @@ struct Opened {
         return act(name)->isEnabled();
     }
 };
-
-// ---- a tiny reader of the exported sheet: cells with their style, column widths
-
-struct XStyle {
-    QString font;
-    double size = 0;
-    bool bold = false;
-    QString numFmt;
-    bool border = false;   // thin on all four edges
-    bool wrap = false;
-    QString halign, valign;
-};
-
-struct XCell {
-    QString text;
-    XStyle style;
-};
-
-struct Book {
-    QHash<QString, XCell> cells;
-    QHash<int, double> widths;   // 1-based column
-    int maxRow = 0;
-    bool ok = false;
-    QString text(const QString &ref) const { return cells.value(ref).text; }
-    XStyle style(const QString &ref) const { return cells.value(ref).style; }
-};
-
-QByteArray entry(zip_t *z, const char *name)
-{
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) != 0)
-        return {};
-    zip_file_t *f = zip_fopen(z, name, 0);
-    if (!f)
-        return {};
-    QByteArray out(qsizetype(st.size), '\0');
-    const zip_int64_t n = zip_fread(f, out.data(), st.size);
-    zip_fclose(f);
-    return n == zip_int64_t(st.size) ? out : QByteArray();
-}
-
-struct Xml {
-    std::function<void(const QString &, const QHash<QString, QString> &)> start;
-    std::function<void(const QString &, const QString &)> end;
-    QString text;
-    bool parse(const QByteArray &data)
-    {
-        XML_Parser p = XML_ParserCreate("UTF-8");
-        XML_SetUserData(p, this);
-        XML_SetElementHandler(
-            p,
-            [](void *u, const XML_Char *name, const XML_Char **atts) {
-                auto *self = static_cast<Xml *>(u);
-                QHash<QString, QString> a;
-                for (int i = 0; atts[i]; i += 2)
-                    a.insert(QString::fromUtf8(atts[i]), QString::fromUtf8(atts[i + 1]));
-                self->text.clear();
-                if (self->start)
-                    self->start(QString::fromUtf8(name), a);
-            },
-            [](void *u, const XML_Char *name) {
-                auto *self = static_cast<Xml *>(u);
-                if (self->end)
-                    self->end(QString::fromUtf8(name), self->text);
-            });
-        XML_SetCharacterDataHandler(p, [](void *u, const XML_Char *s, int len) {
-            static_cast<Xml *>(u)->text += QString::fromUtf8(s, len);
-        });
-        const bool ok = XML_Parse(p, data.constData(), int(data.size()), 1) == XML_STATUS_OK;
-        XML_ParserFree(p);
-        return ok;
-    }
-};
-
-Book readBook(const QString &path)
-{
-    Book b;
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return b;
-    const QByteArray sheet = entry(z, "xl/worksheets/sheet1.xml");
-    const QByteArray shared = entry(z, "xl/sharedStrings.xml");
-    const QByteArray styles = entry(z, "xl/styles.xml");
-    zip_close(z);
-
-    QStringList sst;
-    Xml s;
-    QString si;
-    s.end = [&](const QString &n, const QString &t) {
-        if (n == "t")
-            si += t;
-        else if (n == "si") {
-            sst << si;
-            si.clear();
-        }
-    };
-    s.parse(shared);
-
-    QVector<XStyle> xfs;
-    {
-        QHash<int, QString> fmts = {{0, "General"}, {49, "@"}};
-        struct F { QString name; double size = 11; bool bold = false; };
-        QVector<F> fonts;
-        QVector<bool> borders;
-        int edges = 0;
-        QString section;
-        Xml x;
-        x.start = [&](const QString &n, const QHash<QString, QString> &a) {
-            if (n == "numFmt")
-                fmts.insert(a.value("numFmtId").toInt(), a.value("formatCode"));
-            else if (n == "fonts" || n == "borders" || n == "cellXfs" || n == "cellStyleXfs")
-                section = n;
-            else if (section == "fonts" && n == "font")
-                fonts.push_back(F());
-            else if (section == "fonts" && n == "b")
-                fonts.back().bold = true;
-            else if (section == "fonts" && n == "sz")
-                fonts.back().size = a.value("val").toDouble();
-            else if (section == "fonts" && n == "name")
-                fonts.back().name = a.value("val");
-            else if (section == "borders" && n == "border")
-                edges = 0;
-            else if (section == "borders" && (n == "left" || n == "right" || n == "top" || n == "bottom")
-                     && a.value("style") == "thin")
-                ++edges;
-            else if (section == "cellXfs" && n == "xf") {
-                const F f = fonts.value(a.value("fontId").toInt());
-                XStyle st;
-                st.font = f.name;
-                st.size = f.size;
-                st.bold = f.bold;
-                st.numFmt = fmts.value(a.value("numFmtId").toInt(), a.value("numFmtId"));
-                st.border = borders.value(a.value("borderId").toInt());
-                xfs.push_back(st);
-            } else if (section == "cellXfs" && n == "alignment") {
-                xfs.back().wrap = a.value("wrapText") == "1";
-                xfs.back().halign = a.value("horizontal");
-                xfs.back().valign = a.value("vertical");
-            }
-        };
-        x.end = [&](const QString &n, const QString &) {
-            if (section == "borders" && n == "border")
-                borders.push_back(edges == 4);
-        };
-        x.parse(styles);
-    }
-
-    Xml x;
-    QString ref, type, value;
-    int style = 0;
-    x.start = [&](const QString &n, const QHash<QString, QString> &a) {
-        if (n == "row")
-            b.maxRow = std::max(b.maxRow, a.value("r").toInt());
-        else if (n == "col")
-            for (int c = a.value("min").toInt(); c <= a.value("max").toInt(); ++c)
-                b.widths.insert(c, a.value("width").toDouble());
-        else if (n == "c") {
-            ref = a.value("r");
-            type = a.value("t", "n");
-            style = a.value("s").toInt();
-            value.clear();
-        }
-    };
-    x.end = [&](const QString &n, const QString &t) {
-        if (n == "v" || n == "t")
-            value += t;
-        else if (n == "c")
-            b.cells.insert(ref, {type == "s" ? sst.value(value.toInt()) : value, xfs.value(style)});
-    };
-    b.ok = x.parse(sheet);
-    return b;
-}
 
 ScriptedPrompt::DialogHandler loginAdmin()
 {
@@ -600,17 +426,17 @@ private slots:
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(AppDirs::base()).filePath("Excel"));
         QVERIFY(QFileInfo(path).fileName().startsWith("设备名称_"));
 
-        const Book b = readBook(path);
+        const xlsxbook::Book b = xlsxbook::readBook(path);
         QVERIFY(b.ok);
         QCOMPARE(b.text("A1"), "仪器名称");
-        const XStyle h = b.style("A1");
+        const xlsxbook::XStyle h = b.style("A1");
         QCOMPARE(h.font, "宋体");
         QCOMPARE(h.size, 12.0);
         QVERIFY(h.bold && h.wrap && h.border);
         QCOMPARE(h.halign, "center");
         QCOMPARE(h.valign, "center");
         QCOMPARE(QStringList({b.text("A2"), b.text("A3"), b.text("A4")}), QStringList({"乙表", "甲表", "0012"}));
-        const XStyle d = b.style("A4");
+        const xlsxbook::XStyle d = b.style("A4");
         QCOMPARE(d.numFmt, "@");
         QCOMPARE(d.size, 10.0);
         QVERIFY(!d.bold && d.wrap && d.border);
@@ -622,9 +448,9 @@ private slots:
         QCOMPARE(b.style("E5").size, 10.0);
         QCOMPARE(b.maxRow, 5);
         // Widths as stored, with the sheet's padding.
-        QVERIFY(qAbs(b.widths.value(2) - 15) < 1);
-        QVERIFY(qAbs(b.widths.value(5) - 30) < 1);
-        QVERIFY(b.widths.value(1) >= 10);
+        QVERIFY(qAbs(b.colWidths.value(2) - 15) < 1);
+        QVERIFY(qAbs(b.colWidths.value(5) - 30) < 1);
+        QVERIFY(b.colWidths.value(1) >= 10);
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
