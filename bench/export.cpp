@@ -1,12 +1,16 @@
-// bench/export: times the grid export of an instrument-like list (GridExport over a DataSet in
-// memory, as a window exports its grid) beside libxlsxwriter writing the same cells directly
-// from prepared strings and numbers with the same formats.
+// bench/export: times the grid export of a list (GridExport over a DataSet in memory, as a window
+// exports its grid) beside libxlsxwriter writing the same cells directly from prepared strings
+// and numbers with the same formats. The list is an instrument-like table made in a temporary
+// SQLite file, or with --sqlite / --pg the instrument register's list of a seeded database
+// (bench/seed): the first --rows instruments by 统一编号 with the list's own columns.
 //
-//   bench_export [--rows 100000] [--runs 3] [--dir /tmp]
+//   bench_export [--rows 100000] [--runs 3] [--dir /tmp] [--sqlite FILE | --pg CONNINFO]
+#include "BenchDb.h"
 #include "data/DataSet.h"
 #include "data/Db.h"
 #include "data/Sql.h"
 #include "office/GridExport.h"
+#include "office/XlsxWriter.h"
 #include "widgets/DataSetModel.h"
 #include <QApplication>
 #include <QDate>
@@ -26,11 +30,20 @@ namespace {
 
 const char *const ConnName = "bench_export";
 
-const QStringList Columns = {"BianHao", "SheBeiBianHao", "SheBeiMingCheng", "XingHaoGuiGe", "ChuChangBianHao",
+const QStringList TableColumns = {"BianHao", "SheBeiBianHao", "SheBeiMingCheng", "XingHaoGuiGe", "ChuChangBianHao",
                              "ShiYouBuMen", "SheBeiZhuangTai", "JianDingRiQi", "XiaCiJianDingRiQi", "JianDingZhouQi",
                              "DanJia", "JiLiang", "BeiZhu"};
-const QStringList Captions = {"编号", "统一编号", "仪器名称", "型号规格", "出厂编号", "使用部门", "仪器状态", "检定日期",
+const QStringList TableCaptions = {"编号", "统一编号", "仪器名称", "型号规格", "出厂编号", "使用部门", "仪器状态", "检定日期",
                               "下次检定日期", "检定周期", "单价", "计量", "备注"};
+
+// The register's list: its columns that D_YiQiSheBei holds itself, in the list's order.
+const QStringList RegisterColumns = {"SheBeiBianHao", "GuZiBianHao", "SheBeiMingCheng", "SheBeiPinPai", "ChuChangBianHao",
+                                     "XingHaoGuiGe", "JingDu", "SheBeiDengJi", "ShengChanRiQi", "DanJia", "GouRuRiQi",
+                                     "ShengChanChangJia", "SheBeiZhuangTai", "ZheJiuNianXian", "PeiShuDanWei",
+                                     "CunFanWeiZi", "JianDingYaoQiu", "JianDingZhouQi", "BeiZhu"};
+const QStringList RegisterCaptions = {"统一编号", "固资编号", "仪器名称", "仪器品牌", "出厂编号", "型号规格", "仪器精度",
+                                      "仪器等级", "出厂日期", "原值(元)", "购买日期", "生产厂家", "仪器状态", "折旧年限",
+                                      "管理部门", "存放位置", "检定要求", "检定周期(月)", "备注"};
 
 void seed(QSqlDatabase db, int rows)
 {
@@ -67,9 +80,9 @@ void seed(QSqlDatabase db, int rows)
     t.commit();
 }
 
-GridExport::Member member()
+GridExport::Member member(int columns)
 {
-    return GridExport::instrumentRegisterDetail("仪器设备台帐", "M", "YQ-000001", "数字万用表");
+    return GridExport::instrumentRegisterDetail("仪器设备台帐", XlsxWriter::columnName(columns - 1), "YQ-000001", "数字万用表");
 }
 
 // The same sheet written straight through libxlsxwriter from prepared cells.
@@ -78,6 +91,7 @@ struct Prepared {
     std::vector<double> number;
     std::vector<char> isNumber;
     std::vector<std::string> captions;
+    std::vector<char> money;   // per column
     int rows = 0;
     int cols = 0;
 };
@@ -91,8 +105,10 @@ Prepared prepare(const DataSetModel &model)
     p.text.resize(size_t(p.rows) * p.cols);
     p.number.resize(p.text.size());
     p.isNumber.resize(p.text.size());
-    for (int c = 0; c < p.cols; ++c)
+    for (int c = 0; c < p.cols; ++c) {
         p.captions.push_back(model.headerData(c, Qt::Horizontal).toString().toStdString());
+        p.money.push_back(model.moneyFormat(model.fieldAt(c)) ? 1 : 0);
+    }
     for (int r = 0; r < p.rows; ++r)
         for (int c = 0; c < p.cols; ++c) {
             const size_t i = size_t(r) * p.cols + c;
@@ -138,7 +154,7 @@ bool writeDirect(const Prepared &p, const std::string &path)
         for (int c = 0; c < p.cols; ++c) {
             const size_t i = size_t(r) * p.cols + c;
             if (p.isNumber[i])
-                worksheet_write_number(ws, lxw_row_t(r + 3), lxw_col_t(c), p.number[i], c == 10 ? money : cell);
+                worksheet_write_number(ws, lxw_row_t(r + 3), lxw_col_t(c), p.number[i], p.money[size_t(c)] ? money : cell);
             else if (!p.text[i].empty())
                 worksheet_write_string(ws, lxw_row_t(r + 3), lxw_col_t(c), p.text[i].c_str(), cell);
             else
@@ -165,8 +181,12 @@ int main(int argc, char **argv)
     int rows = 100000;
     int runs = 3;
     QString dirArg;
+    bench::Target target;
+    bool seeded = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
+        if (bench::takeTarget(args, i, target, seeded))
+            continue;
         if (args[i] == "--rows" && i + 1 < args.size())
             rows = args[++i].toInt();
         else if (args[i] == "--runs" && i + 1 < args.size())
@@ -174,7 +194,7 @@ int main(int argc, char **argv)
         else if (args[i] == "--dir" && i + 1 < args.size())
             dirArg = args[++i];
         else {
-            std::fprintf(stderr, "usage: bench_export [--rows N] [--runs N] [--dir DIR]\n");
+            std::fprintf(stderr, "usage: bench_export [--rows N] [--runs N] [--dir DIR] [--sqlite FILE | --pg CONNINFO]\n");
             return 2;
         }
     }
@@ -185,25 +205,41 @@ int main(int argc, char **argv)
     }
     try {
         ConnectionSpec spec;
-        spec.sqlitePath = tmp.filePath("list.db");
-        QSqlDatabase db = Db::open(spec, QString::fromLatin1(Db::MainName), true);
+        if (seeded) {
+            spec = bench::spec(target);
+        } else {
+            spec.sqlitePath = tmp.filePath("list.db");
+        }
+        QSqlDatabase db = Db::open(spec, QString::fromLatin1(Db::MainName), !seeded);
         QElapsedTimer t;
         t.start();
-        seed(db, rows);
-        std::printf("seeded %d rows in %.0f ms\n", rows, double(t.elapsed()));
-
+        const QStringList &Columns = seeded ? RegisterColumns : TableColumns;
+        const QStringList &Captions = seeded ? RegisterCaptions : TableCaptions;
         DataSet ds;
-        ds.setSql("SELECT " + Columns.join(", ") + " FROM T_List");
-        ds.setOrderBy("BianHao");
-        ds.setFieldType("JiLiang", FieldType::Bool);
-        ds.setFieldType("JianDingRiQi", FieldType::DateTime);
-        ds.setFieldType("XiaCiJianDingRiQi", FieldType::DateTime);
+        if (seeded) {
+            ds.setSql(QStringLiteral("SELECT %1 FROM (SELECT %1, BianHao FROM D_YiQiSheBei ORDER BY SheBeiBianHao, BianHao "
+                                     "LIMIT %2) l")
+                          .arg(Columns.join(", "))
+                          .arg(rows));
+            ds.setOrderBy("SheBeiBianHao, BianHao");
+            for (const char *f : {"ShengChanRiQi", "GouRuRiQi"})
+                ds.setFieldType(f, FieldType::DateTime);
+        } else {
+            seed(db, rows);
+            std::printf("seeded %d rows in %.0f ms\n", rows, double(t.elapsed()));
+            ds.setSql("SELECT " + Columns.join(", ") + " FROM T_List");
+            ds.setOrderBy("BianHao");
+            ds.setFieldType("JiLiang", FieldType::Bool);
+            ds.setFieldType("JianDingRiQi", FieldType::DateTime);
+            ds.setFieldType("XiaCiJianDingRiQi", FieldType::DateTime);
+        }
         ds.setFieldType("DanJia", FieldType::Money);
         for (int c = 0; c < Columns.size(); ++c)
             ds.setFieldCaption(Columns[c], Captions[c]);
         t.restart();
         ds.open();
-        std::printf("list opened in %.0f ms\n", double(t.elapsed()));
+        std::printf("list of %d rows, %d columns opened in %.0f ms\n", ds.recordCount(), int(Columns.size()),
+                    double(t.elapsed()));
         DataSetModel model(&ds);
         model.setColumns(Columns);
         model.setMoneyFormat("DanJia");
@@ -215,7 +251,7 @@ int main(int argc, char **argv)
             const QString b = tmp.filePath(QString("direct%1.xlsx").arg(run));
             QString error;
             t.restart();
-            if (!GridExport::write(model, member(), "bench", a, QDate(2024, 3, 5), &error))
+            if (!GridExport::write(model, member(int(Columns.size())), "bench", a, QDate(2024, 3, 5), &error))
                 throw std::runtime_error(error.toStdString());
             ours.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
