@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -846,6 +848,62 @@ private slots:
         QCOMPARE(state->currentText(), QStringLiteral("在用"));
         QVERIFY(!w->recordEditing());
         QVERIFY(prompt.calls.isEmpty());
+    }
+
+    // 打开附件列表 saves the edited record first, then lists the instrument's files.
+    void attachmentButton_data() { TestDb::addBackends(); }
+    void attachmentButton()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~600V"));
+        QString title, stored;
+        prompt.dialog([&](QDialog *d) {
+            title = d->windowTitle();
+            stored = Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).toString();
+            d->reject();
+            return d->result();
+        });
+        click(w, "RzBt_Attachments");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(title, QStringLiteral("仪器设备图片、附件"));
+        QCOMPARE(stored, QStringLiteral("0~600V"));
+        QVERIFY(!w->recordEditing());
+    }
+
+    // Coming to the front again reloads the lookup lists, so entries added elsewhere appear.
+    void activationReloadsLookups_data() { TestDb::addBackends(); }
+    void activationReloadsLookups()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        QMdiArea area;
+        SetMdiArea(&area);
+        area.show();
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QMdiSubWindow *sub = area.activeSubWindow();
+        QVERIFY(sub && sub->widget() == w);
+        QMdiSubWindow *other = area.addSubWindow(new QWidget);
+        other->show();
+        area.setActiveSubWindow(other);
+        auto *brand = child<QComboBox>(w, "DBCB_SheBeiPinPai");
+        QCOMPARE(brand->findText(QStringLiteral("华仪")), -1);
+        Sql::execute(QStringLiteral("INSERT INTO J_SheBeiPinPai (SheBeiPinPai) VALUES ('华仪')"));
+        area.setActiveSubWindow(sub);
+        QVERIFY(brand->findText(QStringLiteral("华仪")) >= 0);
+        QVERIFY(!w->recordEditing());
+        QVERIFY(prompt.calls.isEmpty());
+        w->freeNow();
+        SetMdiArea(nullptr);
     }
 
     // A chooser's name goes into the record, and the list shows what was added in the chooser.
