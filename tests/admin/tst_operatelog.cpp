@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -166,6 +167,65 @@ private slots:
         QVERIFY(text.contains("2024-03-06 23:59:59"));
         QVERIFY(!text.contains("序号为零"));
         QVERIFY(text.contains(QString("打印日期:%1年%2月%3日").arg(QDate::currentDate().year()).arg(QDate::currentDate().month()).arg(QDate::currentDate().day())));
+    }
+
+    // A log over several pages printed from the preview: the PDF has the preview's pages, each
+    // with its page number of the total, the column titles and the printer line; every line once.
+    void longReport_data() { TestDb::addBackends(); }
+    void longReport()
+    {
+        TESSALY_OPEN_DB(db);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+            QSKIP("poppler-utils not installed");
+        {
+            Transaction t;
+            for (int i = 1; i <= 120; ++i)
+                addLine(QString("k%1").arg(i), "张三", at(5, 8, 0, i % 60), i, QString("修改记录%1号").arg(i, 3, 10, QLatin1Char('0')));
+            t.commit();
+        }
+        CurCaoZuoYuan.UserZhangHao = "Admin";
+        ScriptedPrompt prompt;
+        TSys_OperateLog_Form w;
+        w.show();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("log.pdf");
+        int pages = 0;
+        prompt.dialog([&](QDialog *d) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+            auto *widget = d->findChild<QPrintPreviewWidget *>();
+            if (!preview || !widget)
+                return int(QDialog::Rejected);
+            widget->updatePreview();
+            pages = widget->pageCount();
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            widget->print();
+            return int(QDialog::Rejected);
+        });
+        button(w, "RzBt_PrintPreview")->click();
+        QVERIFY(prompt.unexpected.isEmpty());
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages))));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const QStringList perPage = text.split('\f', Qt::SkipEmptyParts);
+        QCOMPARE(perPage.size(), pages);
+        for (int i = 0; i < pages; ++i) {
+            QVERIFY2(perPage.at(i).contains(QString("第%1页/共%2页").arg(i + 1).arg(pages)), qPrintable(perPage.at(i)));
+            QVERIFY(perPage.at(i).contains("操作内容"));
+            QVERIFY(perPage.at(i).contains("打印人:Admin"));
+            QVERIFY(perPage.at(i).contains("日期:～"));
+        }
+        for (int i = 1; i <= 120; ++i)
+            QCOMPARE(text.count(QString("修改记录%1号").arg(i, 3, 10, QLatin1Char('0'))), 1);
+        QVERIFY(perPage.first().indexOf("修改记录120号") >= 0);   // newest first
+        QVERIFY(perPage.last().contains("修改记录001号"));
     }
 
     // A missing view: the default error box, the window open with an empty list.

@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "office/ReportRenderer.h"
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -167,6 +168,40 @@ private slots:
         QStandardItemModel model(1, 1);
         ReportRenderer r(sampleReport(), &model);
         QVERIFY(!r.writePdf("/proc/no/such/report.pdf"));
+    }
+
+    // 打印 asks for the printer through the prompt seam; cancelled, nothing is printed.
+    void print_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("printed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void print()
+    {
+        QFETCH(bool, accept);
+        NEED_POPPLER();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("printed.pdf");
+        QStandardItemModel *model = makeModel(150, this);
+        ReportRenderer r(sampleReport(), model);
+        ScriptedPrompt prompt;
+        prompt.dialog([&](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            if (!pd || !accept)
+                return int(QDialog::Rejected);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);   // the chosen printer, as a file
+            pd->printer()->setOutputFileName(path);
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(r.print(), accept);
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.first().text, "ReportPrint");
+        QCOMPARE(QFile::exists(path), accept);
+        if (accept) {
+            QCOMPARE(pdfPages(path), r.pageCount());
+            QVERIFY(pdfText(path).contains(QString("第%1页/共%1页").arg(r.pageCount())));
+        }
     }
 
     // The preview runs through the prompt seam and shows the laid-out pages.
