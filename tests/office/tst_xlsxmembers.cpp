@@ -5,6 +5,7 @@
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
+#include "equipment/EquipmentDetails.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "office/XlsxBook.h"
 #include "widgets/DataGrid.h"
@@ -140,6 +141,64 @@ private slots:
         QCOMPARE(b.text(Book::ref(last + 2, 3)), S("打印日期：") + today());
         QCOMPARE(b.style(Book::ref(last + 2, 1)).size, 10.0);
         QCOMPARE(b.maxRow, last + 2);
+    }
+
+    // Each of the register's eleven detail lists exports under its own title, with borders from
+    // A3 to the last of its grid's columns (the accessory calibrations' hidden 附件 included).
+    void registerLists_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("lastColumn");
+        using D = TEquipmentDetails;
+        QTest::newRow("检定记录") << int(D::JianDing) << S("仪器设备检定记录") << "J";
+        QTest::newRow("使用记录") << int(D::JieYong) << S("仪器设备使用记录") << "I";
+        QTest::newRow("归还记录") << int(D::GuiHuan) << S("仪器设备归还记录") << "E";
+        QTest::newRow("维修记录") << int(D::WeiXiu) << S("仪器设备维修记录") << "J";
+        QTest::newRow("保养记录") << int(D::BaoYang) << S("仪器设备维护保养记录") << "F";
+        QTest::newRow("期间核查") << int(D::HeCha) << S("仪器设备核查记录") << "G";
+        QTest::newRow("随机资料") << int(D::SuiJiZiLiao) << S("仪器设备随机资料") << "D";
+        QTest::newRow("主要附件") << int(D::FuJian) << S("仪器设备主要附件") << "H";
+        QTest::newRow("附件检定记录") << int(D::FuJianJianDing) << S("附件检定记录") << "J";
+        QTest::newRow("报废记录") << int(D::BaoFei) << S("仪器设备报废记录") << "F";
+        QTest::newRow("停用记录") << int(D::TingYong) << S("仪器设备停用记录") << "F";
+    }
+    void registerLists()
+    {
+        QFETCH(int, list);
+        QFETCH(QString, title);
+        QFETCH(QString, lastColumn);
+        TestDb db;
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (1, 0, :n, 0)"), {{":n", S("电学")}});
+        Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
+                                    "VALUES (1, 1, 'TY-0001', :n)"),
+                     {{":n", S("数字万用表")}});
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TParaPack pack;
+        pack.recordKey = 1;
+        pack.categoryId = 1;
+        OpenEquipmentRegister(pack);
+        TForm_EquipmentCurtain *w = Form_EquipmentCurtain();
+        QVERIFY(w);
+        auto *details = w->findChild<TEquipmentDetails *>();
+        QVERIFY(details);
+        const auto l = TEquipmentDetails::List(list);
+        const int columns = details->grid(l)->model()->columnCount();
+        prompt.openResult(true);
+        details->exportList(l);
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.calls.size(), 1);
+        const Book b = readBook(prompt.calls.first().text);
+        QVERIFY(b.ok);
+        QCOMPARE(b.text("B1"), title);
+        const int last = lastColumn.at(0).unicode() - 'A' + 1;
+        QCOMPARE(columns, last);
+        QCOMPARE(b.unbordered(3, 3, last), QString());
+        QVERIFY(!b.style(Book::ref(3, last + 1)).border);
+        QVERIFY(!b.text(Book::ref(3, last)).isEmpty());
+        QCOMPARE(b.text("A5"), S("制单员：Admin"));
     }
 };
 
