@@ -1097,6 +1097,9 @@ void TForm_EquipmentCurtain::FilterByCategory(QTreeWidgetItem *node)
     if (!node)
         return;
     PostDetailsAndPicture();
+    // A category is listed by unified code, whatever the last re-sort was.
+    m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, sortWhitelist());
+    m_grid->setSortMarker(QStringLiteral("SheBeiBianHao"), DataGrid::SortMarker::Ascending);
     openListFor(CollectCatalogIds(node));
     updateTreeMenu();
 }
@@ -1106,6 +1109,8 @@ void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
     m_listedIds = ids;
     m_list->setSql(listSql(ids));
     m_list->open();
+    m_markedField = m_grid->sortField();
+    m_marked = int(m_grid->sortMarker());
 }
 
 void TForm_EquipmentCurtain::updateTreeMenu()
@@ -1666,6 +1671,8 @@ void TForm_EquipmentCurtain::LocateCode()
 void TForm_EquipmentCurtain::onSortMarker(const QString &field, int marker)
 {
     const QString oldField = m_list->orderBy();
+    const QString oldMarkerField = m_markedField;
+    const DataGrid::SortMarker oldMarker = DataGrid::SortMarker(m_marked);
     bool done = false;
     guard(this, [&] {
         PostDetailsAndPicture();   // the list is read again
@@ -1678,8 +1685,9 @@ void TForm_EquipmentCurtain::onSortMarker(const QString &field, int marker)
         done = true;
     });
     if (!done) {
+        // The list was not read again: its order and its marker stay as they were.
         m_list->setOrderBy(oldField);
-        m_grid->setSortMarker(QString(), DataGrid::SortMarker::None);
+        m_grid->setSortMarker(oldMarkerField, oldMarker);
     }
 }
 

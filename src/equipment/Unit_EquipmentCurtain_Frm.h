@@ -224,5 +224,7 @@ private:
     bool m_shownOnce = false;
     QString m_lastCode;           // the current row's unified code as last browsed or saved
     QList<int> m_listedIds;
+    QString m_markedField;        // the sort marker the open list was read with
+    int m_marked = 0;
     QStringList m_sharedFields;   // list columns that are record columns too
 };

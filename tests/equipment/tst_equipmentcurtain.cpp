@@ -781,15 +781,44 @@ private slots:
         QCOMPARE(w->DBG_List()->sortMarker(), DataGrid::SortMarker::Descending);
         emit h->sectionClicked(w->DBG_List()->model()->columnOf(QStringLiteral("SheBeiPinPai")));   // no marker
         QCOMPARE(codes(), QStringLiteral("CBA"));
+        // By name (乙 B, 丙 A, 甲 C in the database's order of the names), then descending.
+        const int name = w->DBG_List()->model()->columnOf(QStringLiteral("SheBeiMingCheng"));
+        emit h->sectionClicked(name);
+        const QString byName = codes();
+        QCOMPARE(byName.size(), 3);
+        emit h->sectionClicked(name);
+        QString reversed = byName;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(codes(), reversed);
+        QCOMPARE(w->DBG_List()->sortField(), QStringLiteral("SheBeiMingCheng"));
+        QCOMPARE(w->DBG_List()->sortMarker(), DataGrid::SortMarker::Descending);
+
+        // A re-sort whose save fails keeps the order and the marker.
+        type(child<QLineEdit>(w, "DBE_SheBeiBianHao"), QString());
+        prompt.form(true);
+        emit h->sectionClicked(code);
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("统一编号不能为空！")}));
+        QCOMPARE(codes(), reversed);
+        QCOMPARE(w->DBG_List()->sortField(), QStringLiteral("SheBeiMingCheng"));
+        QCOMPARE(w->DBG_List()->sortMarker(), DataGrid::SortMarker::Descending);
+        click(w, "RzBt_Cancel");
+        prompt.clear();
+
+        // A category click lists by unified code again.
+        selectNode(w, 0);
+        QCOMPARE(codes(), QStringLiteral("ABC"));
+        QCOMPARE(w->DBG_List()->sortField(), QStringLiteral("SheBeiBianHao"));
+        QCOMPARE(w->DBG_List()->sortMarker(), DataGrid::SortMarker::Ascending);
 
         auto *locate = child<QLineEdit>(w, "Edit_Locate");
-        type(locate, QStringLiteral("a"));
-        click(w, "RzBt_Locate");
-        QCOMPARE(w->currentInstrumentKey(), 3);   // exact text only
-        type(locate, QStringLiteral("A"));
-        QTest::keyClick(locate, Qt::Key_Return);
         QCOMPARE(w->currentInstrumentKey(), 2);
-        QCOMPARE(child<QLineEdit>(w, "DBE_SheBeiBianHao")->text(), QStringLiteral("A"));
+        type(locate, QStringLiteral("c"));
+        click(w, "RzBt_Locate");
+        QCOMPARE(w->currentInstrumentKey(), 2);   // exact text only
+        type(locate, QStringLiteral("C"));
+        QTest::keyClick(locate, Qt::Key_Return);
+        QCOMPARE(w->currentInstrumentKey(), 3);
+        QCOMPARE(child<QLineEdit>(w, "DBE_SheBeiBianHao")->text(), QStringLiteral("C"));
         QVERIFY(prompt.calls.isEmpty());
     }
 
