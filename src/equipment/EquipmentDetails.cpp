@@ -731,7 +731,11 @@ void TEquipmentDetails::deleteRow(List l)
         t.commit();
     } catch (const SilentAbort &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        try {
+            WriteDailyLog(QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
         ShowMessageForm(1, S("删除出错!"));
         // Nothing was deleted; a row the list let go before the rollback comes back.
         if (ds->recordCount() != rows)
@@ -789,7 +793,11 @@ void TEquipmentDetails::calibrationDoubleClick(const QString &field)
             grid(JianDing)->view()->viewport()->update();
         }
     } catch (const SilentAbort &) {
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        try {
+            WriteDailyLog(QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
         ShowWarning(S("选择出错！"));
     }
 }
