@@ -590,8 +590,9 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     m_feeBox = line(right, "JianDingFeiYong");
     put(rg, r++, 1, "检定费用", m_feeBox);
     // The last calibration date is typed (a masked box) so that an impossible date can be told.
+    // Its digits are optional: an emptied or half-typed box must still be taken when left.
     m_calDateBox = line(right, "JianDingRiQi");
-    m_calDateBox->setInputMask(QStringLiteral("9999-99-99;_"));
+    m_calDateBox->setInputMask(QStringLiteral("0000-00-00;_"));
     put(rg, r, 0, "最后检定日期", m_calDateBox);
     put(rg, r++, 1, "下次检定日期", line(right, "XiaCiJianDingRiQi"));
     put(rg, r, 0, "计划检定日期", date(right, "ZhiXingRiQi"));
@@ -861,6 +862,11 @@ void TForm_EquipmentCurtain::bindRecord()
                          {[this](const QVariant &v) { m_calDateBox->setText(dateText(v)); },
                           [this](bool ro) { m_calDateBox->setReadOnly(ro); }});
     connect(m_calDateBox, &QLineEdit::editingFinished, this, [this] { guard(this, [&] { commitCalibrationDateBox(); }); });
+    // Typing marks the record changed at once, so that closing asks about a date not yet taken.
+    connect(m_calDateBox, &QLineEdit::textEdited, this, [this] {
+        if (!m_calDateBox->isReadOnly() && m_rec->isOpen() && !m_rec->isEmpty() && !m_rec->isEditing())
+            guard(this, [&] { m_rec->edit(); });
+    });
 
     // Calibration fee: "#,#00.00" while shown, a plain number while typed.
     m_feeBox->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[\\d,]*\\.?\\d*")), m_feeBox));
@@ -1297,6 +1303,8 @@ void TForm_EquipmentCurtain::validateRecord()
 
 void TForm_EquipmentCurtain::storeRecord()
 {
+    // A date still being typed in its box is taken (or refused) before the record goes.
+    commitCalibrationDateBox();
     copyListEditsToRecord();
     if (!m_rec->isOpen() || !m_rec->isEditing())
         return;
@@ -1339,7 +1347,8 @@ void TForm_EquipmentCurtain::onRecordValueChanged(int field)
 
 void TForm_EquipmentCurtain::commitCalibrationDateBox()
 {
-    if (m_committingDate || m_calDateBox->isReadOnly() || !m_rec->isOpen() || m_rec->isEmpty())
+    // A window on its way out takes nothing more (its box is left as it hides).
+    if (m_committingDate || m_freeing || m_calDateBox->isReadOnly() || !m_rec->isOpen() || m_rec->isEmpty())
         return;
     FlagScope busy(m_committingDate);
     const QString text = m_calDateBox->text();
@@ -1725,6 +1734,7 @@ void TForm_EquipmentCurtain::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    m_freeing = true;
     YiQiTaiZhangOpen = false;
     QWidget::closeEvent(e);
 }

@@ -710,6 +710,65 @@ private slots:
         QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT XiaCiJianDingRiQi FROM D_YiQiSheBei WHERE BianHao = 1"))), QDate(2024, 5, 14));
     }
 
+    // The last calibration date box: emptied, it empties the date (the stored next date stays); a
+    // half-typed date is refused; a date typed but not yet left is saved when the window closes.
+    void calibrationDateBox_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("closeInside");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QDate>("last");
+        for (int b = 0; b < 2; ++b) {
+            const QString be = b ? "postgres" : "sqlite";
+            QTest::newRow(qPrintable(be + ": emptied")) << b << "" << false << "" << QDate();
+            QTest::newRow(qPrintable(be + ": half typed")) << b << "202306" << false << "无效日期,请重新输入！" << QDate(2023, 5, 15);
+            QTest::newRow(qPrintable(be + ": closed while typing")) << b << "20230601" << true << "数据已更改，是/否保存？"
+                                                                    << QDate(2023, 6, 1);
+        }
+    }
+    void calibrationDateBox()
+    {
+        QFETCH(QString, digits);
+        QFETCH(bool, closeInside);
+        QFETCH(QString, message);
+        QFETCH(QDate, last);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = 12, JianDingRiQi = :d, XiaCiJianDingRiQi = :n "
+                                    "WHERE BianHao = 1"),
+                     {{":d", QDate(2023, 5, 15)}, {":n", QDate(2024, 5, 14)}});
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        QPointer<TForm_EquipmentCurtain> w = open();
+        auto *box = child<QLineEdit>(w, "DBE_JianDingRiQi");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        box->setCursorPosition(0);
+        QTest::keyClicks(box, digits);
+        if (!message.isEmpty())
+            prompt.form(true);
+        if (closeInside) {
+            QVERIFY(w->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(w.isNull());
+        } else {
+            QTest::keyClick(box, Qt::Key_Return);
+            click(w, "RzBt_Save");
+        }
+        QCOMPARE(prompt.texts(), message.isEmpty() ? QStringList() : QStringList({message}));
+        Sql q;
+        q.exec(QStringLiteral("SELECT JianDingRiQi, XiaCiJianDingRiQi FROM D_YiQiSheBei WHERE BianHao = 1"));
+        QVERIFY(q.next());
+        QCOMPARE(sqlDate(q.value(0)), last);
+        QCOMPARE(sqlDate(q.value(1)), closeInside ? QDate(2024, 5, 31) : QDate(2024, 5, 14));
+        if (!closeInside && !last.isValid())
+            QVERIFY(!w->recordEditing());
+    }
+
     // The list shows the latest calibration and the latest open use line of each instrument.
     void latestColumns_data() { TestDb::addBackends(); }
     void latestColumns()
