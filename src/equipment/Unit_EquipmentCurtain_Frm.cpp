@@ -1611,10 +1611,6 @@ void TForm_EquipmentCurtain::DeleteRecord()
     const QString code = m_list->value(QStringLiteral("SheBeiBianHao")).toString();
     if (!ConfirmBox(S("确定要删除统一编号为: ") + QChar(13) + code + S(" 的记录吗?")))
         return;
-    if (m_list->isEditing())
-        m_list->cancel();
-    if (m_rec->isEditing())
-        m_rec->cancel();
     const int key = m_list->value(QStringLiteral("BianHao")).toInt();
     try {
         DeleteInstrumentCascade(key);
@@ -1623,9 +1619,15 @@ void TForm_EquipmentCurtain::DeleteRecord()
             WriteDailyLog(QString::fromUtf8(e.what()));
         } catch (...) {
         }
+        // Nothing was deleted: the input typed into the row stays.
         ShowMessageForm(1, S("删除出错!"));
         throw SilentAbort();
     }
+    // The row is gone: what was typed into it goes with it instead of being posted on the move.
+    if (m_list->isEditing())
+        m_list->cancel();
+    if (m_rec->isEditing())
+        m_rec->cancel();
     m_list->remove();   // the row is gone from the database already; the list only lets it go
 }
 

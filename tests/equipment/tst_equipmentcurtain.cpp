@@ -371,6 +371,8 @@ private slots:
 
         prompt.clear();
         prompt.form(true);
+        // Typed but not saved: dropped with the row, kept when nothing was deleted.
+        type(child<QLineEdit>(w, "DBE_BaoGuanRen"), QStringLiteral("张伟"));
         if (fail) {
             // The scrapping records, the last detail kind, cannot be deleted.
             Sql::execute(QStringLiteral("ALTER TABLE C_BaoFeiJiLv RENAME TO C_BaoFeiJiLv_gone"));
@@ -382,13 +384,17 @@ private slots:
             Sql::execute(QStringLiteral("ALTER TABLE C_BaoFeiJiLv_gone RENAME TO C_BaoFeiJiLv"));
             QCOMPARE(rowsOf(1), 13);
             QCOMPARE(listedKeys(w), QList<int>({1, 2}));
+            QVERIFY(w->recordEditing());
+            QCOMPARE(child<QLineEdit>(w, "DBE_BaoGuanRen")->text(), QStringLiteral("张伟"));
         } else {
             QCOMPARE(prompt.texts().size(), 1);
             QCOMPARE(rowsOf(1), 0);
             QCOMPARE(listedKeys(w), QList<int>({2}));
             QCOMPARE(w->currentInstrumentKey(), 2);
+            QVERIFY(!w->recordEditing());
         }
         QCOMPARE(rowsOf(2), 13);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BaoGuanRen IS NOT NULL")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1")), 1);
     }
 
