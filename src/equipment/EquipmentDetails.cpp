@@ -208,6 +208,8 @@ struct TEquipmentDetails::Entry {
     QAction *deleteItem = nullptr;
     QStringList sortable;   // whitelist of the ORDER BY
     int owner = -1;         // the instrument (or accessory) the list was opened for
+    QString markedField;    // the marker of the order the list was last read in
+    int marked = int(DataGrid::SortMarker::None);
 };
 
 TEquipmentDetails::TEquipmentDetails(TForm_EquipmentCurtain *form) : QObject(form), m_form(form)
@@ -327,6 +329,8 @@ void TEquipmentDetails::setUpList(List l)
         const QString o = QString::fromLatin1(d.order);
         const bool desc = o.startsWith(QLatin1Char('-'));
         e.grid->setSortMarker(desc ? o.mid(1) : o, desc ? DataGrid::SortMarker::Descending : DataGrid::SortMarker::Ascending);
+        e.markedField = e.grid->sortField();
+        e.marked = int(e.grid->sortMarker());
     }
     if (l == FuJianJianDing)
         e.grid->view()->setColumnHidden(e.grid->model()->columnOf(QStringLiteral("CalFuJian")), true);
@@ -809,7 +813,11 @@ void TEquipmentDetails::onSortMarker(List l, const QString &field, int marker)
     const QString oldOrder = ds->orderBy();
     bool done = false;
     guard(m_form, [&] {
-        ds->postIfEditing();   // the list is read again
+        // The list is read again; below the accessories the current one may change, so the
+        // input of its calibrations is saved first too.
+        if (l == FuJian)
+            dataSet(FuJianJianDing)->postIfEditing();
+        ds->postIfEditing();
         const auto m = DataGrid::SortMarker(marker);
         if (m == DataGrid::SortMarker::None)
             ds->setSortField(QString(), true, e.sortable);
@@ -820,9 +828,13 @@ void TEquipmentDetails::onSortMarker(List l, const QString &field, int marker)
             ds->open();
         done = true;
     });
-    if (!done) {
+    if (done) {
+        e.markedField = field;
+        e.marked = marker;
+    } else {
+        // Not read again: the order and its marker stay as they were.
         ds->setOrderBy(oldOrder);
-        e.grid->setSortMarker(QString(), DataGrid::SortMarker::None);
+        e.grid->setSortMarker(e.markedField, DataGrid::SortMarker(e.marked));
     }
 }
 
