@@ -785,6 +785,13 @@ void TForm_EquipmentCurtain::setUpDataSets()
         if (!m_prevalidated)
             validateRecord();
     };
+    // The picture is written in the row's own transaction, after the row: a row the database
+    // refuses leaves the picture change pending for the next save. A new row has no picture yet.
+    m_rec->afterWrite = [this](DataSet &ds) {
+        const int key = currentInstrumentKey();
+        if (ds.state() == DataSet::Edit && key > 0)
+            m_picture->store(key);
+    };
     m_rec->afterPost = [this](DataSet &ds) {
         m_lastCode = ds.value(QStringLiteral("SheBeiBianHao")).toString();
         syncListFromRecord();
@@ -1312,12 +1319,7 @@ void TForm_EquipmentCurtain::storeRecord()
     // a message is on screen.
     validateRecord();
     FlagScope checked(m_prevalidated);
-    Transaction t;
-    const int key = currentInstrumentKey();
-    if (key > 0)
-        m_picture->store(key);
-    m_rec->post();
-    t.commit();
+    m_rec->post();   // the picture goes with the row (afterWrite)
 }
 
 void TForm_EquipmentCurtain::PostDetailsAndPicture()

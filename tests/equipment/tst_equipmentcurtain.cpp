@@ -1110,10 +1110,22 @@ private slots:
         QCOMPARE(stored(), jpeg);
         picture->deletePicture();
         QVERIFY(w->recordEditing());
-        click(w, "RzBt_Save");
         QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        // A save the database refuses keeps the picture change for the next save.
+        type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~600V"));
+        Sql::execute(QStringLiteral("ALTER TABLE D_YiQiSheBei RENAME COLUMN LiangCheng TO LiangCheng_gone"));
+        prompt.button(QMessageBox::Ok);
+        click(w, "RzBt_Save");
+        Sql::execute(QStringLiteral("ALTER TABLE D_YiQiSheBei RENAME COLUMN LiangCheng_gone TO LiangCheng"));
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(stored(), jpeg);
+        QVERIFY(w->recordEditing());
+        click(w, "RzBt_Save");
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("0~600V"));
         QVERIFY(stored().isEmpty());
         QVERIFY(Sql::scalar(QStringLiteral("SELECT Ext FROM D_YiQiSheBei WHERE BianHao = 1")).toString().isEmpty());
+
     }
 };
 
