@@ -249,6 +249,73 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // The instrument states each kind leaves out, on the first tab and on the overdue tab:
+    // accessories of a stopped instrument stay, a NULL state is reminded.
+    void excludedStates_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("kind");
+        for (int b = 0; b < 2; ++b)
+            for (int k = 0; k < 4; ++k)
+                QTest::addRow("%s: kind %d", b ? "postgres" : "sqlite", k) << b << k;
+    }
+    void excludedStates()
+    {
+        QFETCH(int, kind);
+        TESSALY_OPEN_DB(db);
+        setWakeDays(30);
+        const QVariant states[] = {QVariant(), QStringLiteral("在用"), QStringLiteral("停用"), QStringLiteral("报废"),
+                                   QStringLiteral("待报废"), QStringLiteral("丢失"), QStringLiteral("无需再检定")};
+        for (int i = 0; i < 7; ++i) {
+            addInstrument(i + 1, states[i]);
+            addDue(kind, i + 1, QDateTime(Today.addDays(5), QTime(0, 0)));
+            addInstrument(i + 8, states[i]);
+            addDue(kind, i + 8, QDateTime(Today.addDays(-5), QTime(0, 0)));
+        }
+        QStringList ahead = {"YQ-001", "YQ-002"}, overdue = {"YQ-008", "YQ-009"};
+        if (kind == Waken::FuJian) {
+            ahead << "YQ-003";
+            overdue << "YQ-010";
+        }
+        ScriptedPrompt prompt;
+        OpenWakenCheck(kind);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QCOMPARE(column(w->dataSet(kind), QStringLiteral("SheBeiBianHao")), ahead);
+        QTabBar *tabs = w->tabs(kind);
+        tabs->setCurrentIndex(tabs->count() - 1);
+        QCOMPARE(column(w->dataSet(kind), QStringLiteral("SheBeiBianHao")), overdue);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // A negative WakeDays: the start-up checks find nothing and the first tabs stay empty, also
+    // after a title click; the overdue tab still lists what is due.
+    void negativeDays_data() { TestDb::addBackends(); }
+    void negativeDays()
+    {
+        TESSALY_OPEN_DB(db);
+        setWakeDays(-3);
+        const int offsets[] = {-2, 0, 2};
+        for (int i = 0; i < 3; ++i) {
+            addInstrument(i + 1);
+            addDue(Waken::JianDing, i + 1, QDateTime(Today.addDays(offsets[i]), QTime(0, 0)));
+        }
+        ScriptedPrompt prompt;
+        QVERIFY(!RunReminderChain());
+        QVERIFY(!WakenCheckWindow());
+        OpenWakenCheck(0);
+        TSys_WakenCheck_Form *w = WakenCheckWindow();
+        QCOMPARE(w->tabs(0)->tabText(0), QStringLiteral("未来-3天内到期仪器"));
+        QCOMPARE(w->lastDays(0), -3);
+        QCOMPARE(w->dataSet(0)->recordCount(), 0);
+        w->grid(0)->view()->horizontalHeader()->sectionClicked(0);
+        QVERIFY(!w->dataSet(0)->orderBy().isEmpty());
+        QCOMPARE(w->dataSet(0)->recordCount(), 0);
+        QCOMPARE(w->lastDays(0), -3);
+        w->findChild<QTabBar *>("RzTab_Check")->setCurrentIndex(2);
+        QCOMPARE(column(w->dataSet(0), QStringLiteral("SheBeiBianHao")), QStringList({"YQ-001", "YQ-002"}));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
     // The fast form of the due query gives the rows of the view alone.
     void fastFormMatchesView_data() { TestDb::addBackends(); }
     void fastFormMatchesView()
