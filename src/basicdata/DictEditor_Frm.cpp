@@ -64,7 +64,10 @@ TDictEditor_Form::TDictEditor_Form(const Definition &def, QWidget *parent) : TJi
         m_ds->afterDelete = [this](DataSet &) { reload(); };
     connect(m_ds, &DataSet::currentChanged, this, [this] { rememberName(); });
     connect(m_ds, &DataSet::stateChanged, this, [this] { rememberName(); });
-    connect(m_grid->model(), &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(m_grid, m_def.columns); });
+    // Bound to the grid, not the form: the dataset dies first among the form's children and resets
+    // the model while the form's own members are already gone.
+    connect(m_grid->model(), &QAbstractItemModel::modelReset, m_grid,
+            [grid = m_grid, columns = m_def.columns] { ApplyColumnWidths(grid, columns); });
 
     FormCreate();
     ApplyColumnWidths(m_grid, m_def.columns);

@@ -89,15 +89,18 @@ void whenModal(const std::function<void(QWidget *)> &act)
 {
     auto tries = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, tries, poll] {
+    // Only the pending timer owns the poll; a poll owning itself would never be freed.
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [act, tries, self] {
         if (QWidget *w = QApplication::activeModalWidget()) {
             act(w);
             return;
         }
         if (++*tries < 300)
-            QTimer::singleShot(10, *poll);
+            if (auto next = self.lock())
+                QTimer::singleShot(10, [next] { (*next)(); });
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 }
 
