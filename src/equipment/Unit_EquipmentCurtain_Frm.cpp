@@ -1504,7 +1504,8 @@ void TForm_EquipmentCurtain::layoutDetailPanel()
 {
     if (!m_rightPane || !m_detailPanel)
         return;
-    const int h = m_pages->currentIndex() == 0 ? m_rightPane->height() - 308 : 175;
+    // Measured on the window's client area, not on the pane below the button strip.
+    const int h = m_pages->currentIndex() == 0 ? height() - 308 : 175;
     m_detailPanel->setFixedHeight(std::max(h, 120));
 }
 

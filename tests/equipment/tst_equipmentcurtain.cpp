@@ -887,6 +887,32 @@ private slots:
         QVERIFY(prompt.calls.isEmpty());
     }
 
+    // The detail panel takes the window's client height less 308 below the record page, 175 below the list.
+    void detailPanelHeight_data() { TestDb::addBackends(); }
+    void detailPanelHeight()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(1280, 900);
+        QCoreApplication::processEvents();
+        QWidget *panel = child(w, "Panel_Detail");
+        QCOMPARE(w->height(), 900);
+        QCOMPARE(panel->height(), 900 - 308);
+        w->RzPageControl()->setCurrentIndex(1);
+        QCOMPARE(panel->height(), 175);
+        w->resize(1280, 760);
+        w->RzPageControl()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->height(), 760 - 308);
+        QVERIFY(prompt.calls.isEmpty());
+    }
+
     // Navigation stops at the ends with its message.
     void navigation_data() { TestDb::addBackends(); }
     void navigation()
