@@ -1350,7 +1350,7 @@ void TForm_EquipmentCurtain::onRecordValueChanged(int field)
 void TForm_EquipmentCurtain::commitCalibrationDateBox()
 {
     // A window on its way out takes nothing more (its box is left as it hides).
-    if (m_committingDate || m_freeing || m_calDateBox->isReadOnly() || !m_rec->isOpen() || m_rec->isEmpty())
+    if (m_committingDate || m_freeing || m_closing || m_calDateBox->isReadOnly() || !m_rec->isOpen() || m_rec->isEmpty())
         return;
     FlagScope busy(m_committingDate);
     const QString text = m_calDateBox->text();
@@ -1739,7 +1739,7 @@ void TForm_EquipmentCurtain::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    m_freeing = true;
+    m_closing = true;
     YiQiTaiZhangOpen = false;
     QWidget::closeEvent(e);
 }
@@ -1753,6 +1753,7 @@ void TForm_EquipmentCurtain::resizeEvent(QResizeEvent *e)
 void TForm_EquipmentCurtain::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    m_closing = false;
     if (!m_shownOnce) {
         // The tree pane starts 200 wide; the user may drag it.
         m_shownOnce = true;

@@ -221,6 +221,7 @@ private:
     bool m_prevalidated = false;  // the record's checks already ran for this post
     bool m_committingDate = false;
     bool m_freeing = false;
+    bool m_closing = false;       // closed, on its way out: leaving a box takes nothing more
     bool m_shownOnce = false;
     QString m_lastCode;           // the current row's unified code as last browsed or saved
     QList<int> m_listedIds;
