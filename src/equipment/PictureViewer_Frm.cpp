@@ -69,14 +69,12 @@ bool PrintPictureOnPage(QPrinter &printer, const QImage &picture)
 
 bool PrintPictureWithDialog(const QImage &picture, QWidget *parent)
 {
-    if (picture.isNull())
-        return false;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dlg(&printer, parent);
     dlg.setObjectName(QStringLiteral("PrintDialog"));
     if (Prompt::current()->execDialog(&dlg) != QDialog::Accepted)
         return false;
-    return PrintPictureOnPage(printer, picture);
+    return PrintPictureOnPage(printer, picture);   // nothing without a picture
 }
 
 TViewPic_Form::TViewPic_Form(QWidget *parent)

@@ -16,7 +16,7 @@ QRect PicturePrintRect(const QSize &picture, const QSize &page);
 // Draws the picture on one page of the printer, as one job. False when the printer could not start.
 bool PrintPictureOnPage(QPrinter &printer, const QImage &picture);
 // The print dialog (through the prompt seam), then PrintPictureOnPage. False when cancelled,
-// when there is no picture or the printer failed.
+// when there is no picture (after the dialog) or the printer failed.
 bool PrintPictureWithDialog(const QImage &picture, QWidget *parent = nullptr);
 
 // The modal picture viewer: the picture full-window, zoom in steps of a tenth, actual size, print.

@@ -297,13 +297,15 @@ private slots:
         QVERIFY(QDir(db.baseDir() + S("/temppic")).isEmpty());
     }
 
-    // A file the viewer cannot read: the error box, no picture, the file kept.
+    // A file the viewer cannot read: the error box, no picture, the file kept; 打印 shows the
+    // print dialog and then prints nothing.
     void viewerBadFile()
     {
         TestDb db;
         QVERIFY(db.ok());
         ScriptedPrompt prompt;
         const QString bad = db.baseDir() + S("/bad.jpg");
+        const QString pdf = db.baseDir() + S("/none.pdf");
         QFile f(bad);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
@@ -311,12 +313,23 @@ private slots:
         bool empty = false;
         prompt.dialog([&](QDialog *d) {
             empty = qobject_cast<TViewPic_Form *>(d)->picture().isNull();
+            prompt.dialog([&](QDialog *p) {
+                QPrinter *printer = qobject_cast<QPrintDialog *>(p)->printer();
+                printer->setOutputFormat(QPrinter::PdfFormat);
+                printer->setOutputFileName(pdf);
+                return int(QDialog::Accepted);
+            });
+            qobject_cast<TViewPic_Form *>(d)->action(S("Bt_Print"))->trigger();
             return int(QDialog::Rejected);
         });
+        prompt.button(QMessageBox::Ok);   // the error box
         ShowPictureViewer(TPicInfoPack{0, bad, 2});
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
         QVERIFY(empty);
-        QCOMPARE(prompt.calls.size(), 2);
+        QCOMPARE(prompt.calls.size(), 3);
         QCOMPARE(prompt.calls[1].icon, Prompt::Icon::Critical);
+        QCOMPARE(prompt.calls[2].text, S("PrintDialog"));
+        QVERIFY(!QFile::exists(pdf));
         QVERIFY(QFile::exists(bad));
     }
 
