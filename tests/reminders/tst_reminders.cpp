@@ -766,6 +766,11 @@ private slots:
             QVERIFY(Openers::run(QStringLiteral("OpenWakenCheck%1").arg(page), nullptr));
             QCOMPARE(WakenCheckWindow()->activePage(), page);
         }
+        // An empty list leads nowhere.
+        OpenWakenCheck(0);
+        WakenCheckWindow()->findChild<QAction *>("N_GoToTaiZhang")->trigger();
+        QTest::keyClick(WakenCheckWindow()->grid(0)->view(), Qt::Key_Return);
+        QVERIFY(!Form_EquipmentCurtain());
         prompt.dialog([](QDialog *) { return int(QDialog::Rejected); });
         QVERIFY(Openers::run(QStringLiteral("ShowWakenConfig"), nullptr));
         QCOMPARE(prompt.calls.last().text, QStringLiteral("TSys_WakenConfig_Form"));
