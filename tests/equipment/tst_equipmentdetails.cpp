@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -908,6 +909,88 @@ private slots:
         QCOMPARE(prompt.texts(), QStringList({S("请先输入台帐数据！")}));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_FuJian")), 0);
         QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Each list's grid: the shown columns with their titles in order, whether it can be edited,
+    // and its context menu (export, a separator, add and delete; the use records export only).
+    void listLayout_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("readOnly");
+        using P = TForm_EquipmentCurtain;
+        const QString calibration = S("检定日期 检定单位 检定结果 检定结论 检定费(元) 检定证书编号 检定/校准人 标识发放");
+        const struct {
+            int page;
+            const char *name, *titles, *kind;
+        } lists[] = {
+            {P::PageJianDing, "JianDingJiLv", "", "检定记录"},
+            {P::PageShiYong, "JieYongJiLv", "使用日期 使用部门 使用人 联系电话 归还日期 归还人 归还时状态 责任人 负责人", "使用记录"},
+            {P::PageWeiXiu, "WeiXiuJiLv", "维修日期 损坏原因 使用部门 使用人 维修项目 维修单位 维修费用(元) 维修结果 维修次数 备注",
+             "维修记录"},
+            {P::PageBaoYang, "BaoYangJiLu", "序号 保养日期 维护保养内容 维护保养人 验收人 备注", "保养记录"},
+            {P::PageHeCha, "HeChaJiLu", "核查日期 核查部门 核查结果 核查人 结果确认 是否归档 备注", "核查记录"},
+            {P::PageSuiJiZiLiao, "SuiJiZiLiao", "序号 名称 数量 是否归档", "随机资料"},
+            {P::PageFuJian, "FuJian", "序号 名称 型号 数量 出厂编号 生产厂家 检定周期(月) 是否归档", "主要附件"},
+            {P::PageFuJian, "F_JianDingJiLv", "", "附件检定记录"},
+            {P::PageTingYong, "TingYongJiLv", "申请日期 申请人 是否已批复 停用日期 恢复使用日期 备注", "停用记录"},
+            {P::PageBaoFei, "BaoFeiJiLv", "申请报废日期 申请人 是否已批复 报废生效日期 是否归档 备注", "报废记录"},
+            {P::PageGuiHuan, "GuiHuanJiLv", "归还人 归还日期 归还状态 归还数量 备注", "归还记录"},
+        };
+        for (int b = 0; b < 2; ++b) {
+            for (const auto &l : lists) {
+                QString titles = S(l.titles);
+                if (titles.isEmpty())
+                    titles = calibration + (qstrcmp(l.name, "JianDingJiLv") == 0 ? S(" 附件 备注") : S(" 备注"));
+                QTest::addRow("%s: %s", b ? "postgres" : "sqlite", l.name)
+                    << b << l.page << QString::fromLatin1(l.name) << titles << S(l.kind) << (l.page == P::PageShiYong);
+            }
+        }
+    }
+    void listLayout()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QString, titles);
+        QFETCH(QString, kind);
+        QFETCH(bool, readOnly);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, page);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_") + name);
+        QVERIFY(w->RzPC_List()->widget(page)->isAncestorOf(g));
+        QStringList shown;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (!g->view()->isColumnHidden(c))
+                shown << g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(shown.join(' '), titles);
+        QCOMPARE(g->model()->isReadOnly(), readOnly);
+        QStringList items;
+        for (QAction *a : child<QMenu>(w, QStringLiteral("PopupMenu_") + name)->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(items.join(' '), readOnly ? S("导出") + kind : S("导出%1 - 新增%1 删除%1").arg(kind));
+        if (name == QLatin1String("FuJian")) {
+            // The accessories take the upper half of the tab again whenever the tab is resized.
+            auto *split = child<QSplitter>(w, QStringLiteral("Splitter_FuJian"));
+            w->resize(1200, 800);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            for (int height : {800, 1000}) {
+                split->setSizes({40, 400});   // as if the splitter had been dragged
+                w->resize(1200, height);
+                QTRY_VERIFY(qAbs(split->sizes().value(0) - split->sizes().value(1)) <= 1);
+                QVERIFY(split->sizes().value(0) > 0);
+            }
+        }
+        QVERIFY(prompt.calls.isEmpty());
     }
 
     // Sort markers of a detail grid re-read the list in the database's order, still of this instrument.
