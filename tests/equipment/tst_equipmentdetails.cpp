@@ -911,6 +911,77 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // A row added from a list's menu gets its yes/no defaults (false, not empty) and its owner;
+    // the menu's delete asks the list's question and removes the row.
+    void defaultsAndDeleteQuestion_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<QString>("question");
+        using P = TForm_EquipmentCurtain;
+        const QStringList calibration = {"IsNoBiaoShiFaFang", "IsNoGuiDang", "IsNoJieGuoQueRen"};
+        for (int b = 0; b < 2; ++b) {
+            const QByteArray be = b ? "postgres: " : "sqlite: ";
+            QTest::newRow(be + "calibrations") << b << int(P::PageJianDing) << "JianDingJiLv" << "C_JianDingRiQi" << "SBBH = 1"
+                                               << calibration << S("确定要删除当前检定记录吗?");
+            QTest::newRow(be + "repairs") << b << int(P::PageWeiXiu) << "WeiXiuJiLv" << "C_WeiXiuJiLv" << "SBBH = 1"
+                                          << QStringList({"IsNoBiaoShiFaFang", "IsNoGuiDang"}) << S("确定要删除当前维修记录吗?");
+            QTest::newRow(be + "interim checks") << b << int(P::PageHeCha) << "HeChaJiLu" << "C_HeChaJiLu" << "SBBH = 1"
+                                                 << calibration << S("确定要删除当前核查记录吗?");
+            QTest::newRow(be + "accessory calibrations") << b << int(P::PageFuJian) << "F_JianDingJiLv" << "C_F_JianDingRiQi"
+                                                         << "FJBH = 21" << calibration << S("确定要删除当前附件检定记录吗?");
+            QTest::newRow(be + "stop-use") << b << int(P::PageTingYong) << "TingYongJiLv" << "C_TingYongJiLv" << "SBBH = 1"
+                                           << QStringList({"IsNoPiFu", "IsNoGuiDang"}) << S("确定要删除当前停用记录吗?");
+            QTest::newRow(be + "scrapping") << b << int(P::PageBaoFei) << "BaoFeiJiLv" << "C_BaoFeiJiLv" << "SBBH = 1"
+                                            << QStringList({"IsNoPiFu", "IsNoGuiDang"}) << S("确定要删除当前报废记录吗?");
+            QTest::newRow(be + "returns") << b << int(P::PageGuiHuan) << "GuiHuanJiLv" << "C_JieYongJiLv"
+                                          << "SBBH = 1 AND JiLvType = 2" << QStringList() << S("确定要删除当前归还记录吗?");
+        }
+    }
+    void defaultsAndDeleteQuestion()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, owner);
+        QFETCH(QStringList, flags);
+        QFETCH(QString, question);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("YQ-1"));
+        Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (21, 1, 1, 'probe')"));
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open(1, 1, page);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_") + name);
+        child<QAction>(w, QStringLiteral("N_Add_") + name)->trigger();
+        QCOMPARE(g->dataSet()->state(), DataSet::Insert);
+        if (name == QLatin1String("JianDingJiLv"))
+            QVERIFY(setCell(g, 0, "JianDingRiQi", QDateTime(QDate(2023, 5, 4), QTime(0, 0))));
+        click(w, "RzBt_DetailSave");
+        QVERIFY(!g->dataSet()->isEditing());
+        const QString where = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + owner;
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*)") + where), 1);
+        for (const QString &f : flags) {
+            const QVariant v = Sql::scalar(QStringLiteral("SELECT ") + f + where);
+            QVERIFY2(!v.isNull() && !sqlBool(v), qPrintable(f));
+        }
+
+        selectRow(g, 0);
+        prompt.form(true);
+        child<QAction>(w, QStringLiteral("N_Delete_") + name)->trigger();
+        QCOMPARE(prompt.texts(), QStringList({question}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ") + table), 0);
+        QCOMPARE(g->dataSet()->recordCount(), 0);
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
     // Each list's grid: the shown columns with their titles in order, whether it can be edited,
     // and its context menu (export, a separator, add and delete; the use records export only).
     void listLayout_data()
