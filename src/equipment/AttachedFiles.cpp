@@ -227,6 +227,9 @@ QIcon kindIcon(int kind)
     return cache[kind];
 }
 
+// The edit right of the instrument register.
+constexpr int EditRight = 202;
+
 constexpr int FileIdRole = Qt::UserRole;
 constexpr int KindRole = Qt::UserRole + 1;
 }
@@ -420,6 +423,10 @@ TJiChu_JianDingRiQi_File_Form::TJiChu_JianDingRiQi_File_Form(int catalogId, int 
     add("Bt_View", "查看", &TJiChu_JianDingRiQi_File_Form::viewFile);
     add("Bt_Delete", "删除", &TJiChu_JianDingRiQi_File_Form::deleteFile);
     buttons->addStretch(1);
+    // The files belong to the instrument records: adding and deleting take their edit right.
+    const bool mayEdit = HasPrivilege(EditRight);
+    button(QStringLiteral("Bt_Add"))->setEnabled(mayEdit);
+    button(QStringLiteral("Bt_Delete"))->setEnabled(mayEdit);
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_list, 1);
@@ -463,6 +470,8 @@ void TJiChu_JianDingRiQi_File_Form::loadList()
 
 void TJiChu_JianDingRiQi_File_Form::addFile()
 {
+    if (!HasPrivilege(EditRight))
+        return;
     TFileData data;
     if (!ShowAddAttachment(m_catalogId, m_fileType, data, this))
         return;
@@ -479,6 +488,8 @@ void TJiChu_JianDingRiQi_File_Form::viewFile()
 
 void TJiChu_JianDingRiQi_File_Form::deleteFile()
 {
+    if (!HasPrivilege(EditRight))
+        return;
     QListWidgetItem *item = m_list->currentItem();
     if (!item || !item->isSelected())
         return;

@@ -56,7 +56,8 @@ QString WriteAttachmentToTemp(int fileId, QWidget *parent = nullptr);
 // The extension of a file name as stored in FileExt: lower case, with its dot ("" when none).
 QString AttachmentExtension(const QString &fileName);
 
-// The attachment list: large icons of the owner's files, 添加 / 查看 / 删除 at the right.
+// The attachment list: large icons of the owner's files, 添加 / 查看 / 删除 at the right;
+// adding and deleting need privilege 202, viewing does not.
 class TJiChu_JianDingRiQi_File_Form : public TBase_Form {
     Q_OBJECT
 public:

@@ -316,6 +316,41 @@ private slots:
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
     }
 
+    // Without the register's edit right the list only opens files: 添加 and 删除 are off and
+    // do nothing when called.
+    void viewOnlyWithoutEditRight_data() { TestDb::addBackends(); }
+    void viewOnlyWithoutEditRight()
+    {
+        TESSALY_OPEN_DB(db);
+        Sql::execute(S("INSERT INTO Sys_Users (UserID, UserZhangHao, UserName, UserPass, UserState, ChangPass) "
+                       "VALUES (2, 'viewer', 'viewer', '', 0, :f)"),
+                     {{S(":f"), false}});
+        Sql::execute(S("INSERT INTO Staff_Privilege (PARTY_ROLE_ID, PRIVILEGE_ID) VALUES (2, 201)"));
+        insertFile(1, 8, InstrumentFileType, S("a.txt"), "a");
+        SetCurrentZhangHao(S("viewer"));
+        const auto back = qScopeGuard([] { SetCurrentZhangHao(S("Admin")); });
+        ScriptedPrompt prompt;
+        bool addOn = true, deleteOn = true, viewOn = false;
+        prompt.dialog([&](QDialog *d) {
+            auto *form = qobject_cast<TJiChu_JianDingRiQi_File_Form *>(d);
+            addOn = form->button(S("Bt_Add"))->isEnabled();
+            deleteOn = form->button(S("Bt_Delete"))->isEnabled();
+            viewOn = form->button(S("Bt_View"))->isEnabled();
+            form->LV_ManageFile()->setCurrentItem(form->LV_ManageFile()->item(0));
+            form->addFile();
+            form->deleteFile();
+            prompt.openResult(true);
+            form->button(S("Bt_View"))->click();
+            return int(QDialog::Rejected);
+        });
+        ShowAttachmentList(8, InstrumentFileType, S("仪器设备图片、附件"));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
+        QVERIFY(!addOn && !deleteOn && viewOn);
+        QCOMPARE(prompt.calls.size(), 2);   // the list, the opened file
+        QCOMPARE(prompt.calls[1].kind, S("openWith"));
+        QCOMPARE(fileIds(), QList<int>({1}));
+    }
+
     // What the user is told when the desktop cannot open the file.
     void openFailureMessages_data()
     {
