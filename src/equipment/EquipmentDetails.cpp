@@ -206,10 +206,7 @@ struct TEquipmentDetails::Entry {
     QAction *exportItem = nullptr;
     QAction *addItem = nullptr;
     QAction *deleteItem = nullptr;
-    QStringList sortable;   // whitelist of the ORDER BY
     int owner = -1;         // the instrument (or accessory) the list was opened for
-    QString markedField;    // the marker of the order the list was last read in
-    int marked = int(DataGrid::SortMarker::None);
 };
 
 TEquipmentDetails::TEquipmentDetails(TForm_EquipmentCurtain *form) : QObject(form), m_form(form)
@@ -295,8 +292,6 @@ void TEquipmentDetails::setUpList(List l)
         columns << f;
         if (f.endsWith(QLatin1String("RiQi")))
             e.ds->setFieldType(f, FieldType::DateTime);
-        if (f != QLatin1String("CalFuJian"))
-            e.sortable << f;
     }
     if (l == JianDing) {
         e.ds->addCalcField(QStringLiteral("CalFuJian"), S("附件"), [this](const DataSet &ds, int row) -> QVariant {
@@ -308,12 +303,13 @@ void TEquipmentDetails::setUpList(List l)
                            FieldType::String);
     }
 
-    // First order: the calibrations by date, newest first; the numbered lists by number; the
-    // others as entered.
+    // The order is fixed: the calibrations by date, newest first (empty dates in the same place
+    // on both back ends); the numbered lists by number; the others as entered.
     if (d.order) {
         const QString o = QString::fromLatin1(d.order);
         const bool desc = o.startsWith(QLatin1Char('-'));
-        e.ds->setSortField(desc ? o.mid(1) : o, !desc, e.sortable);
+        const QString field = desc ? o.mid(1) : o;
+        e.ds->setSortField(field, !desc, {field});
     } else {
         e.ds->setOrderBy(l == JieYong ? QStringLiteral("ChuRuKuJiLuID") : QStringLiteral("BianHao"));
     }
@@ -324,22 +320,12 @@ void TEquipmentDetails::setUpList(List l)
     e.grid->setDataSet(e.ds, columns);
     for (const Column &c : d.columns)
         e.grid->model()->setColumnCaption(QString::fromLatin1(c.field), S(c.caption));
-    e.grid->setSortableFields(e.sortable);
-    if (d.order) {
-        const QString o = QString::fromLatin1(d.order);
-        const bool desc = o.startsWith(QLatin1Char('-'));
-        e.grid->setSortMarker(desc ? o.mid(1) : o, desc ? DataGrid::SortMarker::Descending : DataGrid::SortMarker::Ascending);
-        e.markedField = e.grid->sortField();
-        e.marked = int(e.grid->sortMarker());
-    }
     if (l == FuJianJianDing)
         e.grid->view()->setColumnHidden(e.grid->model()->columnOf(QStringLiteral("CalFuJian")), true);
     if (parent == m_accessorySplit)
         m_accessorySplit->addWidget(e.grid);
     else
         parent->layout()->addWidget(e.grid);
-    connect(e.grid, &DataGrid::sortMarkerChanged, this,
-            [this, l](const QString &field, DataGrid::SortMarker m) { onSortMarker(l, field, int(m)); });
 
     // Drop-down lists: the calibration conclusion, the returning person.
     if (l == JianDing || l == FuJianJianDing) {
@@ -803,38 +789,6 @@ void TEquipmentDetails::calibrationDoubleClick(const QString &field)
         } catch (...) {
         }
         ShowWarning(S("选择出错！"));
-    }
-}
-
-void TEquipmentDetails::onSortMarker(List l, const QString &field, int marker)
-{
-    Entry &e = *m_lists[l];
-    DataSet *ds = e.ds;
-    const QString oldOrder = ds->orderBy();
-    bool done = false;
-    guard(m_form, [&] {
-        // The list is read again; below the accessories the current one may change, so the
-        // input of its calibrations is saved first too.
-        if (l == FuJian)
-            dataSet(FuJianJianDing)->postIfEditing();
-        ds->postIfEditing();
-        const auto m = DataGrid::SortMarker(marker);
-        if (m == DataGrid::SortMarker::None)
-            ds->setSortField(QString(), true, e.sortable);
-        else if (!ds->setSortField(field, m != DataGrid::SortMarker::Descending, e.sortable))
-            return;
-        // The same instrument (or accessory): the parameters it was opened with.
-        if (ds->isOpen())
-            ds->open();
-        done = true;
-    });
-    if (done) {
-        e.markedField = field;
-        e.marked = marker;
-    } else {
-        // Not read again: the order and its marker stay as they were.
-        ds->setOrderBy(oldOrder);
-        e.grid->setSortMarker(e.markedField, DataGrid::SortMarker(e.marked));
     }
 }
 

@@ -82,7 +82,6 @@ private:
     void stampAndCheck(List list, DataSet &ds);
     void checkCalibrationDate(DataSet &ds);
     void refuseCalibration(const QString &text);
-    void onSortMarker(List list, const QString &field, int marker);
     void updateMenu(List list);
     QWidget *pageOf(List list) const;
 

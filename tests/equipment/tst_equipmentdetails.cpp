@@ -1064,9 +1064,10 @@ private slots:
         QVERIFY(prompt.calls.isEmpty());
     }
 
-    // Sort markers of a detail grid re-read the list in the database's order, still of this instrument.
-    void sortMarkers_data() { TestDb::addBackends(); }
-    void sortMarkers()
+    // The detail lists keep their own order: the calibrations newest first, the others as
+    // entered; a title click neither re-reads nor re-orders them.
+    void fixedOrder_data() { TestDb::addBackends(); }
+    void fixedOrder()
     {
         TESSALY_OPEN_DB(db);
         SetCurrentZhangHao(QStringLiteral("Admin"));
@@ -1078,70 +1079,29 @@ private slots:
             Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi) VALUES (:b, 1, :d)"),
                          {{":b", r.first}, {":d", r.second}});
         Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi) VALUES (34, 2, :d)"), {{":d", QDate(2022, 1, 1)}});
+        const int older = calibration(1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
+        const int newer = calibration(1, QDateTime(QDate(2023, 6, 10), QTime(0, 0)));
 
         ScriptedPrompt prompt;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageWeiXiu);
-        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_WeiXiuJiLv"));
-        auto keys = [g] {
+        auto keys = [](DataGrid *g) {
             QList<int> k;
             for (int r = 0; r < g->dataSet()->recordCount(); ++r)
                 k << g->dataSet()->valueAt(r, QStringLiteral("BianHao")).toInt();
             return k;
         };
-        QCOMPARE(keys(), QList<int>({31, 32, 33}));
-        QHeaderView *h = g->view()->horizontalHeader();
-        emit h->sectionClicked(g->model()->columnOf(QStringLiteral("WeiXiuRiQi")));
-        QCOMPARE(keys(), QList<int>({32, 33, 31}));
-        emit h->sectionClicked(g->model()->columnOf(QStringLiteral("WeiXiuRiQi")));
-        QCOMPARE(keys(), QList<int>({31, 33, 32}));
-        QCOMPARE(g->sortMarker(), DataGrid::SortMarker::Descending);
-        QVERIFY(prompt.calls.isEmpty());
-    }
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_WeiXiuJiLv"));
+        QCOMPARE(keys(g), QList<int>({31, 32, 33}));
+        emit g->view()->horizontalHeader()->sectionClicked(g->model()->columnOf(QStringLiteral("WeiXiuRiQi")));
+        QCOMPARE(keys(g), QList<int>({31, 32, 33}));
+        QCOMPARE(g->sortMarker(), DataGrid::SortMarker::None);
 
-    // A re-sort whose save is refused keeps the list's order and marker; re-sorting the
-    // accessories saves the input of the shown accessory's calibrations before the current
-    // accessory moves.
-    void resortAfterInput_data() { TestDb::addBackends(); }
-    void resortAfterInput()
-    {
-        TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
-        const int first = calibration(1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
-        calibration(1, QDateTime(QDate(2023, 6, 10), QTime(0, 0)));
-        Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (21, 1, 1, 'A')"));
-        Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (22, 1, 2, 'B')"));
-
-        ScriptedPrompt prompt;
-        WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
         DataGrid *cal = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
-        const QString order = cal->dataSet()->orderBy();
-        selectRow(cal, rowOfKey(cal->dataSet(), first));
-        click(w, "RzBt_DetailEdit");
-        QVERIFY(setCell(cal, cal->dataSet()->recNo(), "JianDingRiQi", QDateTime(QDate(2023, 7, 1), QTime(0, 0))));
-        prompt.form(true);
-        emit cal->view()->horizontalHeader()->sectionClicked(cal->model()->columnOf(QStringLiteral("JianDingDanWei")));
-        QCOMPARE(prompt.texts(), QStringList({S("当前检定日期不能大于等于之后的检定日期！")}));
-        QVERIFY(cal->dataSet()->isEditing());
-        QCOMPARE(cal->dataSet()->orderBy(), order);
-        QCOMPARE(cal->sortField(), QStringLiteral("JianDingRiQi"));
-        QCOMPARE(cal->sortMarker(), DataGrid::SortMarker::Descending);
-        cal->dataSet()->cancel();
-
-        w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageFuJian);
-        DataGrid *acc = child<DataGrid>(w, QStringLiteral("DBG_FuJian"));
-        DataGrid *accCal = child<DataGrid>(w, QStringLiteral("DBG_F_JianDingJiLv"));
-        selectRow(acc, rowOfKey(acc->dataSet(), 22));
-        child<QAction>(w, QStringLiteral("N_Add_F_JianDingJiLv"))->trigger();
-        QVERIFY(setCell(accCal, 0, "JianDingDanWei", S("省计量院")));
-        emit acc->view()->horizontalHeader()->sectionClicked(acc->model()->columnOf(QStringLiteral("sName")));
-        QCOMPARE(ints(QStringLiteral("SELECT FJBH FROM C_F_JianDingRiQi WHERE JianDingDanWei = :n"), {{":n", S("省计量院")}}),
-                 QList<int>({22}));
-        QCOMPARE(acc->dataSet()->valueAt(0, QStringLiteral("BianHao")).toInt(), 21);
-        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(keys(cal), QList<int>({newer, older}));
+        emit cal->view()->horizontalHeader()->sectionClicked(cal->model()->columnOf(QStringLiteral("JianDingRiQi")));
+        QCOMPARE(keys(cal), QList<int>({newer, older}));
+        QVERIFY(prompt.calls.isEmpty());
     }
 };
 
