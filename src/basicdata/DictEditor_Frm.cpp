@@ -146,19 +146,7 @@ void TDictEditor_Form::SpeedButton_DelClick()
 
 bool TDictEditor_Form::FormCloseQuery()
 {
-    if (!m_ds->isEditing())
-        return true;
-    // Ask first, then write: nothing is held open while the question is on screen.
-    if (!ConfirmBox(m_def.closeQuestion)) {
-        m_ds->cancel();
-        return true;
-    }
-    bool posted = false;
-    guard(this, [&] {
-        m_ds->post();
-        posted = true;
-    });
-    return posted;
+    return SaveOnClose(this, *m_ds, [this] { return ConfirmBox(m_def.closeQuestion); });
 }
 
 void TDictEditor_Form::reload()

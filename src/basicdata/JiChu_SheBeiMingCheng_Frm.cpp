@@ -495,17 +495,7 @@ bool TJiChu_SheBeiMingCheng_Form::FormCloseQuery()
         m_ds->cancel();
         return true;
     }
-    // Ask first, then write.
-    if (!AskYesNo(QStringLiteral("数据已更改,是/否要保存？"))) {
-        m_ds->cancel();
-        return true;
-    }
-    bool posted = false;
-    guard(this, [&] {
-        m_ds->post();
-        posted = true;
-    });
-    return posted;
+    return SaveOnClose(this, *m_ds, [] { return AskYesNo(QStringLiteral("数据已更改,是/否要保存？")); });
 }
 
 void TJiChu_SheBeiMingCheng_Form::closeEvent(QCloseEvent *e)

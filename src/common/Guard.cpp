@@ -1,5 +1,6 @@
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
+#include "data/DataSet.h"
 #include "data/DbError.h"
 #include "platform/Prompt.h"
 
@@ -32,6 +33,22 @@ void guard(QWidget *context, const std::function<void()> &action)
     } catch (...) {
         reportFailure(unknownFailure());
     }
+}
+
+bool SaveOnClose(QWidget *context, DataSet &ds, const std::function<bool()> &askSave)
+{
+    if (!ds.isEditing())
+        return true;
+    if (!askSave()) {
+        ds.cancel();
+        return true;
+    }
+    bool posted = false;
+    guard(context, [&] {
+        ds.post();
+        posted = true;
+    });
+    return posted;
 }
 
 TessalyApplication::TessalyApplication(int &argc, char **argv) : QApplication(argc, argv) {}

@@ -2,11 +2,17 @@
 #include <QApplication>
 #include <functional>
 
+class DataSet;
 class QWidget;
 
 // Runs a user action: SilentAbort ends it quietly; any other exception is written to the daily
 // log and shown in the error box titled "Tessaly". Never throws.
 void guard(QWidget *context, const std::function<void()> &action);
+
+// Closing over an unposted row: askSave() comes first, so nothing is held open while the
+// question is on screen; No drops the row, Yes posts it. False when the post failed: the
+// window stays open with the input.
+bool SaveOnClose(QWidget *context, DataSet &ds, const std::function<bool()> &askSave);
 
 // The last net: an exception escaping an event handler is treated as guard() treats it.
 class TessalyApplication : public QApplication {

@@ -104,19 +104,7 @@ void TJiChu_Base_Form::SpeedButton_DelClick()
 
 bool TJiChu_Base_Form::FormCloseQuery()
 {
-    if (!m_ds->isEditing())
-        return true;
-    // Ask first, then write: nothing is held open while the question is on screen.
-    if (!AskYesNo(QStringLiteral("数据已更改,是/否要保存？"))) {
-        m_ds->cancel();
-        return true;
-    }
-    bool posted = false;
-    guard(this, [&] {
-        m_ds->post();
-        posted = true;
-    });
-    return posted;
+    return SaveOnClose(this, *m_ds, [] { return AskYesNo(QStringLiteral("数据已更改,是/否要保存？")); });
 }
 
 void TJiChu_Base_Form::closeEvent(QCloseEvent *e)
