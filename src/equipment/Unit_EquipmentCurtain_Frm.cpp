@@ -16,6 +16,7 @@
 #include "equipment/EquipmentDetails.h"
 #include "equipment/InstrumentPicture.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
 #include "widgets/TreeLookupCombo.h"
@@ -165,18 +166,7 @@ QString feeText(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
         return QString();
-    const double value = v.toDouble();
-    QString s = QString::number(std::fabs(value), 'f', 2);
-    int dot = int(s.indexOf(QLatin1Char('.')));
-    while (dot < 2) {
-        s.prepend(QLatin1Char('0'));
-        ++dot;
-    }
-    for (int i = dot - 3; i > 0; i -= 3)
-        s.insert(i, QLatin1Char(','));
-    if (value < 0 && std::round(std::fabs(value) * 100) != 0)
-        s.prepend(QLatin1Char('-'));
-    return s;
+    return DataSetModel::groupedText(v.toDouble(), 2);
 }
 
 QString dateText(const QVariant &v)

@@ -136,10 +136,15 @@ void DataSetModel::setReadOnly(bool readOnly)
 
 QString DataSetModel::moneyText(double value)
 {
-    // "0,000.00": at least four integer digits, thousands grouped, two decimals.
+    // "0,000.00"
+    return groupedText(value, 4);
+}
+
+QString DataSetModel::groupedText(double value, int minDigits)
+{
     QString s = QString::number(std::fabs(value), 'f', 2);
     int dot = int(s.indexOf(QLatin1Char('.')));
-    while (dot < 4) {
+    while (dot < minDigits) {
         s.prepend(QLatin1Char('0'));
         ++dot;
     }
