@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "WidgetDriver.h"
 #include "app/Openers.h"
 #include "app/Tessaly_Main_Frm.h"
 #include "basicdata/JiChu_SheBeiMingCheng_Frm.h"
@@ -64,25 +65,6 @@ QTreeWidgetItem *node(QTreeWidget *tree, int id)
         if (NodeData(*it).Id == id && (*it)->parent())
             return *it;
     return nullptr;
-}
-
-// Typing as the user does (Chinese through the input method), so the bound record buffer sees it.
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QCoreApplication::sendEvent(edit, &e);
-}
-
-template <class T = QPushButton> T *child(QObject *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
 }
 
 // The window as the main menu opens it: in an MDI area, through its opener.
@@ -310,20 +292,20 @@ private slots:
         bool cleared = false;
         prompt.dialog([&](QDialog *d) {
             caption = d->windowTitle();
-            ok = child(d, "RzBt_Ok")->text();
-            cancel = child(d, "RzBt_Cancel")->text();
+            ok = button(d, "RzBt_Ok")->text();
+            cancel = button(d, "RzBt_Cancel")->text();
             label = child<QLabel>(d, "RzLab_SheBeiMingCheng")->text();
             auto *name = child<QLineEdit>(d, "cxDBTxt_SheBeiMingCheng");
             type(name, "   ");
-            child(d, "RzBt_Ok")->click();
+            button(d, "RzBt_Ok")->click();
             type(name, " 电压表 ");
-            child(d, "RzBt_Ok")->click();
+            button(d, "RzBt_Ok")->click();
             cleared = name->text().isEmpty() && d->isVisible();
             type(name, "电压源");   // already there: not refused here
-            child(d, "RzBt_Ok")->click();
+            button(d, "RzBt_Ok")->click();
             type(name, "电压计");
             prompt.button(QMessageBox::Yes);
-            child(d, "RzBt_Cancel")->click();
+            button(d, "RzBt_Cancel")->click();
             return d->isVisible() ? -1 : d->result();
         });
         o.act("BarBt_Add_Content")->trigger();
@@ -419,7 +401,7 @@ private slots:
         Opened o;
         QVERIFY(o.w);
         prompt.openResult(true);
-        child(o.w, "RzBitBtn_Excel")->click();
+        button(o.w, "RzBitBtn_Excel")->click();
         QCOMPARE(prompt.calls.size(), 1);
         QCOMPARE(prompt.calls.first().kind, "openWith");
         const QString path = prompt.calls.first().text;

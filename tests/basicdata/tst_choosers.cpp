@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "WidgetDriver.h"
 #include "basicdata/Add_Choose_SheBeiMingCheng_Frm.h"
 #include "basicdata/Choose_Dictionary.h"
 #include "basicdata/Choose_JingXiaoShang_Frm.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,25 +74,6 @@ int rows(const QString &table, const QString &where = QString(), const SqlParams
 void insertName(const Member &m, const QString &name)
 {
     Sql::execute("INSERT INTO " + m.table + " (" + m.nameCol + ") VALUES (:n)", {{":n", name}});
-}
-
-// Typing as the user does (Chinese through the input method), so the bound record buffer sees it.
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QCoreApplication::sendEvent(edit, &e);
-}
-
-template <class T = QPushButton> T *child(QObject *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
 }
 
 DataSet *listOf(QDialog *chooser)
@@ -194,11 +175,11 @@ private slots:
                            + (box && lab->buddy() == box ? box->objectName() : "?");
             }
             for (const char *n : {"RzBitB_Add", "RzBitB_Choose", "RzBitB_Cancel"})
-                got << child(d, n)->text();
+                got << button(d, n)->text();
             auto *menu = d->findChild<QMenu *>("BarPM_Choose");
             for (QAction *a : menu->actions())
                 popup << (a->isSeparator() ? "-" : a->objectName() + '=' + a->text());
-            child(d, "RzBitB_Add")->click();
+            button(d, "RzBitB_Add")->click();
             firstRow = ds->valueAt(0, m.nameCol).toString();
             // A real double click: the view needs the press on the same cell first.
             QTableView *view = grid->view();
@@ -216,8 +197,8 @@ private slots:
                 dialogGot << (lab ? lab->objectName() + '=' + lab->text() : "?") + ':'
                                  + QString::number(edit ? edit->maxLength() : -1);
             }
-            dialogGot << child(d, "RzBt_Ok")->text() + '|' + child(d, "RzBt_Cancel")->text();
-            child(d, "RzBt_Cancel")->click();
+            dialogGot << button(d, "RzBt_Ok")->text() + '|' + button(d, "RzBt_Cancel")->text();
+            button(d, "RzBt_Cancel")->click();
             return d->result();
         });
         QCOMPARE(m.open(), firstRow);
@@ -319,10 +300,10 @@ private slots:
         insertName(m, "丙");
         QString caption;
         prompt.dialog([&](QDialog *d) {
-            child(d, "RzBitB_Add")->click();
+            button(d, "RzBitB_Add")->click();
             DataSet *ds = listOf(d);
             if (ds->recordCount() == 4 && ds->recNo() == 3 && ds->state() == DataSet::Browse)
-                child(d, "RzBitB_Choose")->click();
+                button(d, "RzBitB_Choose")->click();
             return d->result();
         });
         prompt.dialog([&](QDialog *d) {
@@ -331,11 +312,11 @@ private slots:
             type(name, "  乙 ");
             if (auto *code = d->findChild<QLineEdit *>("cxDBTxt_BianHao"))
                 type(code, " B-7 ");
-            child(d, "RzBt_Ok")->click();
+            button(d, "RzBt_Ok")->click();
             const bool cleared = name->text().isEmpty() && d->isVisible();
             type(name, "丁");
             prompt.button(QMessageBox::Yes);
-            child(d, "RzBt_Cancel")->click();
+            button(d, "RzBt_Cancel")->click();
             return cleared && !d->isVisible() ? d->result() : -1;
         });
         QCOMPARE(m.open(), QStringLiteral("丁"));
@@ -364,21 +345,21 @@ private slots:
         QString kept;
         bool stillOpen = false;
         prompt.dialog([&](QDialog *d) {
-            child(d, "RzBitB_Add")->click();
+            button(d, "RzBitB_Add")->click();
             return d->result();
         });
         prompt.dialog([&](QDialog *d) {
             auto *name = child<QLineEdit>(d, "cxDBTxt_Name");
             type(name, "   ");
-            child(d, "RzBt_Ok")->click();
+            button(d, "RzBt_Ok")->click();
             type(name, " 甲 ");
-            child(d, "RzBt_Ok")->click();
+            button(d, "RzBt_Ok")->click();
             kept = name->text();
             prompt.button(QMessageBox::Yes);
-            child(d, "RzBt_Cancel")->click();
+            button(d, "RzBt_Cancel")->click();
             stillOpen = d->isVisible();
             prompt.button(QMessageBox::No);
-            child(d, "RzBt_Cancel")->click();
+            button(d, "RzBt_Cancel")->click();
             return d->isVisible() ? -1 : d->result();
         });
         QCOMPARE(m.open(), QString());
@@ -445,16 +426,16 @@ private slots:
         int listRows = -1;
         bool browsing = false;
         prompt.dialog([&](QDialog *d) {
-            child(d, "RzBitB_Add")->click();
+            button(d, "RzBitB_Add")->click();
             listRows = listOf(d)->recordCount();
             browsing = listOf(d)->state() == DataSet::Browse;
-            child(d, "RzBitB_Choose")->click();
+            button(d, "RzBitB_Choose")->click();
             return d->result();
         });
         prompt.dialog([&](QDialog *d) {
             type(child<QLineEdit>(d, "cxDBTxt_Name"), "乙");
-            child(d, "RzBt_Ok")->click();
-            child(d, "RzBt_Cancel")->click();
+            button(d, "RzBt_Ok")->click();
+            button(d, "RzBt_Cancel")->click();
             return d->result();
         });
         QCOMPARE(m.open(), QStringLiteral("甲"));
@@ -481,10 +462,10 @@ private slots:
         QStringList off, on;
         prompt.dialog([&](QDialog *d) {
             for (const char *n : {"RzBitB_Add", "RzBitB_Choose", "RzBitB_Cancel"})
-                (child(d, n)->isEnabled() ? on : off) << n;
+                (button(d, n)->isEnabled() ? on : off) << n;
             for (const char *n : {"BarBt_Check", "BarBt_Add_Choose", "BarBt_Del_Choose"})
                 (child<QAction>(d, n)->isEnabled() ? on : off) << n;
-            auto *add = child(d, "RzBitB_Add");
+            auto *add = button(d, "RzBitB_Add");
             add->setEnabled(true);
             add->click();                                    // no dialog opens
             auto *del = child<QAction>(d, "BarBt_Del_Choose");
@@ -516,7 +497,7 @@ private slots:
         bool grid = false;
         prompt.dialog([&](QDialog *d) {
             grid = d->findChild<DataGrid *>(m.gridName);
-            child(d, "RzBitB_Choose")->click();
+            button(d, "RzBitB_Choose")->click();
             result = d->result();
             return result;
         });
@@ -550,7 +531,7 @@ private slots:
             del->trigger();
             afterFailure = ds->recordCount();
             Sql::execute("ALTER TABLE J_FangZhiDiDian_off RENAME TO J_FangZhiDiDian");
-            child(d, "RzBitB_Choose")->click();
+            button(d, "RzBitB_Choose")->click();
             return d->result();
         });
         QCOMPARE(ChooseCunFanWeiZi(), QStringLiteral("仓库B"));
@@ -579,7 +560,7 @@ private slots:
         record.open();
 
         prompt.dialog([&](QDialog *d) {   // cancelled: nothing changes
-            child(d, "RzBitB_Cancel")->click();
+            button(d, "RzBitB_Cancel")->click();
             return d->result();
         });
         ChooseWuZhiMingCheng(&record);
@@ -592,7 +573,7 @@ private slots:
             found << namesOf(listOf(d), "WuZhiMingCheng");
             child<QLineEdit>(d, "Ed_Query")->setText("qf");
             found << namesOf(listOf(d), "WuZhiMingCheng");
-            child(d, "RzBitB_Choose")->click();
+            button(d, "RzBitB_Choose")->click();
             return d->result();
         });
         ChooseWuZhiMingCheng(&record);

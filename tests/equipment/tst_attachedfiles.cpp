@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "WidgetDriver.h"
 #include "common/Sys_Privilege.h"
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
@@ -13,7 +14,6 @@
 #include <QtTest>
 
 namespace {
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 void insertFile(int id, int catalogId, int fileType, const QString &name, const QByteArray &content)
 {
@@ -45,7 +45,6 @@ bool executable(const QString &path)
                                        | QFileDevice::ExeUser);
 }
 
-QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QString::fromLatin1(name)); }
 
 void addBackendRows(const QList<QPair<QByteArray, QString>> &cases)
 {

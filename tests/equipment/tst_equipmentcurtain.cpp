@@ -1,3 +1,4 @@
+#include "EquipmentFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "app/Openers.h"
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,70 +28,6 @@
 #include <QtTest>
 
 namespace {
-// Frees the register before the database goes.
-struct WindowGuard {
-    ~WindowGuard()
-    {
-        if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
-            f->freeNow();
-    }
-};
-
-void category(int id, int parent, const QString &name)
-{
-    Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (:id, :p, :n, 0)"),
-                 {{":id", id}, {":p", parent}, {":n", name}});
-}
-
-void instrument(int key, const QVariant &catalog, const QString &code, const QString &name = QStringLiteral("万用表"))
-{
-    Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
-                                "VALUES (:k, :c, :code, :n)"),
-                 {{":k", key}, {":c", catalog.isNull() ? QVariant(QMetaType::fromType<int>()) : catalog}, {":code", code}, {":n", name}});
-}
-
-int count(const QString &sql, const SqlParams &p = {}) { return Sql::scalar(sql, p).toInt(); }
-
-// A user holding only the given privileges.
-void user(int id, const QString &account, const QList<int> &privileges)
-{
-    Sql::execute(QStringLiteral("INSERT INTO Sys_Users (UserID, UserZhangHao, UserName, UserPass, UserState, ChangPass) "
-                                "VALUES (:id, :a, :a2, '', 0, :f)"),
-                 {{":id", id}, {":a", account}, {":a2", account}, {":f", false}});
-    for (int p : privileges)
-        Sql::execute(QStringLiteral("INSERT INTO Staff_Privilege (PARTY_ROLE_ID, PRIVILEGE_ID) VALUES (:u, :p)"), {{":u", id}, {":p", p}});
-}
-
-TForm_EquipmentCurtain *open(int key = -1, int catalog = 0, int page = 0)
-{
-    TParaPack p;
-    p.recordKey = key;
-    p.categoryId = catalog;
-    p.pageIndex = page;
-    OpenEquipmentRegister(p);
-    return Form_EquipmentCurtain();
-}
-
-template <class T = QWidget> T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
-
-void click(QWidget *w, const char *name) { child<QPushButton>(w, name)->click(); }
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QCoreApplication::sendEvent(edit, &e);
-}
-
 void typeDate(QLineEdit *box, const QString &digits)
 {
     box->setFocus();
@@ -314,12 +250,7 @@ private slots:
     // deletes nothing.
     void cascadeDelete_data()
     {
-        QTest::addColumn<int>("backend");
-        QTest::addColumn<bool>("fail");
-        for (int b = 0; b < 2; ++b) {
-            QTest::newRow(b ? "postgres" : "sqlite") << b << false;
-            QTest::newRow(b ? "postgres: a statement fails" : "sqlite: a statement fails") << b << true;
-        }
+        TestDb::addBackends<bool>("fail", {{"", false}, {"a statement fails", true}});
     }
     void cascadeDelete()
     {
@@ -520,12 +451,7 @@ private slots:
     // Closing asks about unsaved changes: OK saves, Cancel drops; the flag is cleared.
     void closeQuestion_data()
     {
-        QTest::addColumn<int>("backend");
-        QTest::addColumn<bool>("ok");
-        for (int b = 0; b < 2; ++b) {
-            QTest::newRow(b ? "postgres: ok" : "sqlite: ok") << b << true;
-            QTest::newRow(b ? "postgres: cancel" : "sqlite: cancel") << b << false;
-        }
+        TestDb::addBackends<bool>("ok", {{"ok", true}, {"cancel", false}});
     }
     void closeQuestion()
     {

@@ -1,3 +1,4 @@
+#include "EquipmentFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "common/Sys_Functions.h"
@@ -7,13 +8,12 @@
 #include "data/Sql.h"
 #include "equipment/EquipmentDetails.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "office/XlsxBook.h"
 #include "widgets/DataGrid.h"
 #include <QAction>
 #include <QBuffer>
-#include <QFile>
 #include <QHeaderView>
 #include <QImage>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -22,48 +22,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
-#include <expat.h>
-#include <zip.h>
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
-// Frees the register before the database goes.
-struct WindowGuard {
-    ~WindowGuard()
-    {
-        if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
-            f->freeNow();
-    }
-};
-
-void category(int id, int parent, const QString &name)
-{
-    Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (:id, :p, :n, 0)"),
-                 {{":id", id}, {":p", parent}, {":n", name}});
-}
-
-void instrument(int key, int catalog, const QString &code)
-{
-    Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
-                                "VALUES (:k, :c, :code, :n)"),
-                 {{":k", key}, {":c", catalog}, {":code", code}, {":n", S("万用表")}});
-}
-
-void calibration(int key, int instrumentKey, const QDateTime &day)
-{
-    Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (BianHao, SBBH, JianDingRiQi) VALUES (:b, :s, :d)"),
-                 {{":b", key}, {":s", instrumentKey}, {":d", day}});
-}
-
-// A calibration numbered by the database, as the register numbers its records; returns its key.
-int calibration(int instrumentKey, const QDateTime &day)
-{
-    Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (SBBH, JianDingRiQi) VALUES (:s, :d)"),
-                 {{":s", instrumentKey}, {":d", day}});
-    return Sql::scalar(QStringLiteral("SELECT MAX(BianHao) FROM C_JianDingRiQi")).toInt();
-}
 
 void file(int id, int owner, int type)
 {
@@ -72,189 +32,12 @@ void file(int id, int owner, int type)
                  {{":f", id}, {":c", owner}, {":t", type}});
 }
 
-int count(const QString &sql, const SqlParams &p = {}) { return Sql::scalar(sql, p).toInt(); }
-
-// A user holding only the given privileges.
-void user(int id, const QString &account, const QList<int> &privileges)
-{
-    Sql::execute(QStringLiteral("INSERT INTO Sys_Users (UserID, UserZhangHao, UserName, UserPass, UserState, ChangPass) "
-                                "VALUES (:id, :a, :a2, '', 0, :f)"),
-                 {{":id", id}, {":a", account}, {":a2", account}, {":f", false}});
-    for (int p : privileges)
-        Sql::execute(QStringLiteral("INSERT INTO Staff_Privilege (PARTY_ROLE_ID, PRIVILEGE_ID) VALUES (:u, :p)"), {{":u", id}, {":p", p}});
-}
-
-void doubleClickCell(DataGrid *g, int row, const char *field)
-{
-    QTableView *v = g->view();
-    const QRect r = v->visualRect(g->model()->index(row, g->model()->columnOf(QString::fromLatin1(field))));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-}
-
-QList<int> ints(const QString &sql, const SqlParams &p = {})
-{
-    QList<int> out;
-    Sql q;
-    q.exec(sql, p);
-    while (q.next())
-        out << q.value(0).toInt();
-    return out;
-}
-
-TForm_EquipmentCurtain *open(int key, int catalog, int page)
-{
-    TParaPack p;
-    p.recordKey = key;
-    p.categoryId = catalog;
-    p.pageIndex = page;
-    OpenEquipmentRegister(p);
-    return Form_EquipmentCurtain();
-}
-
-template <class T = QWidget> T *child(QWidget *w, const QString &name)
-{
-    T *c = w->findChild<T *>(name);
-    if (!c)
-        qWarning("no child %s", qPrintable(name));
-    return c;
-}
-
-void click(QWidget *w, const char *name) { child<QPushButton>(w, QString::fromLatin1(name))->click(); }
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QCoreApplication::sendEvent(edit, &e);
-}
-
-// Writes a cell of the grid as its editor does.
-bool setCell(DataGrid *g, int row, const char *field, const QVariant &v)
-{
-    DataSetModel *m = g->model();
-    return m->setData(m->index(row, m->columnOf(QString::fromLatin1(field))), v);
-}
-
-void selectRow(DataGrid *g, int row) { g->view()->setCurrentIndex(g->model()->index(row, 0)); }
-
 int rowOfKey(DataSet *ds, int key)
 {
     for (int r = 0; r < ds->recordCount(); ++r)
         if (ds->valueAt(r, QStringLiteral("BianHao")).toInt() == key)
             return r;
     return -1;
-}
-
-// ---- the cells of the first sheet of a workbook we wrote
-
-QByteArray entry(zip_t *z, const char *name)
-{
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) != 0)
-        return {};
-    zip_file_t *f = zip_fopen(z, name, 0);
-    if (!f)
-        return {};
-    QByteArray out(qsizetype(st.size), '\0');
-    const zip_int64_t n = zip_fread(f, out.data(), st.size);
-    zip_fclose(f);
-    return n == zip_int64_t(st.size) ? out : QByteArray();
-}
-
-struct Xml {
-    std::function<void(const QString &, const QHash<QString, QString> &)> start;
-    std::function<void(const QString &, const QString &)> end;
-    QString text;
-    bool parse(const QByteArray &data)
-    {
-        XML_Parser p = XML_ParserCreate("UTF-8");
-        XML_SetUserData(p, this);
-        XML_SetElementHandler(
-            p,
-            [](void *u, const XML_Char *name, const XML_Char **atts) {
-                auto *self = static_cast<Xml *>(u);
-                QHash<QString, QString> a;
-                for (int i = 0; atts[i]; i += 2)
-                    a.insert(QString::fromUtf8(atts[i]), QString::fromUtf8(atts[i + 1]));
-                self->text.clear();
-                if (self->start)
-                    self->start(QString::fromUtf8(name), a);
-            },
-            [](void *u, const XML_Char *name) {
-                auto *self = static_cast<Xml *>(u);
-                if (self->end)
-                    self->end(QString::fromUtf8(name), self->text);
-            });
-        XML_SetCharacterDataHandler(p, [](void *u, const XML_Char *s, int len) {
-            static_cast<Xml *>(u)->text += QString::fromUtf8(s, len);
-        });
-        const bool ok = XML_Parse(p, data.constData(), int(data.size()), 1) == XML_STATUS_OK;
-        XML_ParserFree(p);
-        return ok;
-    }
-};
-
-struct Sheet {
-    QHash<QString, QString> cells;   // "B1" -> text
-    int maxRow = 0;
-    bool ok = false;
-    QString text(const QString &ref) const { return cells.value(ref); }
-    QStringList row(int r, int columns) const
-    {
-        QStringList out;
-        for (int c = 0; c < columns; ++c)
-            out << text(QString(QChar('A' + c)) + QString::number(r));
-        return out;
-    }
-};
-
-Sheet readSheet(const QString &path)
-{
-    Sheet s;
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return s;
-    const QByteArray sheet = entry(z, "xl/worksheets/sheet1.xml");
-    const QByteArray shared = entry(z, "xl/sharedStrings.xml");
-    zip_close(z);
-    QStringList sst;
-    {
-        Xml x;
-        QString si;
-        x.end = [&](const QString &n, const QString &t) {
-            if (n == "t")
-                si += t;
-            else if (n == "si") {
-                sst << si;
-                si.clear();
-            }
-        };
-        x.parse(shared);
-    }
-    Xml x;
-    QString ref, kind, value;
-    x.start = [&](const QString &n, const QHash<QString, QString> &a) {
-        if (n == "row") {
-            s.maxRow = std::max(s.maxRow, a.value("r").toInt());
-        } else if (n == "c") {
-            ref = a.value("r");
-            kind = a.value("t", "n");
-            value.clear();
-        }
-    };
-    x.end = [&](const QString &n, const QString &t) {
-        if (n == "v" || n == "t")
-            value += t;
-        else if (n == "c")
-            s.cells.insert(ref, kind == "s" ? sst.value(value.toInt()) : value);
-    };
-    s.ok = x.parse(sheet);
-    return s;
 }
 
 QByteArray jpegBytes()
@@ -449,12 +232,7 @@ private slots:
     // which records have files.
     void calibrationDelete_data()
     {
-        QTest::addColumn<int>("backend");
-        QTest::addColumn<bool>("fail");
-        for (int b = 0; b < 2; ++b) {
-            QTest::newRow(b ? "postgres" : "sqlite") << b << false;
-            QTest::newRow(b ? "postgres: the row delete fails" : "sqlite: the row delete fails") << b << true;
-        }
+        TestDb::addBackends<bool>("fail", {{"", false}, {"the row delete fails", true}});
     }
     void calibrationDelete()
     {
@@ -623,12 +401,8 @@ private slots:
     // picture tab was shown or not.
     void pictureKept_data()
     {
-        QTest::addColumn<int>("backend");
-        QTest::addColumn<int>("page");
-        for (int b = 0; b < 2; ++b) {
-            QTest::newRow(b ? "postgres: calibration tab" : "sqlite: calibration tab") << b << int(TForm_EquipmentCurtain::PageJianDing);
-            QTest::newRow(b ? "postgres: picture tab" : "sqlite: picture tab") << b << int(TForm_EquipmentCurtain::PagePicture);
-        }
+        TestDb::addBackends<int>("page", {{"calibration tab", int(TForm_EquipmentCurtain::PageJianDing)},
+                                          {"picture tab", int(TForm_EquipmentCurtain::PagePicture)}});
     }
     void pictureKept()
     {
@@ -741,12 +515,7 @@ private slots:
     // (none: the titles only), the footer; the list keeps its current row.
     void exportDetail_data()
     {
-        QTest::addColumn<int>("backend");
-        QTest::addColumn<bool>("rows");
-        for (int b = 0; b < 2; ++b) {
-            QTest::newRow(b ? "postgres: repairs, two rows" : "sqlite: repairs, two rows") << b << true;
-            QTest::newRow(b ? "postgres: accessory calibrations, none" : "sqlite: accessory calibrations, none") << b << false;
-        }
+        TestDb::addBackends<bool>("rows", {{"repairs, two rows", true}, {"accessory calibrations, none", false}});
     }
     void exportDetail()
     {
@@ -779,7 +548,7 @@ private slots:
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
         QCOMPARE(prompt.calls.size(), 1);
         QCOMPARE(prompt.calls[0].kind, QStringLiteral("openWith"));
-        const Sheet s = readSheet(prompt.calls[0].text);
+        const Book s = readBook(prompt.calls[0].text);
         QVERIFY(s.ok);
         QCOMPARE(s.text("B1"), rows ? S("仪器设备维修记录") : S("附件检定记录"));
         QCOMPARE(s.text("A2"), S("统一编号：YQ-1　仪器名称：万用表"));

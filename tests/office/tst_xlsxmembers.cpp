@@ -1,7 +1,7 @@
 // The exports as the windows run them, read back from the file they write.
+#include "EquipmentFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
-#include "common/ParaPack.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
@@ -16,16 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
-struct WindowGuard {
-    ~WindowGuard()
-    {
-        if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
-            f->freeNow();
-    }
-};
 
 void calibration(int key, const QDate &day, const QString &body, const QVariant &fee, const QString &certificate,
                  bool labelled)
@@ -47,34 +37,22 @@ private slots:
     // borders on A3:J down to the last row and nowhere else, the footer two rows below.
     void registerCalibration_data()
     {
-        QTest::addColumn<int>("backend");
-        QTest::addColumn<bool>("rows");
-        for (int b = 0; b < 2; ++b) {
-            QTest::newRow(b ? "postgres: two rows" : "sqlite: two rows") << b << true;
-            QTest::newRow(b ? "postgres: none" : "sqlite: none") << b << false;
-        }
+        TestDb::addBackends<bool>("rows", {{"two rows", true}, {"none", false}});
     }
     void registerCalibration()
     {
         QFETCH(bool, rows);
         TESSALY_OPEN_DB(db);
         SetCurrentZhangHao(QStringLiteral("Admin"));
-        Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (1, 0, :n, 0)"), {{":n", S("电学")}});
-        Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
-                                    "VALUES (1, 1, 'TY-0001', :n)"),
-                     {{":n", S("数字万用表")}});
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("TY-0001"), S("数字万用表"));
         if (rows) {
             calibration(11, QDate(2023, 3, 5), S("省计量院"), 120.5, QStringLiteral("0012"), true);
             calibration(12, QDate(2024, 3, 4), S("市计量所"), QVariant(), QStringLiteral("2024-77"), false);
         }
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TParaPack pack;
-        pack.recordKey = 1;
-        pack.categoryId = 1;
-        pack.pageIndex = TForm_EquipmentCurtain::PageJianDing;
-        OpenEquipmentRegister(pack);
-        TForm_EquipmentCurtain *w = Form_EquipmentCurtain();
+        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
         QVERIFY(w);
         DataGrid *g = w->findChild<DataGrid *>(QStringLiteral("DBG_JianDingJiLv"));
         QVERIFY(g);
@@ -170,17 +148,11 @@ private slots:
         QFETCH(QString, lastColumn);
         TestDb db;
         SetCurrentZhangHao(QStringLiteral("Admin"));
-        Sql::execute(QStringLiteral("INSERT INTO J_YiQiType (ID, ParentID, Name, YeZi) VALUES (1, 0, :n, 0)"), {{":n", S("电学")}});
-        Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
-                                    "VALUES (1, 1, 'TY-0001', :n)"),
-                     {{":n", S("数字万用表")}});
+        category(1, 0, S("电学"));
+        instrument(1, 1, QStringLiteral("TY-0001"), S("数字万用表"));
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TParaPack pack;
-        pack.recordKey = 1;
-        pack.categoryId = 1;
-        OpenEquipmentRegister(pack);
-        TForm_EquipmentCurtain *w = Form_EquipmentCurtain();
+        TForm_EquipmentCurtain *w = open(1, 1);
         QVERIFY(w);
         auto *details = w->findChild<TEquipmentDetails *>();
         QVERIFY(details);

@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "WidgetDriver.h"
 #include "app/Openers.h"
 #include "common/Sys_Privilege.h"
 #include "core/DateRules.h"
@@ -107,7 +108,6 @@ QStringList dueRows(int kind, int days, Waken::Form form)
     return out;
 }
 
-QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(QString::fromLatin1(name)); }
 
 }
 
@@ -426,12 +426,7 @@ private slots:
     // The setting dialog stores WakeDays in the first row, adding it to an empty table.
     void settingStores_data()
     {
-        QTest::addColumn<int>("backend");
-        QTest::addColumn<bool>("rowBefore");
-        for (int b = 0; b < 2; ++b) {
-            QTest::newRow(b ? "postgres: empty table" : "sqlite: empty table") << b << false;
-            QTest::newRow(b ? "postgres: first row" : "sqlite: first row") << b << true;
-        }
+        TestDb::addBackends<bool>("rowBefore", {{"empty table", false}, {"first row", true}});
     }
     void settingStores()
     {

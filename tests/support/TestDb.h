@@ -20,6 +20,20 @@ public:
     static ConnectionSpec pgSpec();
     // Adds the column "backend" with rows "sqlite" and "postgres" to a _data function.
     static void addBackends();
+    // Adds "backend" and one column more: the given rows for each back end, named
+    // "sqlite: <name>" ("sqlite" alone for an empty name).
+    template <class T> static void addBackends(const char *column, const QList<std::pair<const char *, T>> &rows)
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<T>(column);
+        for (int b : {Sqlite, Postgres})
+            for (const auto &[name, value] : rows) {
+                QByteArray tag(b == Postgres ? "postgres" : "sqlite");
+                if (*name)
+                    tag += QByteArray(": ") + name;
+                QTest::newRow(tag.constData()) << b << value;
+            }
+    }
 
     bool ok() const { return m_ok; }
     Backend backend() const { return m_backend; }
