@@ -1,3 +1,4 @@
+#include "Login.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
@@ -97,16 +98,6 @@ struct Opened {
         return act(name)->isEnabled();
     }
 };
-
-ScriptedPrompt::DialogHandler loginAdmin()
-{
-    return [](QDialog *d) {
-        d->findChild<QComboBox *>(QStringLiteral("cxLCB_UserName"))->setEditText(QStringLiteral("Admin"));
-        d->findChild<QLineEdit *>(QStringLiteral("cxMaskEdit_Password"))->setText(QString());
-        d->findChild<QPushButton *>(QStringLiteral("GBtn_Login"))->click();
-        return d->result();
-    };
-}
 }
 
 class TestCatalogue : public QObject {

@@ -1,3 +1,4 @@
+#include "Login.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "app/Openers.h"
@@ -139,16 +140,6 @@ QString buttonCaptions(TJiChu_Base_Form *e)
         if (QPushButton *b = e->button(QString::fromLatin1(n)))
             out << b->text();
     return out.join(QLatin1Char('|'));
-}
-
-ScriptedPrompt::DialogHandler loginAdmin()
-{
-    return [](QDialog *d) {
-        d->findChild<QComboBox *>(QStringLiteral("cxLCB_UserName"))->setEditText(QStringLiteral("Admin"));
-        d->findChild<QLineEdit *>(QStringLiteral("cxMaskEdit_Password"))->setText(QString());
-        d->findChild<QPushButton *>(QStringLiteral("GBtn_Login"))->click();
-        return d->result();
-    };
 }
 }
 

@@ -166,9 +166,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         instrument(2, 1, QStringLiteral("B-2"));
         instrument(3, 1, QStringLiteral("A-1"));   // shares the code of row 1
         ScriptedPrompt prompt;
@@ -204,9 +202,7 @@ private slots:
     void savedCodeIsOwn()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
@@ -223,9 +219,7 @@ private slots:
     void gridEditSaved()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         instrument(2, 1, QStringLiteral("A-2"));
         ScriptedPrompt prompt;
         WindowGuard guard;
@@ -457,9 +451,7 @@ private slots:
     {
         QFETCH(bool, ok);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
         QPointer<TForm_EquipmentCurtain> w = open();
@@ -578,9 +570,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = :n WHERE BianHao = 1"), {{":n", months}});
         ScriptedPrompt prompt;
         WindowGuard guard;
@@ -609,9 +599,7 @@ private slots:
     void nextDueEdges()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = 12, BaoYangZhouQi = 3, HeChaZhouQi = 6, "
                                     "JianDingRiQi = :d, XiaCiJianDingRiQi = :n WHERE BianHao = 1"),
                      {{":d", QDate(2023, 5, 15)}, {":n", QDate(2024, 5, 14)}});
@@ -666,9 +654,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QDate, last);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JianDingZhouQi = 12, JianDingRiQi = :d, XiaCiJianDingRiQi = :n "
                                     "WHERE BianHao = 1"),
                      {{":d", QDate(2023, 5, 15)}, {":n", QDate(2024, 5, 14)}});
@@ -706,9 +692,7 @@ private slots:
     void latestColumns()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         instrument(2, 1, QStringLiteral("A-2"));
         Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET BeiZhu = :m WHERE BianHao = 1"),
                      {{":m", QString(40, QChar(u'备'))}});
@@ -818,9 +802,7 @@ private slots:
     void detailPanelHeight()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
@@ -844,9 +826,7 @@ private slots:
     void navigation()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         instrument(2, 1, QStringLiteral("A-2"));
         ScriptedPrompt prompt;
         WindowGuard guard;
@@ -868,9 +848,7 @@ private slots:
     void borrowerAndLookups()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET JieYongRen = '赵磊', SheBeiZhuangTai = '在用' WHERE BianHao = 1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
@@ -901,9 +879,7 @@ private slots:
     void attachmentButton()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
@@ -927,9 +903,7 @@ private slots:
     void activationReloadsLookups()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
         QMdiArea area;
         SetMdiArea(&area);
@@ -957,9 +931,7 @@ private slots:
     void chooser()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
@@ -991,9 +963,7 @@ private slots:
     void categoryMenu()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
@@ -1037,9 +1007,7 @@ private slots:
     void pictureKept()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, QStringLiteral("电学"));
-        instrument(1, 1, QStringLiteral("A-1"));
+        oneInstrument(QStringLiteral("A-1"));
         QImage img(8, 6, QImage::Format_RGB32);
         img.fill(Qt::darkCyan);
         QByteArray jpeg;

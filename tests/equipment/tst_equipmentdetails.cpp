@@ -96,9 +96,7 @@ private slots:
         QFETCH(bool, storedTime);
         QFETCH(QString, message);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         instrument(2, 1, QStringLiteral("YQ-2"));
         const int first = calibration(1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
         const int second = calibration(1, QDateTime(QDate(2023, 6, 10), storedTime ? QTime(15, 30) : QTime(0, 0)));
@@ -188,9 +186,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, question);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         instrument(2, 1, QStringLiteral("YQ-2"));
         Sql::execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (SBBH, XuHao) VALUES (2, 7)"));
 
@@ -238,9 +234,7 @@ private slots:
     {
         QFETCH(bool, fail);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         instrument(11, 1, QStringLiteral("YQ-11"));   // its key is also calibration 11's
         calibration(11, 1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
         calibration(12, 1, QDateTime(QDate(2023, 6, 10), QTime(0, 0)));
@@ -294,9 +288,7 @@ private slots:
     void accessoryDelete()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         for (int a : {21, 22})
             Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (:b, 1, :x, 'probe')"),
                          {{":b", a}, {":x", a - 20}});
@@ -350,9 +342,7 @@ private slots:
         QFETCH(bool, edit);
         QFETCH(QString, failing);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         instrument(2, 1, QStringLiteral("YQ-2"));
         Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi) VALUES (31, 1, :d)"),
                      {{":d", QDate(2023, 2, 1)}});
@@ -408,9 +398,7 @@ private slots:
     {
         QFETCH(int, page);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         const QByteArray stored = jpegBytes() + QByteArray("\0tail", 5);   // a re-encoding would lose the tail
         Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET Picture = :p, Ext = '.jpg' WHERE BianHao = 1"), {{":p", stored}});
 
@@ -433,9 +421,7 @@ private slots:
     void bitmapStoredAsJpeg()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         QImage img(64, 48, QImage::Format_RGB32);
         img.fill(QColor(20, 160, 90));
         const QString bmp = db.baseDir() + S("/铭牌.BMP");
@@ -485,9 +471,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, field);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
 
         ScriptedPrompt prompt;
         WindowGuard guard;
@@ -521,9 +505,7 @@ private slots:
     {
         QFETCH(bool, rows);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         instrument(2, 1, QStringLiteral("YQ-2"));
         Sql::execute(QStringLiteral("INSERT INTO C_WeiXiuJiLv (BianHao, SBBH, WeiXiuRiQi, SunHuaiYuanYin, WeiXiuCiShu) "
                                     "VALUES (31, 1, :d, :c, 1)"),
@@ -579,9 +561,7 @@ private slots:
     void doubleClicks()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         calibration(11, 1, QDateTime(QDate(2023, 1, 10), QTime(0, 0)));
         file(1, 11, 1);
         file(2, 11, 2);
@@ -720,9 +700,7 @@ private slots:
         QFETCH(QStringList, flags);
         QFETCH(QString, question);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         Sql::execute(QStringLiteral("INSERT INTO C_FuJian (BianHao, SBBH, XuHao, sName) VALUES (21, 1, 1, 'probe')"));
 
         ScriptedPrompt prompt;
@@ -798,9 +776,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, readOnly);
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
 
         ScriptedPrompt prompt;
         WindowGuard guard;
@@ -839,9 +815,7 @@ private slots:
     void fixedOrder()
     {
         TESSALY_OPEN_DB(db);
-        SetCurrentZhangHao(QStringLiteral("Admin"));
-        category(1, 0, S("电学"));
-        instrument(1, 1, QStringLiteral("YQ-1"));
+        oneInstrument(QStringLiteral("YQ-1"));
         instrument(2, 1, QStringLiteral("YQ-2"));
         const QList<QPair<int, QDate>> repairs = {{31, QDate(2023, 3, 1)}, {32, QDate(2023, 1, 1)}, {33, QDate(2023, 2, 1)}};
         for (const auto &r : repairs)

@@ -2,6 +2,7 @@
 // Rows and windows of the instrument register for the tests that drive it.
 #include "WidgetDriver.h"
 #include "common/ParaPack.h"
+#include "common/Sys_Privilege.h"
 #include "data/Sql.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include <QDateTime>
@@ -28,6 +29,14 @@ inline void instrument(int key, const QVariant &catalog, const QString &code, co
     Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao, SheBeiMingCheng) "
                                 "VALUES (:k, :c, :code, :n)"),
                  {{":k", key}, {":c", catalog.isNull() ? QVariant(QMetaType::fromType<int>()) : catalog}, {":code", code}, {":n", name}});
+}
+
+// Admin signed in; category 1 电学 holds instrument 1 with the given code.
+inline void oneInstrument(const QString &code)
+{
+    SetCurrentZhangHao(QStringLiteral("Admin"));
+    category(1, 0, QStringLiteral("电学"));
+    instrument(1, 1, code);
 }
 
 inline void calibration(int key, int instrumentKey, const QDateTime &day)
