@@ -15,7 +15,7 @@ struct Target {
 };
 
 // Splits a libpq key=value conninfo ("host=h port=5432 dbname='my db'") into a connection spec.
-// Keys the spec has no field for go to the driver's options, where libpq reads them again.
+// Keys ConnectionSpec has no field for go to the driver's options, where libpq reads them again.
 inline ConnectionSpec pgSpec(const QString &connInfo)
 {
     ConnectionSpec s;

@@ -24,7 +24,7 @@ QSqlDatabase main();
 Dialect dialect(const QSqlDatabase &db = main());
 inline bool isPostgres(const QSqlDatabase &db = main()) { return dialect(db) == Dialect::Postgres; }
 
-// Opens (closing first) the connection `name` as the spec says. With manageSchema a missing
+// Opens (closing first) the connection `name` as `spec` describes it. With manageSchema a missing
 // SQLite file, or an empty database, is given the schema and seed rows and older schemas are
 // upgraded; without it the database is opened as it is (a missing SQLite file is an error).
 // Throws DbError on failure.
