@@ -60,6 +60,7 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             const QSqlError e = db.lastError();
+            db = QSqlDatabase();   // no handle may outlive the removal
             QSqlDatabase::removeDatabase(name);
             throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
         }
@@ -94,6 +95,7 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
     db.setConnectOptions(opts);
     if (!db.open()) {
         const QSqlError e = db.lastError();
+        db = QSqlDatabase();   // no handle may outlive the removal
         QSqlDatabase::removeDatabase(name);
         // The driver's text may name the user but never holds the password.
         throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
