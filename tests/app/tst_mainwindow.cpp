@@ -7,8 +7,10 @@
 #include "app/Tessaly_Main_Frm.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "core/Des.h"
 #include "core/PasswordHash.h"
 #include "core/Scramble.h"
+#include "data/ConnectionConfig.h"
 #include "data/Sql.h"
 #include "platform/AppDirs.h"
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
@@ -102,6 +105,14 @@ private slots:
             QVERIFY(enabled(w, QStringLiteral("N_UIConfigure")));
             QVERIFY(w.confirmExit());
             QVERIFY(AllowEdit);
+            // An item whose window is not built yet stays disabled, whatever the account holds.
+            for (const auto &item : TForm_Main::itemTable()) {
+                const bool ownAction = item.target == QLatin1String("ReLogin") || item.target == QLatin1String("Exit")
+                                       || item.target == QLatin1String("ChangeBackground");
+                if (!ownAction && !Openers::has(item.target))
+                    QVERIFY2(!enabled(w, item.name), qPrintable(item.name));
+            }
+            QVERIFY(enabled(w, QStringLiteral("N_ChangeBackground")));
             QVERIFY(w.findChild<QLabel *>(QStringLiteral("ImageMain")));
             QCOMPARE(w.findChild<QLabel *>(QStringLiteral("LabSoftName"))->text(), QStringLiteral("Tessaly V6.5"));
             QVERIFY(w.findChild<QLabel *>(QStringLiteral("LabCompanyName"))->isHidden());
@@ -137,13 +148,38 @@ private slots:
         Db::close();
     }
 
+    // A failed connection says only "无法连接数据库！" in the box and the daily log: no path, server,
+    // database, account or password.
+    void connectionFailureEnds_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::newRow("sqlite: configured file missing") << int(TestDb::Sqlite);
+        QTest::newRow("postgres: no such database") << int(TestDb::Postgres);
+    }
     void connectionFailureEnds()
     {
+        QFETCH(int, backend);
+        if (backend == TestDb::Postgres && !TestDb::pgAvailable())
+            QSKIP("PostgreSQL not given (TESSALY_TEST_PG unset)");
         QTemporaryDir dir;
         AppDirs::setBase(dir.path());
+        QByteArray ini = "[DataBaseConnect]\r\n";
+        QStringList secrets;
+        if (backend == TestDb::Sqlite) {
+            ini += "DatabaseType=0\r\nDatabasePath=/nonexistent/hidden_folder/x.db\r\n";
+            secrets << QStringLiteral("hidden_folder");
+        } else {
+            const ConnectionSpec pg = TestDb::pgSpec();
+            const QString hex = EncryptStrToHex(QStringLiteral("Pa55word!"), DesKeyString());
+            ini += "DatabaseType=1\r\nServerName=" + pg.host.toUtf8() + ":" + QByteArray::number(pg.port)
+                   + "\r\nDatabaseName=no_such_register\r\nUserName=" + pg.userName.toUtf8() + "\r\nPassWord="
+                   + hex.toLatin1() + "\r\n";
+            secrets << pg.host << QString::number(pg.port) << QStringLiteral("no_such_register") << pg.userName
+                    << QStringLiteral("Pa55word!") << hex;
+        }
         QFile f(dir.filePath(QStringLiteral("ConfigParam.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[DataBaseConnect]\r\nDatabaseType=0\r\nDatabasePath=/nonexistent/x.db\r\n");
+        f.write(ini);
         f.close();
         ScriptedPrompt prompt;
         TForm_Main w;
@@ -151,7 +187,13 @@ private slots:
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("无法连接数据库！")});
         QFile log(dir.filePath(QStringLiteral("log/TessalyLog") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("无法连接数据库！")));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY(logged.contains(QStringLiteral("无法连接数据库！")));
+        for (const QString &secret : secrets) {
+            QVERIFY2(!logged.contains(secret), qPrintable(secret));
+            for (const auto &c : prompt.calls)
+                QVERIFY2(!c.text.contains(secret) && !c.title.contains(secret), qPrintable(secret));
+        }
     }
 
     void attempts_data()
@@ -271,6 +313,156 @@ private slots:
                                      {{":p", i.privilege}}).isValid(), qPrintable(QString::number(i.privilege)));
     }
 
+    // Every menu and item of the menu bar: its place, its separator and what switches it off.
+    // An empty item is the menu itself; its rule also switches off all its items.
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("rule");   // a privilege id, "none", "Admin" or "ChangPass"
+        QTest::addColumn<bool>("groupStart");
+        QTest::addColumn<QString>("toolbar");
+        struct R { const char *menu, *item, *rule; bool group; const char *toolbar; };
+        const R rows[] = {
+            {"登录", "", "none", false, ""},
+            {"登录", "重新登录", "none", false, ""},
+            {"登录", "更改密码", "ChangPass", false, ""},
+            {"登录", "退出系统", "none", true, ""},
+            {"基础信息", "", "1", false, ""},
+            {"基础信息", "仪器名称", "101", false, ""},
+            {"基础信息", "仪器状态", "102", false, ""},
+            {"基础信息", "仪器等级", "103", false, ""},
+            {"基础信息", "仪器品牌", "104", false, ""},
+            {"基础信息", "仪器精度", "105", false, ""},
+            {"基础信息", "保养类型", "none", false, ""},
+            {"基础信息", "检定要求", "none", false, ""},
+            {"基础信息", "管理部门", "106", true, ""},
+            {"基础信息", "使用部门", "107", false, ""},
+            {"基础信息", "检定单位", "108", false, ""},
+            {"基础信息", "生产厂家", "109", false, ""},
+            {"基础信息", "人员管理", "110", true, ""},
+            {"基础信息", "仪器类别", "none", false, ""},
+            {"基础信息", "存放位置", "none", false, ""},
+            {"基础信息", "销售单位", "none", false, ""},
+            {"基础信息", "使用位置", "none", false, ""},
+            {"基础信息", "工具状态", "none", false, ""},
+            {"基础信息", "工具名称", "none", false, ""},
+            {"业务台帐", "", "2", false, ""},
+            {"业务台帐", "仪器设备台帐", "201", false, "仪器台帐"},
+            {"业务台帐", "出入库登记表", "204", false, "出入库登记"},
+            {"业务台帐", "扫描条码入库", "210", false, "扫描条码入库"},
+            {"业务台帐", "文件管理", "205", false, "文件管理"},
+            {"业务台帐", "仪器提醒", "206", true, "仪器提醒"},
+            {"业务台帐", "核查提醒", "207", false, "核查提醒"},
+            {"业务台帐", "保养提醒", "208", false, "保养提醒"},
+            {"业务台帐", "仪器设备报修记录", "209", false, "报修记录"},
+            {"业务台帐", "仪器借用", "none", false, ""},
+            {"业务台帐", "工具台帐", "none", false, ""},
+            {"业务台帐", "夹具台帐", "none", false, ""},
+            {"综合查询", "", "3", false, ""},
+            {"综合查询", "仪器设备查询", "301", false, "仪器查询"},
+            {"综合查询", "检定费用汇总表", "302", false, ""},
+            {"综合查询", "维修费用汇总表", "303", false, ""},
+            {"综合查询", "检定记录汇总台账", "304", true, ""},
+            {"综合查询", "使用记录汇总台帐", "305", false, ""},
+            {"综合查询", "维修记录汇总台帐", "306", false, ""},
+            {"综合查询", "保养记录汇总台帐", "307", false, ""},
+            {"综合查询", "固定资产折旧台帐", "308", true, ""},
+            {"综合查询", "使用费用汇总表", "none", false, ""},
+            {"综合查询", "工具查询", "none", false, ""},
+            {"综合查询", "夹具查询", "none", false, ""},
+            {"证书管理", "", "none", false, ""},
+            {"证书管理", "证书管理", "none", false, ""},
+            {"证书管理", "证书提醒", "none", false, ""},
+            {"标准管理", "", "none", false, ""},
+            {"标准管理", "标准管理", "none", false, ""},
+            {"标准管理", "标准提醒", "none", false, ""},
+            {"系统管理", "", "Admin", false, ""},
+            {"系统管理", "用户管理", "Admin", false, ""},
+            {"系统管理", "备份数据", "404", true, ""},
+            {"系统管理", "还原数据", "405", false, ""},
+            {"系统管理", "界面配置", "403", true, ""},
+            {"系统管理", "更换背景", "none", false, ""},
+            {"系统管理", "提醒配置", "402", false, ""},
+            {"系统管理", "操作日志", "none", false, ""},
+            {"系统管理", "配置参数", "none", false, ""},
+            {"帮助", "", "none", false, ""},
+            {"帮助", "版本信息", "none", false, ""},
+        };
+        for (const R &r : rows)
+            QTest::newRow(qPrintable(QString::fromUtf8(r.menu) + QLatin1Char('/') + QString::fromUtf8(r.item)))
+                << QString::fromUtf8(r.menu) << QString::fromUtf8(r.item) << QString::fromUtf8(r.rule) << r.group
+                << QString::fromUtf8(r.toolbar);
+    }
+    void menuItems()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QString, rule);
+        QFETCH(bool, groupStart);
+        QFETCH(QString, toolbar);
+        TestDb db;
+        QVERIFY(db.ok());
+        registerStandIns();
+        TForm_Main w;
+        ScriptedPrompt prompt;
+        prompt.dialog(login({{QStringLiteral("Admin"), QString()}}));
+        QVERIFY(w.ShowLogin());
+
+        QMenu *m = nullptr;
+        for (QAction *a : w.menuBar()->actions())
+            if (a->text() == menu)
+                m = a->menu();
+        QVERIFY(m);
+        const QList<QAction *> items = m->actions();
+        QAction *target = m->menuAction();
+        if (!item.isEmpty()) {
+            target = nullptr;
+            for (int i = 0; i < items.size() && !target; ++i)
+                if (items[i]->text() == item) {
+                    target = items[i];
+                    QCOMPARE(i > 0 && items[i - 1]->isSeparator(), groupStart);
+                }
+            QVERIFY(target);
+        }
+        QAction *button = nullptr;
+        if (!toolbar.isEmpty()) {
+            for (QAction *a : w.findChild<QToolBar *>(QStringLiteral("Bar_Tool"))->actions())
+                if (a->text() == toolbar)
+                    button = a;
+            QVERIFY(button);
+        }
+        QVERIFY(target->isEnabled());
+        if (button)
+            QVERIFY(button->isEnabled());
+
+        bool numeric = false;
+        const int id = rule.toInt(&numeric);
+        if (rule == QLatin1String("none")) {
+            // Only the menus' own privileges are left: the item needs none.
+            Sql::execute(QStringLiteral("DELETE FROM Staff_Privilege WHERE PRIVILEGE_ID NOT IN (1, 2, 3)"));
+            w.updateMenuStates();
+            QVERIFY(target->isEnabled());
+            return;
+        }
+        if (numeric) {
+            Sql::execute(QStringLiteral("DELETE FROM Staff_Privilege WHERE PRIVILEGE_ID = :p"), {{":p", id}});
+            w.updateMenuStates();
+        } else {
+            if (rule == QLatin1String("ChangPass"))
+                Sql::execute(QStringLiteral("UPDATE Sys_Users SET ChangPass = :c WHERE UserID = 1"), {{":c", true}});
+            // "admin" holds every privilege of Admin, but 系统管理 wants the exact name.
+            prompt.dialog(login({{rule == QLatin1String("Admin") ? QStringLiteral("admin") : QStringLiteral("Admin"), QString()}}));
+            QVERIFY(w.ShowLogin());
+        }
+        QVERIFY(!target->isEnabled());
+        if (button)
+            QVERIFY(!button->isEnabled());
+        if (item.isEmpty())
+            for (QAction *a : items)
+                QVERIFY2(a->isSeparator() || !a->isEnabled(), qPrintable(a->text()));
+    }
+
     void hasPrivilegeBeforeLogin()
     {
         TestDb db;
@@ -311,6 +503,16 @@ private slots:
         prompt.file(QString());   // cancelled: nothing changes
         w.ChangeBackground();
         QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM S_UIConfigure")).toInt(), 1);
+
+        // With a second row the picture still goes to the first by ID.
+        Sql::execute(QStringLiteral("INSERT INTO S_UIConfigure (CompanyName, FileName) VALUES ('second', 'keep.bmp')"));
+        const QString other = db.baseDir() + QStringLiteral("/source/zweites.bmp");
+        QVERIFY(QFile::copy(src, other));
+        prompt.file(other);
+        w.ChangeBackground();
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT FileName FROM S_UIConfigure ORDER BY ID")).toString(), QStringLiteral("zweites.bmp"));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT FileName FROM S_UIConfigure WHERE CompanyName = 'second'")).toString(),
+                 QStringLiteral("keep.bmp"));
     }
 
     void uiConfigure_data() { TestDb::addBackends(); }
