@@ -46,10 +46,15 @@ private slots:
         QCOMPARE(NextInstrumentId(), 13);
     }
 
-    // Two writers on their own connections never get one key.
-    void race_data() { TestDb::addBackends(); }
+    // Two writers on their own connections never get one key, by the plain rule or the
+    // instrument rule the register uses.
+    void race_data()
+    {
+        TestDb::addBackends<bool>("instrumentRule", {{"highest key", false}, {"instrument key", true}});
+    }
     void race()
     {
+        QFETCH(bool, instrumentRule);
         TESSALY_OPEN_DB(db);
         const ConnectionSpec spec = db.spec();
         constexpr int perWriter = 40;
@@ -58,14 +63,16 @@ private slots:
         auto writer = [&](const QString &name) {
             try {
                 QSqlDatabase c = Db::open(spec, name, false);
-                for (int i = 0; i < perWriter; ++i)
-                    InsertWithNextId(
-                        "BianHao", "D_YiQiSheBei",
-                        [&](int id) {
-                            Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, SheBeiMingCheng) VALUES (:id, :n)"),
-                                         {{":id", id}, {":n", name}}, c);
-                        },
-                        {}, {}, c);
+                auto insert = [&](int id) {
+                    Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, SheBeiMingCheng) VALUES (:id, :n)"),
+                                 {{":id", id}, {":n", name}}, c);
+                };
+                for (int i = 0; i < perWriter; ++i) {
+                    if (instrumentRule)
+                        InsertWithNumber("D_YiQiSheBei", [&] { return NextInstrumentId(c); }, insert, c);
+                    else
+                        InsertWithNextId("BianHao", "D_YiQiSheBei", insert, {}, {}, c);
+                }
             } catch (const std::exception &e) {
                 QMutexLocker l(&errLock);
                 errors << QString::fromUtf8(e.what());
@@ -122,6 +129,29 @@ private slots:
         const TDanJuBianHaoPara para{QString(), "DengJiNum", "ChuRuKuDengJiID", "D_ChuRuKuDengJi", "DengJiRiQi",
                                      QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
         QCOMPARE(NextDanJuBianHao(para), expected);
+    }
+
+    // Every name of a document-number request must be a column or table of the schema.
+    void documentNumberNamesChecked_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QStringList>("names");   // number, order, table, date
+        const QStringList backends = {"sqlite", "postgres"};
+        for (int b = 0; b < 2; ++b) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(backends[b] + ": " + name)); };
+            *row("number column") << b << QStringList{"DengJiNum FROM Sys_Users --", "ChuRuKuDengJiID", "D_ChuRuKuDengJi", "DengJiRiQi"};
+            *row("order column") << b << QStringList{"DengJiNum", "1; DROP TABLE D_ChuRuKuDengJi", "D_ChuRuKuDengJi", "DengJiRiQi"};
+            *row("table") << b << QStringList{"DengJiNum", "ChuRuKuDengJiID", "D_ChuRuKuDengJi x", "DengJiRiQi"};
+            *row("date column") << b << QStringList{"DengJiNum", "ChuRuKuDengJiID", "D_ChuRuKuDengJi", "DengJiRiQi OR 1=1"};
+            *row("column of another table") << b << QStringList{"UserPass", "ChuRuKuDengJiID", "D_ChuRuKuDengJi", "DengJiRiQi"};
+        }
+    }
+    void documentNumberNamesChecked()
+    {
+        QFETCH(QStringList, names);
+        TESSALY_OPEN_DB(db);
+        const TDanJuBianHaoPara para{QString(), names[0], names[1], names[2], names[3], QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, NextDanJuBianHao(para));
     }
 
     void copyRowToBuffer()
