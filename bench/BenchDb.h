@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the bench programs: the --sqlite / --pg target and how to reach it.
 #include "data/Db.h"
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -102,6 +103,15 @@ inline bool takeTarget(const QStringList &args, int &i, Target &t, bool &given)
         t.pgConnInfo = args.at(++i);
     }
     return true;
+}
+
+// The target of a timed run must exist: one was given, and a SQLite file is there.
+inline void requireExistingTarget(const Target &t, bool given)
+{
+    if (!given)
+        throw std::invalid_argument("give --sqlite FILE or --pg CONNINFO");
+    if (t.dialect == Dialect::Sqlite && !QFileInfo::exists(t.sqliteFile))
+        throw std::invalid_argument(t.sqliteFile.toStdString() + " not found");
 }
 
 inline void out(const QString &line)

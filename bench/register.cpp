@@ -14,7 +14,6 @@
 #include "widgets/DataGrid.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -132,10 +131,7 @@ int main(int argc, char **argv)
                 throw std::invalid_argument("unknown argument " + a.toStdString());
             }
         }
-        if (!given)
-            throw std::invalid_argument("give --sqlite FILE or --pg CONNINFO");
-        if (target.dialect == Dialect::Sqlite && !QFileInfo::exists(target.sqliteFile))
-            throw std::invalid_argument(target.sqliteFile.toStdString() + " not found");
+        requireExistingTarget(target, given);
     } catch (const std::exception &e) {
         err(QStringLiteral("register: %1").arg(QString::fromUtf8(e.what())));
         usage();

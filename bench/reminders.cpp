@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
@@ -81,10 +80,7 @@ int main(int argc, char **argv)
             }
             throw std::invalid_argument("unknown argument " + args.at(i).toStdString());
         }
-        if (!given)
-            throw std::invalid_argument("give --sqlite FILE or --pg CONNINFO");
-        if (target.dialect == Dialect::Sqlite && !QFileInfo::exists(target.sqliteFile))
-            throw std::invalid_argument(target.sqliteFile.toStdString() + " not found");
+        requireExistingTarget(target, given);
     } catch (const std::exception &e) {
         err(QStringLiteral("reminders: %1").arg(QString::fromUtf8(e.what())));
         usage();

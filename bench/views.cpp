@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -181,10 +180,7 @@ int main(int argc, char **argv)
                 throw std::invalid_argument("unknown argument " + a.toStdString());
             }
         }
-        if (!given)
-            throw std::invalid_argument("give --sqlite FILE or --pg CONNINFO");
-        if (target.dialect == Dialect::Sqlite && !QFileInfo::exists(target.sqliteFile))
-            throw std::invalid_argument(target.sqliteFile.toStdString() + " not found");
+        requireExistingTarget(target, given);
     } catch (const std::exception &e) {
         err(QStringLiteral("views: %1").arg(QString::fromUtf8(e.what())));
         usage();
