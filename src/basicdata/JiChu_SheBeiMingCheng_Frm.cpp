@@ -67,7 +67,6 @@ TJiChu_SheBeiMingCheng_Form::TJiChu_SheBeiMingCheng_Form(QWidget *parent) : TBas
     m_tree->setIconSize(QSize(18, 18));
     // Labels are edited by a click on the selected category or by 重命名分类 (F2).
     m_tree->setEditTriggers(QAbstractItemView::SelectedClicked);
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     {
         // Root 2, category 5, selected category 6.
         QList<QIcon> images(7);
@@ -100,12 +99,7 @@ TJiChu_SheBeiMingCheng_Form::TJiChu_SheBeiMingCheng_Form(QWidget *parent) : TBas
     connect(delItem, &QAction::triggered, this, [this] { guard(this, [this] { TreeDelItemClick(); }); });
     connect(rename, &QAction::triggered, this, [this] { guard(this, [this] { TreeReNameItemClick(); }); });
     connect(m_treeMenu, &QMenu::aboutToShow, this, &TJiChu_SheBeiMingCheng_Form::UpdateActions);
-    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        // The node under the mouse is selected (and listed) before its menu opens.
-        if (QTreeWidgetItem *item = m_tree->itemAt(pos))
-            m_tree->setCurrentItem(item);
-        m_treeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
-    });
+    TTreeUtils::PopupMenuOnNode(m_tree, m_treeMenu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TJiChu_SheBeiMingCheng_Form::onTreeCurrentChanged);
 
     // Right: the welcome page for the root, the list for a category; the tabs are not shown.

@@ -4,6 +4,7 @@
 #include "data/KeyNumbering.h"
 #include <QHash>
 #include <QIcon>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTreeWidget>
@@ -231,6 +232,16 @@ TTreeUtils::~TTreeUtils()
 void TTreeUtils::FillCatalogTree()
 {
     TTreeFill fill(m_view, m_pack, m_table, m_db);
+}
+
+void TTreeUtils::PopupMenuOnNode(QTreeWidget *view, QMenu *menu)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu, [view, menu](const QPoint &pos) {
+        if (QTreeWidgetItem *item = view->itemAt(pos))
+            view->setCurrentItem(item);
+        menu->popup(view->viewport()->mapToGlobal(pos));
+    });
 }
 
 QTreeWidgetItem *TTreeUtils::SelectNodeById(QTreeWidget *view, int id)

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -94,6 +95,9 @@ public:
     // Selects the node with the id (root included) and returns it; nullptr when no node has it,
     // the selection then stays as it was.
     static QTreeWidgetItem *SelectNodeById(QTreeWidget *view, int id);
+    // The view's context menu: the node under the mouse is selected (and listed) before the
+    // menu opens over it.
+    static void PopupMenuOnNode(QTreeWidget *view, QMenu *menu);
     // Insert a category beside / below the node (the selected node when none, the root when
     // nothing is selected). The id is one above the highest of the loaded nodes and of the table,
     // taken inside the inserting transaction; the parent is 0 below the root. On success the new

@@ -343,7 +343,6 @@ void TForm_EquipmentCurtain::buildUi()
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_treeMenu = new QMenu(m_tree);
     m_treeMenu->setObjectName(QStringLiteral("PopupMenu_Catalog"));
     auto addAction = [this](QMenu *menu, const char *name, const char *text) {
@@ -364,12 +363,7 @@ void TForm_EquipmentCurtain::buildUi()
     connect(del, &QAction::triggered, this, [this] { guard(this, [&] { DeleteCatalog(); }); });
     connect(rename, &QAction::triggered, this, [this] { guard(this, [&] { RenameCatalog(); }); });
     connect(m_treeMenu, &QMenu::aboutToShow, this, &TForm_EquipmentCurtain::updateTreeMenu);
-    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        // The node under the mouse is selected (and listed) before its menu opens.
-        if (QTreeWidgetItem *item = m_tree->itemAt(pos))
-            m_tree->setCurrentItem(item);
-        m_treeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
-    });
+    TTreeUtils::PopupMenuOnNode(m_tree, m_treeMenu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TForm_EquipmentCurtain::onTreeCurrentChanged);
 
     // Right pane: pages, then the detail panel.
