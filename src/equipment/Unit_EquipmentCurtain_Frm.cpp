@@ -1610,7 +1610,15 @@ void TForm_EquipmentCurtain::DeleteRecord()
         ShowMessageForm(1, S("删除出错!"));
         throw SilentAbort();
     }
-    // The row is gone: what was typed into it goes with it instead of being posted on the move.
+    // The row is gone: what was typed into it and into its detail lists goes with it instead of
+    // being posted on the move (a detail row would be stored for the deleted key).
+    if (m_detailLists) {
+        for (int l = TEquipmentDetails::ListCount - 1; l >= 0; --l) {
+            DataSet *ds = m_detailLists->dataSet(TEquipmentDetails::List(l));
+            if (ds && ds->isOpen() && ds->isEditing())
+                ds->cancel();
+        }
+    }
     if (m_list->isEditing())
         m_list->cancel();
     if (m_rec->isEditing())

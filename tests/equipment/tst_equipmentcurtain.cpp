@@ -296,7 +296,12 @@ private slots:
 
         prompt.clear();
         prompt.form(true);
-        // Typed but not saved: dropped with the row, kept when nothing was deleted.
+        // Typed but not saved, into the record and a new repair row: dropped with the row, kept
+        // when nothing was deleted.
+        w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageWeiXiu);
+        click(w, "RzBt_DetailAdd");
+        DataSet *repairs = w->findChild<DataSet *>(QStringLiteral("DSet_WeiXiuJiLv"));
+        QCOMPARE(repairs->state(), DataSet::Insert);
         type(child<QLineEdit>(w, "DBE_BaoGuanRen"), QStringLiteral("张伟"));
         if (fail) {
             // The scrapping records, the last detail kind, cannot be deleted.
@@ -311,6 +316,7 @@ private slots:
             QCOMPARE(listedKeys(w), QList<int>({1, 2}));
             QVERIFY(w->recordEditing());
             QCOMPARE(child<QLineEdit>(w, "DBE_BaoGuanRen")->text(), QStringLiteral("张伟"));
+            QCOMPARE(repairs->state(), DataSet::Insert);
         } else {
             QCOMPARE(prompt.texts().size(), 1);
             QCOMPARE(rowsOf(1), 0);
