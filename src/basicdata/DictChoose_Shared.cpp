@@ -84,6 +84,7 @@ void deleteCurrent(DataSet *ds, const QString &nameField)
 
 bool insertRow(DataSet *list, const std::function<void(DataSet &)> &fill)
 {
+    const int rows = list->recordCount();
     try {
         Transaction t;
         list->append();
@@ -92,9 +93,16 @@ bool insertRow(DataSet *list, const std::function<void(DataSet &)> &fill)
         t.commit();
         return true;
     } catch (const std::exception &e) {
-        // The database holds nothing, so neither does the list.
-        if (list->state() == DataSet::Insert)
+        // The database holds nothing, so neither does the list: a row the commit refused was
+        // already posted to it, so read the list again.
+        if (list->state() == DataSet::Insert) {
             list->cancel();
+        } else if (list->recordCount() != rows) {
+            try {
+                list->refresh();
+            } catch (...) {
+            }
+        }
         WriteDailyLog(QString::fromUtf8(e.what()));
         ShowSaveError();
         return false;

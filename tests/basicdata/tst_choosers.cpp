@@ -412,17 +412,45 @@ private slots:
         QCOMPARE(rows("J_SheBeiMingCheng"), 2);
     }
 
-    // A refused insert: a log line, "保存出错！", no row in the table and none left in the list.
-    void failedInsert_data() { addMemberRows({"calibration", "brand"}); }
+    // A refused insert, by the row or only by the commit: a log line, "保存出错！", no row in the
+    // table and none left in the list.
+    void failedInsert_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("member");
+        QTest::addColumn<bool>("atCommit");
+        for (int b = 0; b < 2; ++b)
+            for (int m = 0; m < members().size(); ++m)
+                if (members()[m].tag == "calibration" || members()[m].tag == "brand")
+                    for (bool atCommit : {false, true})
+                        QTest::newRow(qPrintable(QString(b ? "postgres: " : "sqlite: ") + members()[m].tag
+                                                 + (atCommit ? ", at commit" : "")))
+                            << b << m << atCommit;
+    }
     void failedInsert()
     {
         QFETCH(int, member);
+        QFETCH(bool, atCommit);
         const Member &m = members()[member];
         TESSALY_OPEN_DB(db);
         ScriptedPrompt prompt;
         Sql::execute("INSERT INTO " + m.table + " (" + m.nameCol + ", Operator) VALUES ('甲', 'Admin')");
-        // A second row of the same account cannot be stored.
-        Sql::execute("CREATE UNIQUE INDEX ux_operator_once ON " + m.table + " (Operator)");
+        if (!atCommit) {
+            // A second row of the same account cannot be stored.
+            Sql::execute("CREATE UNIQUE INDEX ux_operator_once ON " + m.table + " (Operator)");
+        } else {
+            // The row is written; the commit refuses it (a deferred reference to a missing row).
+            Sql::execute("CREATE TABLE T_Missing (id INTEGER PRIMARY KEY)");
+            if (db.backend() == TestDb::Postgres) {
+                Sql::execute("ALTER TABLE " + m.table + " ADD COLUMN Mark INTEGER REFERENCES T_Missing (id) "
+                             "DEFERRABLE INITIALLY DEFERRED");
+                Sql::execute("ALTER TABLE " + m.table + " ALTER COLUMN Mark SET DEFAULT 1");
+            } else {
+                Sql::execute("ALTER TABLE " + m.table + " ADD COLUMN Mark INTEGER DEFAULT 1 REFERENCES T_Missing (id) "
+                             "DEFERRABLE INITIALLY DEFERRED");
+                Sql::execute("PRAGMA foreign_keys = ON");
+            }
+        }
         int listRows = -1;
         bool browsing = false;
         prompt.dialog([&](QDialog *d) {
