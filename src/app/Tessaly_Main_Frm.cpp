@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
@@ -390,7 +391,14 @@ void TForm_Main::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    m_mdi->closeAllSubWindows();
+    // A child that stays open (its save failed, the user's input is still in it) keeps the
+    // application open with it.
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (!sub->close()) {
+            e->ignore();
+            return;
+        }
+    }
     e->accept();
 }
 

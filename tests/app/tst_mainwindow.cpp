@@ -14,11 +14,14 @@
 #include "data/Sql.h"
 #include "platform/AppDirs.h"
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -129,6 +132,40 @@ private slots:
             QVERIFY(w.close());
         }
         Db::close();
+    }
+
+    // A window that keeps itself open (a save the user asked for failed) keeps the application
+    // open too, question or not; once it lets go the main window closes.
+    void closeWaitsForChildren_data()
+    {
+        QTest::addColumn<bool>("confirmExit");
+        QTest::newRow("no question") << false;
+        QTest::newRow("question answered OK") << true;
+    }
+    void closeWaitsForChildren()
+    {
+        QFETCH(bool, confirmExit);
+        TestDb db;
+        QVERIFY(db.ok());
+        struct Holder : QWidget {
+            bool hold = true;
+            void closeEvent(QCloseEvent *e) override { hold ? e->ignore() : e->accept(); }
+        };
+        ScriptedPrompt prompt;
+        TForm_Main w;
+        w.setConfirmExit(confirmExit);
+        auto *child = new Holder;
+        w.mdiArea()->addSubWindow(child)->setAttribute(Qt::WA_DeleteOnClose);
+        if (confirmExit)
+            prompt.form(true);
+        QVERIFY(!w.close());
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        child->hold = false;
+        if (confirmExit)
+            prompt.form(true);
+        QVERIFY(w.close());
+        QCOMPARE(prompt.texts(), confirmExit ? QStringList(2, QStringLiteral("确认退出系统？")) : QStringList());
+        QCOMPARE(prompt.unexpected, QStringList());
     }
 
     void abandonedFirstLoginEndsWithoutQuestion()
@@ -470,6 +507,23 @@ private slots:
         QVERIFY(!HasPrivilege(1));
         SetCurrentZhangHao(QStringLiteral("Admin"));
         QVERIFY(HasPrivilege(1));
+        SetCurrentZhangHao(QString());
+    }
+
+    // Accounts that differ only in case are separate users: each has its own privileges, and the
+    // login and the privilege test take the same row.
+    void hasPrivilegeOfTheLoginRow_data() { TestDb::addBackends(); }
+    void hasPrivilegeOfTheLoginRow()
+    {
+        TESSALY_OPEN_DB(db);
+        addUser(2, QStringLiteral("admin"), QString(), 0, {2});
+        const struct { const char *account; bool has1, has2; } cases[] = {
+            {"Admin", true, true}, {"admin", false, true}, {"ADMIN", true, true}, {"nobody", false, false}};
+        for (const auto &c : cases) {
+            SetCurrentZhangHao(QString::fromLatin1(c.account));
+            QVERIFY2(HasPrivilege(1) == c.has1, c.account);
+            QVERIFY2(HasPrivilege(2) == c.has2, c.account);
+        }
         SetCurrentZhangHao(QString());
     }
 
