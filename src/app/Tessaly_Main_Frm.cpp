@@ -340,7 +340,11 @@ bool TForm_Main::startUp()
     }
     if (connected)
         return true;
-    WriteDailyLog(S("无法连接数据库！"));
+    try {
+        WriteDailyLog(S("无法连接数据库！"));
+    } catch (const SilentAbort &) {
+        // the log has shown its own box; the connection failure is still told and handled
+    }
     SystemMessageBox(S("无法连接数据库！"), S("Tessaly"));
     return offerWizard();
 }

@@ -233,6 +233,24 @@ private slots:
         }
     }
 
+    // A daily log that cannot be written shows its own box; the start-up still ends cleanly.
+    void connectionFailureWithBrokenLog()
+    {
+        QTemporaryDir dir;
+        AppDirs::setBase(dir.path());
+        QFile f(dir.filePath(QStringLiteral("ConfigParam.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[DataBaseConnect]\r\nDatabaseType=0\r\nDatabasePath=/nonexistent/x.db\r\n");
+        f.close();
+        // A folder where today's log file would go.
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("log/TessalyLog") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                                           + QStringLiteral(".txt"))));
+        ScriptedPrompt prompt;
+        TForm_Main w;
+        QVERIFY(!w.startUp());
+        QCOMPARE(prompt.texts(), (QStringList{QStringLiteral("写日志文件出错！"), QStringLiteral("无法连接数据库！")}));
+    }
+
     void attempts_data()
     {
         QTest::addColumn<QStringList>("passwords");   // "~x": press on the suspended account
