@@ -5,6 +5,7 @@
 #include "core/Scramble.h"
 #include "data/Sql.h"
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,6 +35,9 @@ TLogin_Form::TLogin_Form(QWidget *parent) : QDialog(parent)
     m_user->setEditable(true);
     m_user->setMaxVisibleItems(20);
     m_user->setInsertPolicy(QComboBox::NoInsert);
+    // The account is taken as typed: without this, leaving the box replaces "admin" by the listed
+    // "Admin" (and a case variant of another account by that account).
+    m_user->completer()->setCaseSensitivity(Qt::CaseSensitive);
     m_user->setMinimumWidth(160);
     lUser->setBuddy(m_user);
 

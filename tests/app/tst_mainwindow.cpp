@@ -302,6 +302,35 @@ private slots:
                 QCOMPARE(c.formKind, 1);
     }
 
+    // The account stays as typed: leaving the account box does not swap in a listed account that
+    // differs only in case.
+    void typedAccountKeepsItsCase()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedPrompt prompt;
+        QString typed;
+        prompt.dialog([&](QDialog *d) {
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(QDialog::Rejected);
+            auto *user = d->findChild<QComboBox *>(QStringLiteral("cxLCB_UserName"));
+            auto *password = d->findChild<QLineEdit *>(QStringLiteral("cxMaskEdit_Password"));
+            user->setFocus();
+            QTest::keyClicks(user, QStringLiteral("admin"));
+            QTest::keyClick(user, Qt::Key_Tab);
+            typed = user->currentText();
+            if (QApplication::focusWidget() == password)
+                QTest::keyClick(password, Qt::Key_Return);
+            return d->result();
+        });
+        TForm_Main w;
+        QVERIFY(w.ShowLogin());
+        QCOMPARE(typed, QStringLiteral("admin"));
+        QCOMPARE(w.CurrentZhangHao(), QStringLiteral("admin"));
+        QVERIFY(!enabled(w, QStringLiteral("N_XiTongGuanLi")));
+    }
+
     void menuStates_data()
     {
         TestDb::addBackends();
