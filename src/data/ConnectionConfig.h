@@ -19,8 +19,8 @@ extern int WakeNumsValue;
 QString ConfigFilePath();            // base folder + ConfigParam.ini
 QString DefaultSqlitePath();         // base folder + Data/tessaly.db
 
-// Reads ConfigParam.ini into the globals and the connection spec. False when the file holds no
-// usable settings (DatabaseType blank, not a number, or an unknown kind).
+// Reads ConfigParam.ini into the globals and the connection spec. False when DatabaseType is blank
+// or not a number; an unknown kind returns true with an empty connection string.
 bool BuildConnectionString(ConnectionSpec *spec = nullptr);
 
 // Opens the main connection from ConfigParam.ini; false (nothing shown, nothing logged) on failure.
