@@ -1,4 +1,5 @@
 #include "common/Sys_Functions.h"
+#include "core/Gbk.h"
 #include "common/Unit_Form_ShowMessage.h"
 #include "common/Unit_MessageBox.h"
 #include "core/TextRules.h"
@@ -131,8 +132,9 @@ void WriteLogFile(const QString &message, const QString &stem)
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                             + QLatin1Char('\t') + text + QLatin1Char('\n')).toUtf8();
+    // The log is an "ANSI" file: GBK, as the older copies of the program wrote it.
+    const QByteArray line = toGbk(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                  + QLatin1Char('\t') + text + QLatin1Char('\n'));
     QFile f(folder + stem + QStringLiteral(".txt"));
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
     f.close();

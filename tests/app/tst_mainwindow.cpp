@@ -1,4 +1,5 @@
 #include "ScriptedPrompt.h"
+#include "core/Gbk.h"
 #include "TestDb.h"
 #include "admin/ABOUT_Frm.h"
 #include "admin/Login_Frm.h"
@@ -224,7 +225,7 @@ private slots:
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("无法连接数据库！")});
         QFile log(dir.filePath(QStringLiteral("log/TessalyLog") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString logged = QString::fromUtf8(log.readAll());
+        const QString logged = fromGbk(log.readAll());
         QVERIFY(logged.contains(QStringLiteral("无法连接数据库！")));
         for (const QString &secret : secrets) {
             QVERIFY2(!logged.contains(secret), qPrintable(secret));

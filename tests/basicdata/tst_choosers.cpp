@@ -1,4 +1,5 @@
 #include "ScriptedPrompt.h"
+#include "core/Gbk.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
 #include "basicdata/Add_Choose_SheBeiMingCheng_Frm.h"
@@ -94,7 +95,7 @@ QStringList namesOf(DataSet *ds, const QString &field)
 QString logText()
 {
     QFile f(QDir(AppDirs::base()).filePath("log/TessalyLog" + QDate::currentDate().toString("yyyyMMdd") + ".txt"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? fromGbk(f.readAll()) : QString();
 }
 
 void seedCategories()

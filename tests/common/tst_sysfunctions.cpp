@@ -1,4 +1,5 @@
 #include "support/ScriptedPrompt.h"
+#include "core/Gbk.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Unit_Form_ShowMessage.h"
@@ -69,7 +70,7 @@ QStringList logLines()
     QFile f(todaysLog());
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return fromGbk(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool writeFile(const QString &path, const QByteArray &data = "x")
@@ -307,6 +308,9 @@ private slots:
         const auto m1 = re.match(lines[0]), m2 = re.match(lines[1]);
         QVERIFY2(m1.hasMatch(), qPrintable(lines[0]));
         QCOMPARE(m1.captured(2), QStringLiteral("无法连接数据库！"));
+        // written in the old code page, as an "ANSI" file
+        QVERIFY(readFile(todaysLog()).contains(toGbk(QStringLiteral("\t无法连接数据库！\n"))));
+        QVERIFY(!readFile(todaysLog()).contains(QStringLiteral("无法").toUtf8()));
         const QDateTime at = QDateTime::fromString(m1.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(at >= before && at <= QDateTime::currentDateTime().addSecs(1));
         // a message with line breaks stays one entry

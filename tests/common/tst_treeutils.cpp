@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "core/Gbk.h"
 #include "common/TreeUtils.h"
 #include "data/Sql.h"
 #include <QDate>
@@ -120,7 +121,7 @@ QString dailyLog(const TestDb &db)
 {
     QFile f(db.baseDir() + QStringLiteral("/log/TessalyLog") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
             + QStringLiteral(".txt"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? fromGbk(f.readAll()) : QString();
 }
 
 // Rows of the backend column crossed with the two trees.
