@@ -120,13 +120,13 @@ const KindInfo &kindInfo(int kind)
     static const QStringList accessory = {QStringLiteral("报废"), QStringLiteral("待报废"), QStringLiteral("丢失"),
                                           QStringLiteral("无需再检定")};
     static const KindInfo k[KindCount] = {
-        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("SheBeiBianHao"),
+        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("SheBeiBianHao NULLS FIRST"),
          QStringLiteral("BianHao"), 0, instrument},
-        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiHeChaRiQi"), QStringLiteral("SheBeiBianHao"),
+        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiHeChaRiQi"), QStringLiteral("SheBeiBianHao NULLS FIRST"),
          QStringLiteral("BianHao"), 4, instrument},
-        {QStringLiteral("v_FuJian"), QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("SheBeiBianHao, XuHao"),
+        {QStringLiteral("v_FuJian"), QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("SheBeiBianHao NULLS FIRST, XuHao"),
          QStringLiteral("SBBH"), 6, accessory},
-        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiBaoYangRiQi"), QStringLiteral("SheBeiBianHao"),
+        {QStringLiteral("v_YiQiSheBei"), QStringLiteral("XiaCiBaoYangRiQi"), QStringLiteral("SheBeiBianHao NULLS FIRST"),
          QStringLiteral("BianHao"), 3, instrument},
     };
     if (kind < 0 || kind >= KindCount)

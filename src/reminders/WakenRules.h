@@ -16,7 +16,7 @@ inline constexpr int DefaultDays = 30;
 struct KindInfo {
     QString view;            // v_YiQiSheBei or v_FuJian
     QString dueColumn;       // the view's next-due column
-    QString orderBy;         // the list's order
+    QString orderBy;         // the list's order; NULL codes first on both back ends
     QString keyColumn;       // the instrument's key in the view (BianHao, or SBBH of an accessory)
     int registerPage;        // the register's detail page of the kind
     QStringList excludedStates;

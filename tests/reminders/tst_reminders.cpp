@@ -420,6 +420,10 @@ private slots:
         button(w, "btnSearch")->click();
         QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), QStringList({"YQ-001", "YQ-002"}));
         QCOMPARE(w->grid(0)->sortMarker(), DataGrid::SortMarker::None);
+        // An instrument without a code comes first on both back ends.
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET SheBeiBianHao = NULL WHERE BianHao = 2"));
+        button(w, "btnSearch")->click();
+        QCOMPARE(column(w->dataSet(0), "SheBeiBianHao"), QStringList({QString(), "YQ-001"}));
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
@@ -665,7 +669,7 @@ private slots:
             QTest::addRow("%s: state down", be) << b << "SheBeiZhuangTai" << 2 << desc << QStringList{"YQ-001", "YQ-003", "YQ-002"};
             QTest::addRow("%s: due date down", be) << b << "XiaCiJianDingRiQi" << 2 << desc << QStringList{"YQ-003", "YQ-002", "YQ-001"};
             QTest::addRow("%s: name up", be) << b << "SheBeiMingCheng" << 1 << asc << QStringList{"YQ-003", "YQ-001", "YQ-002"};
-            QTest::addRow("%s: no title button", be) << b << "XingHaoGuiGe" << 1 << QStringLiteral("SheBeiBianHao")
+            QTest::addRow("%s: no title button", be) << b << "XingHaoGuiGe" << 1 << QStringLiteral("SheBeiBianHao NULLS FIRST")
                                                      << QStringList{"YQ-001", "YQ-002", "YQ-003"};
         }
     }
