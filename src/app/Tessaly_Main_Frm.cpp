@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -396,9 +397,12 @@ void TForm_Main::closeEvent(QCloseEvent *e)
         return;
     }
     // A child that stays open (its save failed, the user's input is still in it) keeps the
-    // application open with it.
-    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
-        if (!sub->close()) {
+    // application open with it. Guarded pointers: closing one child may free another.
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        subs.append(sub);
+    for (const QPointer<QMdiSubWindow> &sub : subs) {
+        if (sub && !sub->close()) {
             e->ignore();
             return;
         }
