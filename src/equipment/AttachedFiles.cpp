@@ -236,13 +236,6 @@ constexpr int KindRole = Qt::UserRole + 1;
 
 // ---- functions
 
-void ClearAttachmentTemp()
-{
-    const QString dir = AppDirs::sub(QStringLiteral("temp"));
-    if (!dir.isEmpty())
-        ClearFolderTree(dir);
-}
-
 QString AttachmentExtension(const QString &fileName)
 {
     const QString bare = QFileInfo(fileName).fileName();
@@ -320,6 +313,7 @@ QString WriteAttachmentToTemp(int fileId, QWidget *parent)
     const QString dir = ForceAppSubDir(QStringLiteral("temp"));
     if (dir.isEmpty())
         throw SilentAbort();   // "建立文件夹失败！" was shown
+    ClearFolderTree(dir);
     QString path;
     runWithProgress(parent, S("正在打开附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
         QString name;

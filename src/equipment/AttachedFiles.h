@@ -15,11 +15,6 @@ enum AttachmentFileType { CalibrationFileType = 1, InstrumentFileType = 2 };
 
 // ---- what the register calls
 
-// Empties temp/ below the base folder, where opened attachments are written. The register calls
-// it each time it opens; until then every opened file stays, and a later file of the same name
-// is written beside it with a counter ("name (2).ext"), never over it.
-void ClearAttachmentTemp();
-
 // The modal list of the owner's files (add, open, delete). Callers: the instrument's button
 // 打开附件列表 (BianHao, InstrumentFileType, "仪器设备图片、附件") and a double-click on the
 // attachment column of the calibration grid (record BianHao, CalibrationFileType, "检定记录附件").
@@ -47,9 +42,10 @@ int DeleteInstrumentFiles(int instrumentKey, QSqlDatabase db = Db::main());
 // the worker's connection would wait for it (SQLite) and the row would not be part of it.
 int StoreAttachment(int catalogId, int fileType, const QString &path, const QString &fileName,
                     QWidget *parent = nullptr);
-// Writes the stored file into temp/ under a bare safe form of its stored name (no folders, no
-// "..", no control characters), with a counter when the name is taken, mode 0600 (never
-// executable). Returns the path, or empty when no row has the id. Throws std::runtime_error when
+// Empties temp/ (it holds the last opened file until the next opening; what cannot be deleted is
+// logged and left), then writes the stored file into it under a bare safe form of its stored name
+// (no folders, no "..", no control characters), with a counter when a file left behind holds the
+// name, never over it, mode 0600 (never executable). Returns the path, or empty when no row has the id. Throws std::runtime_error when
 // the file cannot be written, SilentAbort when temp/ cannot be made (the box was shown) or the
 // user cancelled.
 QString WriteAttachmentToTemp(int fileId, QWidget *parent = nullptr);

@@ -238,8 +238,6 @@ void OpenEquipmentRegister(TParaPack pack)
     }
     TForm_EquipmentCurtain *w = g_form.data();
     ShowMDIChild<TForm_EquipmentCurtain>(w, [&pack]() {
-        // Attachments opened from the last register are let go.
-        ClearAttachmentTemp();
         auto *f = new TForm_EquipmentCurtain;
         try {
             g_pack = pack;

@@ -39,6 +39,12 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
 bool executable(const QString &path)
 {
     return QFile::permissions(path) & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
@@ -114,34 +120,44 @@ private slots:
             QVERIFY(bare.endsWith(S(".pdf")));
     }
 
-    // Files opened in one session stay; a clash gets a counter, never an overwrite. Opening the
-    // register empties the folder.
-    void nameClashGetsNewName_data() { TestDb::addBackends(); }
-    void nameClashGetsNewName()
+    // Each opening empties temp/ first: it holds only the last opened file. Leftovers go, links
+    // are removed without being followed, and the new file never writes through a link.
+    void openingEmptiesTemp_data() { TestDb::addBackends(); }
+    void openingEmptiesTemp()
     {
         TESSALY_OPEN_DB(db);
         ScriptedPrompt prompt;
         insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "first");
         insertFile(2, 6, InstrumentFileType, S("报告.pdf"), "second");
+        const QString temp = db.baseDir() + S("/temp");
+        auto entries = [&] {
+            return QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        };
         QVERIFY(OpenAttachment(1));
-        QVERIFY(OpenAttachment(2));
-        QVERIFY(OpenAttachment(1));
-        QStringList names;
-        for (const auto &c : prompt.calls)
-            names << QFileInfo(c.text).fileName();
-        QCOMPARE(names, QStringList({S("报告.pdf"), S("报告 (2).pdf"), S("报告 (3).pdf")}));
-        QCOMPARE(readAll(prompt.calls[0].text), QByteArray("first"));
-        QCOMPARE(readAll(prompt.calls[1].text), QByteArray("second"));
+        QCOMPARE(entries(), QStringList({S("报告.pdf")}));
+        QCOMPARE(readAll(prompt.lastText()), QByteArray("first"));
 
-        // A link planted under the next name is not written through.
+        QVERIFY(QDir(temp).mkpath(S("sub/deeper")));
+        QVERIFY(QFile::copy(prompt.lastText(), temp + S("/sub/deeper/left.txt")));
+        QVERIFY(OpenAttachment(2));
+        QCOMPARE(entries(), QStringList({S("报告.pdf")}));
+        QCOMPARE(readAll(prompt.lastText()), QByteArray("second"));
+
+        // A link planted under the name (to a file and to a folder outside) is removed, not followed.
         const QString outside = db.baseDir() + S("/outside.txt");
-        QVERIFY(QFile::link(outside, db.baseDir() + S("/temp/报告 (4).pdf")));
-        QVERIFY(OpenAttachment(2));
-        QCOMPARE(QFileInfo(prompt.lastText()).fileName(), S("报告 (5).pdf"));
-        QVERIFY(!QFileInfo::exists(outside));
-
-        ClearAttachmentTemp();
-        QVERIFY(QDir(db.baseDir() + S("/temp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        QVERIFY(writeFile(outside, "keep"));
+        QVERIFY(QDir(db.baseDir()).mkpath(S("outdir")));
+        QVERIFY(writeFile(db.baseDir() + S("/outdir/inner.txt"), "keep"));
+        QVERIFY(QFile::remove(temp + S("/报告.pdf")));
+        QVERIFY(QFile::link(outside, temp + S("/报告.pdf")));
+        QVERIFY(QFile::link(db.baseDir() + S("/outdir"), temp + S("/dirlink")));
+        QVERIFY(OpenAttachment(1));
+        QCOMPARE(entries(), QStringList({S("报告.pdf")}));
+        QVERIFY(!QFileInfo(prompt.lastText()).isSymLink());
+        QCOMPARE(readAll(prompt.lastText()), QByteArray("first"));
+        QCOMPARE(readAll(outside), QByteArray("keep"));
+        QCOMPARE(readAll(db.baseDir() + S("/outdir/inner.txt")), QByteArray("keep"));
+        QVERIFY(prompt.unexpected.isEmpty());
     }
 
     // A calibration takes only its own FileType-1 files; the instrument helper takes its own files
