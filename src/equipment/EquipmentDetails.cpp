@@ -548,20 +548,25 @@ void TEquipmentDetails::postAll()
     }
 }
 
-void TEquipmentDetails::askSave()
+bool TEquipmentDetails::askSave()
 {
     if (m_lists.isEmpty())
-        return;
+        return true;
     for (const CloseQuestion &q : CloseQuestions) {
         DataSet *ds = dataSet(q.list);
         if (!ds->isOpen() || !ds->isEditing())
             continue;
-        if (m_mayEdit && ConfirmBox(S(q.text)))
+        if (m_mayEdit && ConfirmBox(S(q.text))) {
             guard(m_form, [&] { ds->post(); });
-        // Closing goes on: what was not saved is dropped, so nothing writes it later.
-        if (ds->isEditing())
-            ds->cancel();
+            // The user wants it kept: a refused save keeps the input, and the window with it.
+            if (ds->isEditing())
+                return false;
+            continue;
+        }
+        // Not to be saved: dropped, so nothing writes it later.
+        ds->cancel();
     }
+    return true;
 }
 
 void TEquipmentDetails::stampAndCheck(List l, DataSet &ds)

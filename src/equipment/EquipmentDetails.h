@@ -45,7 +45,9 @@ public:
     // Posts every list in edit or insert state, in the register's order; the first refusal stops.
     void postAll();
     // The close questions of the lists with unsaved input; OK posts, Cancel drops the input.
-    void askSave();
+    // False when a save the user asked for failed: that list keeps its input and the rest are
+    // not asked.
+    bool askSave();
     // Without privilege 202 every grid is read only and no row can be added or deleted.
     void applyPrivileges(bool mayEdit);
 

@@ -1512,10 +1512,9 @@ void TForm_EquipmentCurtain::PostDetailLists()
         m_detailLists->postAll();
 }
 
-void TForm_EquipmentCurtain::AskSaveDetailLists()
+bool TForm_EquipmentCurtain::AskSaveDetailLists()
 {
-    if (m_detailLists)
-        m_detailLists->askSave();
+    return !m_detailLists || m_detailLists->askSave();
 }
 
 void TForm_EquipmentCurtain::ApplyDetailPrivileges(bool mayEdit)
@@ -1709,8 +1708,7 @@ bool TForm_EquipmentCurtain::askSaveChanges()
         if (!saved)
             return false;   // the user wants it kept: the window stays with the input
     }
-    AskSaveDetailLists();
-    return true;
+    return AskSaveDetailLists();
 }
 
 void TForm_EquipmentCurtain::freeNow()

@@ -143,7 +143,7 @@ protected:
     virtual void BuildDetailTabs();
     virtual void RefreshDetailLists(int instrumentKey);
     virtual void PostDetailLists();
-    virtual void AskSaveDetailLists();
+    virtual bool AskSaveDetailLists();
     virtual void ApplyDetailPrivileges(bool mayEdit);
 
     void closeEvent(QCloseEvent *e) override;

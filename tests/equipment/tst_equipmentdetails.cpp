@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -157,6 +158,52 @@ private slots:
             QVERIFY(!r.value(4).isNull() && !sqlBool(r.value(4)));
         } else {
             QCOMPARE(r.value(0).toInt(), first);
+        }
+    }
+
+    // Closing with a new calibration row asks its list's question: Cancel drops the row, OK stores
+    // it, OK with a save the date rule refuses keeps the window open with the input.
+    void closeQuestion_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QDate>("typed");
+        QTest::addColumn<bool>("closes");
+        for (int b = 0; b < 2; ++b) {
+            const QByteArray be = b ? "postgres: " : "sqlite: ";
+            QTest::newRow(be + "cancel") << b << false << QDate(2023, 7, 1) << true;
+            QTest::newRow(be + "ok") << b << true << QDate(2023, 7, 1) << true;
+            QTest::newRow(be + "ok, refused") << b << true << QDate(2023, 6, 10) << false;
+        }
+    }
+    void closeQuestion()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QDate, typed);
+        QFETCH(bool, closes);
+        TESSALY_OPEN_DB(db);
+        oneInstrument(QStringLiteral("YQ-1"));
+        calibration(1, QDateTime(QDate(2023, 6, 10), QTime(0, 0)));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        QPointer<TForm_EquipmentCurtain> w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
+        click(w, "RzBt_DetailAdd");
+        QVERIFY(setCell(g, g->dataSet()->recNo(), "JianDingDanWei", S("省计量院")));
+        QVERIFY(setCell(g, g->dataSet()->recNo(), "JianDingRiQi", QDateTime(typed, QTime(0, 0))));
+        prompt.form(ok);
+        if (!closes)
+            prompt.form(true);   // the date rule's message
+        QCOMPARE(w->close(), closes);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.texts().value(0), S("检定记录数据已更改，是/否保存？"));
+        QCOMPARE(w.isNull(), closes);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_JianDingRiQi WHERE JianDingDanWei IS NOT NULL")),
+                 ok && closes ? 1 : 0);
+        if (!closes) {
+            QCOMPARE(g->dataSet()->state(), DataSet::Insert);
+            QCOMPARE(g->dataSet()->value(QStringLiteral("JianDingDanWei")).toString(), S("省计量院"));
         }
     }
 
