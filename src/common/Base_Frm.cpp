@@ -1,4 +1,5 @@
 #include "common/Base_Frm.h"
+#include <QCloseEvent>
 #include <QMdiSubWindow>
 
 TBase_Form::TBase_Form(QWidget *parent) : QDialog(parent)
@@ -23,4 +24,13 @@ void TBase_Form::reject()
     if (qobject_cast<QMdiSubWindow *>(parentWidget()))
         return;
     QDialog::reject();
+}
+
+void TBase_Form::closeEvent(QCloseEvent *e)
+{
+    if (qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        e->accept();
+        return;
+    }
+    QDialog::closeEvent(e);
 }

@@ -19,4 +19,7 @@ protected:
     // Esc in a window inside the MDI area would only hide it and leave an empty frame; there
     // it does nothing. Modal dialogs keep Esc as Cancel.
     void reject() override;
+    // Inside the MDI area the window closes with its subwindow (QDialog's close goes through
+    // reject(), which does nothing there).
+    void closeEvent(QCloseEvent *e) override;
 };

@@ -152,6 +152,46 @@ private slots:
         SetMdiArea(nullptr);
     }
 
+    // A shown MDI child closes with its subwindow, and a main window closing closes it too.
+    void mdiChildCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << QStringLiteral("close box");
+        QTest::newRow("关闭") << QStringLiteral("SpBt_Close");
+        QTest::newRow("plain window") << QStringLiteral("plain");
+    }
+    void mdiChildCloses()
+    {
+        QFETCH(QString, how);
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedPrompt prompt;
+        QMdiArea area;
+        area.show();
+        SetMdiArea(&area);
+        QPointer<QWidget> child;
+        if (how == QLatin1String("plain")) {
+            TBase_Form *w = nullptr;
+            QVERIFY(ShowMDIChild<TBase_Form>(w));
+            child = w;
+        } else {
+            DeptEditor *e = nullptr;
+            QVERIFY(ShowMDIChild<DeptEditor>(e));
+            child = e;
+        }
+        QVERIFY(child->isVisible());
+        QPointer<QMdiSubWindow> sub = area.subWindowList().first();
+        if (how == QLatin1String("SpBt_Close"))
+            static_cast<DeptEditor *>(child.data())->click("SpBt_Close");
+        else
+            QVERIFY(sub->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sub.isNull());
+        QVERIFY(child.isNull());
+        QCOMPARE(prompt.calls.size(), 0);
+        SetMdiArea(nullptr);
+    }
+
     void queryIdNo_data() { TestDb::addBackends(); }
     void queryIdNo()
     {
