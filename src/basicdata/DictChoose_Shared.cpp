@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,15 @@ void showColumns(DataGrid *grid, DataSet *ds, const Columns &columns)
         ds->setFieldCaption(c.first, c.second);
     }
     grid->setColumns(fields);
+    // The name (first column) takes the width the other columns leave, so that long names are
+    // read whole; the mode is set again whenever the sections are made anew.
+    QHeaderView *header = grid->view()->horizontalHeader();
+    auto stretchName = [header] {
+        if (header->count() > 0)
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+    };
+    stretchName();
+    QObject::connect(header, &QHeaderView::sectionCountChanged, header, stretchName);
 }
 }
 

@@ -213,6 +213,48 @@ private slots:
         QCOMPARE(prompt.pending(), 0);
     }
 
+    // The name column takes the width the other columns leave, also after a search reads the list again.
+    void nameColumnFills_data()
+    {
+        QTest::addColumn<int>("member");
+        for (int m = 0; m < members().size(); ++m)
+            QTest::newRow(qPrintable(members()[m].tag)) << m;
+    }
+    void nameColumnFills()
+    {
+        QFETCH(int, member);
+        const Member &m = members()[member];
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedPrompt prompt;
+        seedCategories();
+        insertName(m, "甲");
+        QList<QPair<int, int>> seen;   // name column width, viewport width less the other columns
+        prompt.dialog([&](QDialog *d) {
+            QTableView *view = d->findChild<DataGrid *>(m.gridName)->view();
+            auto measure = [&] {
+                QApplication::processEvents();
+                int rest = view->viewport()->width();
+                for (int c = 1; c < view->model()->columnCount(); ++c)
+                    rest -= view->columnWidth(c);
+                seen << qMakePair(view->columnWidth(0), rest);
+            };
+            measure();
+            QLineEdit *search = d->findChild<QLineEdit *>("RzEd_DingWei");
+            if (!search)
+                search = d->findChild<QLineEdit *>("Edit_MC");
+            search->setText("甲");
+            measure();
+            return int(QDialog::Rejected);
+        });
+        m.open();
+        QCOMPARE(seen.size(), 2);
+        for (const auto &s : seen) {
+            QVERIFY2(s.first > 300, qPrintable(QString::number(s.first)));
+            QCOMPARE(s.first, s.second);
+        }
+    }
+
     // Search: anywhere in the name or the search column, without regard to case, wildcards taken literally.
     void filter_data()
     {
