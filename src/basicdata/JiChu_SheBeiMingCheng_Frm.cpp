@@ -49,16 +49,19 @@ TJiChu_SheBeiMingCheng_Form::TJiChu_SheBeiMingCheng_Form(QWidget *parent) : TBas
     m_split->setObjectName(QStringLiteral("RzSplitter"));
     layout->addWidget(m_split);
 
-    // Left: the toolbar with the tree commands and the tree.
+    // The toolbar with the tree commands runs across the top: in the 231-pixel tree pane only
+    // two of its four commands would fit.
+    m_toolBar = new QToolBar(QStringLiteral("工具条"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar_Catalog"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->insertWidget(0, m_toolBar);
+
+    // Left: the tree.
     auto *left = new QWidget(m_split);
     left->setObjectName(QStringLiteral("Panel_Left"));
     auto *ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
-    m_toolBar = new QToolBar(QStringLiteral("工具条"), left);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar_Catalog"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ll->addWidget(m_toolBar);
 
     m_tree = new QTreeWidget(left);
     m_tree->setObjectName(QStringLiteral("RzTv_Catalog"));

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -151,6 +152,30 @@ private slots:
         QVERIFY(Openers::run("TJiChu_SheBeiMingCheng_Form", nullptr));
         QCOMPARE(o.area.subWindowList().size(), 1);
         QCOMPARE(prompt.calls.size(), 0);
+    }
+
+    // At the window's smallest size the toolbar shows all four tree commands, none behind its
+    // extension button.
+    void toolbarShowsAllCommands()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedPrompt prompt;
+        Opened o;
+        QVERIFY(o.w);
+        o.area.resize(o.w->minimumSize() + QSize(4, 30));
+        o.area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o.area));
+        auto *bar = o.w->findChild<QToolBar *>("ToolBar_Catalog");
+        QVERIFY(bar);
+        QCOMPARE(bar->windowTitle(), "工具条");
+        QStringList shown;
+        for (QAction *a : bar->actions()) {
+            QWidget *b = bar->widgetForAction(a);
+            if (b && b->isVisible() && bar->rect().contains(b->geometry()))
+                shown << a->text();
+        }
+        QCOMPARE(shown, QStringList({"添加分类(&A)", "添加子分类(&S)", "删除分类(&D)", "重命名分类"}));
     }
 
     void emptyCatalogue_data() { TestDb::addBackends(); }
