@@ -267,6 +267,7 @@ TForm_EquipmentCurtain::TForm_EquipmentCurtain(QWidget *parent) : QWidget(parent
     setObjectName(QStringLiteral("TForm_EquipmentCurtain"));
     setWindowTitle(S("仪器设备台帐"));
     setMinimumSize(1024, 600);
+    setProperty(MdiMaximizedProperty, true);
     QFont f = font();
     f.setFamilies({S("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
     f.setPixelSize(13);

@@ -932,6 +932,27 @@ private slots:
         SetMdiArea(nullptr);
     }
 
+    // The register opens maximised in the main window's area, also when no other window is open.
+    void opensMaximised()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        QMdiArea area;
+        SetMdiArea(&area);
+        area.resize(1200, 800);
+        area.show();
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        QVERIFY(sub->isMaximized());
+        QVERIFY(prompt.calls.isEmpty());
+        w->freeNow();
+        SetMdiArea(nullptr);
+    }
+
     // A chooser's name goes into the record, and the list shows what was added in the chooser.
     void chooser_data() { TestDb::addBackends(); }
     void chooser()
