@@ -595,6 +595,7 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     memo->setObjectName(QStringLiteral("DBM_BeiZhu"));
     m_editors.insert(QStringLiteral("beizhu"), memo);
     memo->setMinimumHeight(48);
+    memo->setTabChangesFocus(true);   // Tab walks on through the record page
     put(rg, r, 0, "备注", memo, 3);
     rg->setRowStretch(r, 1);
 

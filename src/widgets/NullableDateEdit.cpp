@@ -1,5 +1,6 @@
 #include "widgets/NullableDateEdit.h"
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,6 +80,17 @@ void NullableDateEdit::startFromToday()
 
 bool NullableDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_edit && event->type() == QEvent::KeyPress && isNull()) {
+        // The blank editor has no sections to step through and would keep Tab for ever: the key
+        // goes to this widget instead, so it moves on to the next field (or the next grid cell).
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)
+            && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
+            QCoreApplication::sendEvent(this, &copy);
+            return true;
+        }
+    }
     if (watched != m_edit || m_edit->isReadOnly() || !m_edit->isEnabled())
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {

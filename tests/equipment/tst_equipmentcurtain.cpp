@@ -849,6 +849,130 @@ private slots:
         QCOMPARE(w->currentInstrumentKey(), 1);
     }
 
+    // Tab walks the record page in reading order, each group row by row from left to right, and
+    // Shift+Tab walks it back; blank date boxes and the remarks box let the focus go on.
+    void recordPageTabOrder_data()
+    {
+        TestDb::addBackends<int>("key", {{"Tab", int(Qt::Key_Tab)}, {"Shift+Tab", int(Qt::Key_Backtab)}});
+    }
+    void recordPageTabOrder()
+    {
+        QFETCH(int, key);
+        TESSALY_OPEN_DB(db);
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(activate(w));
+        QStringList order = QStringLiteral(
+            "DBE_SheBeiBianHao DBE_GuZiBianHao DBCB_SheBeiMingCheng Bt_Choose_SheBeiMingCheng DBE_XingHaoGuiGe DBCB_JingDu "
+            "DBCB_SheBeiPinPai Bt_Choose_SheBeiPinPai DBCB_SheBeiDengJi DBE_CunFanWeiZi Bt_Choose_CunFanWeiZi DBCB_CatalogID "
+            "DBCB_PeiShuDanWei DBCB_BaoYangFangShi DBE_DanJia DBDE_GouRuRiQi DBE_ChuChangBianHao DBDE_ShengChanRiQi "
+            "DBCB_SheBeiZhuangTai DBCB_ShengChanChangJia Bt_Choose_ShengChanChangJia DBE_JiBie DBDE_QiYouRiQi DBE_LiangCheng "
+            "DBE_BaoGuanRen DBCB_JieYongRen DBDE_JieYongRiQi DBCB_SuoYongWeiZhi Bt_Choose_SuoYongWeiZhi DBCB_ShiYouBuMen "
+            "DBCB_JingXiaoShang Bt_Choose_JingXiaoShang DBE_JingXiaoShangTel DBE_ShuLiang DBCB_JiLiangLeiBie DBE_ZeRenRen "
+            "DBE_JianKangZhuangKuang DBE_SheBeiWuCha DBE_ChuChangRiQiStr DBE_GouMaiRiQiStr DBE_QiYouRiQiStr DBChk_JiLiang "
+            "DBChk_IsNoInfoCar RzBt_Attachments "
+            "Edit_JieYongBuMen Edit_JieYongRiQi Edit_JieYongRen Edit_JieYongLinkmanTel Edit_JianDingRiQi Edit_JianDingDanWei "
+            "Edit_JianDingJieGuo Edit_JianDingJieLun Edit_JianDingRen DBE_JianDingZhouQi Edit_XiaCiJianDingRiQi "
+            "DBE_BaoYangZhouQi Edit_XiaCiBaoYangRiQi DBE_HeChaZhouQi Edit_XiaCiHeChaRiQi DBCB_JianDingYaoQiu "
+            "DBE_ZheJiuNianXian DBCB_JianDingDanWei Bt_Choose_JianDingDanWei DBE_JianDingFeiYong DBE_JianDingRiQi "
+            "DBE_XiaCiJianDingRiQi DBDE_ZhiXingRiQi DBE_JianDingJieLun Edit_Locate RzBt_Locate DBM_BeiZhu")
+                                .split(QLatin1Char(' '));
+        if (key == Qt::Key_Backtab)
+            std::reverse(order.begin(), order.end());
+        child(w, order.first())->setFocus();
+        QStringList walked{focusedName()};
+        for (int i = 1; i < order.size(); ++i) {
+            pressKey(Qt::Key(key));
+            walked << focusedName();
+        }
+        QCOMPARE(walked, order);
+        if (key == Qt::Key_Tab) {
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(focusedName(), QStringLiteral("RzBt_DetailAdd"));
+        }
+        QVERIFY(!w->recordEditing());
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+    }
+
+    // The list is walked with the arrow keys; the record follows the current row.
+    void listArrowKeys_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("code");
+        const QList<std::pair<const char *, const char *>> rows = {{"D", "A-2"}, {"DD", "A-3"}, {"DDU", "A-2"}, {"U", "A-1"}};
+        for (int b : {int(TestDb::Sqlite), int(TestDb::Postgres)})
+            for (const auto &[keys, code] : rows)
+                QTest::newRow(qPrintable(QString::fromLatin1(b ? "postgres: " : "sqlite: ") + QLatin1String(keys)))
+                    << b << QString::fromLatin1(keys) << QString::fromLatin1(code);
+    }
+    void listArrowKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, code);
+        TESSALY_OPEN_DB(db);
+        oneInstrument(QStringLiteral("A-1"));
+        instrument(2, 1, QStringLiteral("A-2"));
+        instrument(3, 1, QStringLiteral("A-3"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(activate(w));
+        w->RzPageControl()->setCurrentIndex(1);
+        w->DBG_List()->view()->setFocus();
+        for (QChar k : keys)
+            pressKey(k == QLatin1Char('D') ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(w->ADOD_EquipmentCurtain()->value(QStringLiteral("SheBeiBianHao")).toString(), code);
+        QCOMPARE(child<QLineEdit>(w, "DBE_SheBeiBianHao")->text(), code);
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+    }
+
+    // F2 on the tree opens the selected category's label for renaming: Enter stores the new
+    // name, Esc keeps the old one; the root is not renamed.
+    void renameKey_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("node");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");
+        for (int b : {int(TestDb::Sqlite), int(TestDb::Postgres)}) {
+            const QString be = QString::fromLatin1(b ? "postgres: " : "sqlite: ");
+            QTest::newRow(qPrintable(be + "Enter")) << b << 1 << int(Qt::Key_Return) << QStringLiteral("电工");
+            QTest::newRow(qPrintable(be + "Esc")) << b << 1 << int(Qt::Key_Escape) << QStringLiteral("电学");
+            QTest::newRow(qPrintable(be + "root")) << b << 0 << 0 << QStringLiteral("电学");
+        }
+    }
+    void renameKey()
+    {
+        QFETCH(int, node);
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        TESSALY_OPEN_DB(db);
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(activate(w));
+        selectNode(w, node);
+        w->RzTv_Catalog()->setFocus();
+        pressKey(Qt::Key_F2);
+        auto *editor = w->RzTv_Catalog()->viewport()->findChild<QLineEdit *>();
+        QCOMPARE(editor && editor->hasFocus(), node != 0);
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QInputMethodEvent typed;
+            typed.setCommitString(QStringLiteral("电工"));
+            QCoreApplication::sendEvent(editor, &typed);
+            pressKey(Qt::Key(key));
+        }
+        QTRY_COMPARE(Sql::scalar(QStringLiteral("SELECT Name FROM J_YiQiType WHERE ID = 1")).toString(), stored);
+        QTRY_COMPARE(w->RzTv_Catalog()->currentItem()->text(0), node ? stored : QStringLiteral("仪器类别"));
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+    }
+
     // Delete in the borrower box empties the borrower; a dictionary change reloads its list.
     void borrowerAndLookups_data() { TestDb::addBackends(); }
     void borrowerAndLookups()

@@ -2,6 +2,7 @@
 // Driving the windows as the user does: controls found by objectName, typing, grid cells.
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -51,4 +52,38 @@ inline void doubleClickCell(DataGrid *g, int row, const char *field)
     const QRect r = v->visualRect(g->model()->index(row, g->model()->columnOf(QString::fromLatin1(field))));
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+// Shows a window and makes it the active one, so that keys and focus act as for the user.
+inline bool activate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    // Not qWaitForWindowActive: a dialog over an active window counts as active before it is.
+    return QTest::qWaitFor([w] { return QApplication::activeWindow() == w->window(); });
+}
+
+// The named control that has the keyboard focus; the unnamed or inner parts of a control (the
+// edit of a combo box, a grid's view, a date box's editor) stand for the control itself.
+inline QString focusedName()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        const QString n = w->objectName();
+        if (!n.isEmpty() && !n.startsWith(QLatin1String("qt_")) && n != QLatin1String("GridView")
+            && n != QLatin1String("dateEdit"))
+            return n;
+    }
+    return QString();
+}
+
+// Presses a key where the focus is; Shift+Tab as Backtab, as the keyboard sends it.
+inline void pressKey(Qt::Key key)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return;
+    if (key == Qt::Key_Backtab)
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    else
+        QTest::keyClick(w, key);
 }
