@@ -54,6 +54,8 @@ void TAdd_Base_Form::build(bool basal)
         m_content->setObjectName(QStringLiteral("Detail_Content"));
         m_pages->addTab(m_content, QStringLiteral("详细信息"));
         m_pages->tabBar()->hide();
+        // The hidden tab would still be a Tab stop, where Tab gets stuck at the end of the chain.
+        m_pages->tabBar()->setFocusPolicy(Qt::NoFocus);
         cl->addWidget(m_pages, 1);
     }
     auto *grid = new QGridLayout;
@@ -82,6 +84,7 @@ void TAdd_Base_Form::build(bool basal)
     m_cancel->setObjectName(QStringLiteral("RzBt_Cancel"));
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
+    m_ok->setDefault(true);   // Enter in a box saves the entry
     strip->addWidget(m_ok);
     strip->addWidget(m_cancel);
     outer->addLayout(strip);
@@ -107,6 +110,15 @@ void TAdd_Base_Form::FormCreate()
 void TAdd_Base_Form::showEvent(QShowEvent *e)
 {
     TBase_Form::showEvent(e);
+    // The buttons are made before the editors that derived dialogs add: Tab reaches them last.
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (m_content->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
+            last = w;
+    if (last) {
+        setTabOrder(last, m_ok);
+        setTabOrder(m_ok, m_cancel);
+    }
     m_name->setFocus();
 }
 

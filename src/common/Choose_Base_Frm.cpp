@@ -83,6 +83,8 @@ QLineEdit *ChooserLayout::addSearchBox(const QString &labelName, const QString &
     box->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; }").arg(TBase_Form::colorFromBgr(TBase_Form::GridColor).name()));
     lab->setBuddy(box);
+    if (m_boxes == 0)
+        box->setFocus();   // the chooser opens ready for the search text
     m_top->insertWidget(m_boxes++, lab);
     m_top->insertWidget(m_boxes++, box);
     if (label)

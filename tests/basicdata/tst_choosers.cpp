@@ -414,6 +414,94 @@ private slots:
         QCOMPARE(rows(m.table), 1);
     }
 
+    // By keyboard alone. The chooser opens in its (first) search box, Tab goes on to 增 加, and
+    // Space there opens the quick-add: it opens in its name box, Tab walks its editors and then
+    // 保存 and 取消, Enter saves, Esc asks about unsaved input. Back in the chooser the arrows walk
+    // the list and Enter chooses; a search then Enter chooses the match; Esc chooses nothing.
+    void keyboard_data() { addMemberRows(); }
+    void keyboard()
+    {
+        QFETCH(int, member);
+        const Member &m = members()[member];
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        seedCategories();
+        insertName(m, "Alpha");
+        insertName(m, "Beta");
+        QStringList opened, walked;
+        bool savedOnEnter = false;
+        int escResult = -1;
+        prompt.dialog([&](QDialog *d) {
+            if (!activate(d))
+                return -1;
+            opened << focusedName();
+            while (opened.last() != "RzBitB_Add" && opened.size() < 4) {
+                pressKey(Qt::Key_Tab);
+                opened << focusedName();
+            }
+            pressKey(Qt::Key_Space);
+            // Back from the quick-add its row is the current one, the last: Up steps to Beta.
+            if (!activate(d))
+                return -1;
+            child<DataGrid>(d, m.gridName)->view()->setFocus();
+            pressKey(Qt::Key_Up);
+            pressKey(Qt::Key_Return);
+            return d->isVisible() ? -1 : d->result();
+        });
+        prompt.dialog([&](QDialog *d) {
+            if (!activate(d))
+                return -1;
+            walked << focusedName();
+            do {
+                pressKey(Qt::Key_Tab);
+                walked << focusedName();
+            } while (walked.last() != "cxDBTxt_Name" && walked.size() < 6);
+            QTest::keyClicks(QApplication::focusWidget(), "Gamma");
+            pressKey(Qt::Key_Return);
+            auto *name = child<QLineEdit>(d, "cxDBTxt_Name");
+            savedOnEnter = d->isVisible() && name->text().isEmpty() && name->hasFocus();
+            QTest::keyClicks(name, "Delta");
+            prompt.button(QMessageBox::No);
+            pressKey(Qt::Key_Escape);
+            return d->isVisible() ? -1 : d->result();
+        });
+        QCOMPARE(m.open(), QStringLiteral("Beta"));
+        prompt.dialog([&](QDialog *d) {
+            if (!activate(d))
+                return -1;
+            QTest::keyClicks(QApplication::focusWidget(), "Alp");
+            pressKey(Qt::Key_Return);
+            return d->isVisible() ? -1 : d->result();
+        });
+        prompt.dialog([&](QDialog *d) {
+            if (!activate(d))
+                return -1;
+            pressKey(Qt::Key_Escape);
+            escResult = d->isVisible() ? -1 : d->result();
+            return escResult;
+        });
+        QCOMPARE(m.open(), QStringLiteral("Alpha"));
+        QCOMPARE(m.open(), QString());
+        QCOMPARE(escResult, int(QDialog::Rejected));
+        const bool twoBoxes = m.tag == "calibration" || m.tag == "name";
+        QCOMPARE(opened, twoBoxes ? QStringList({"Edit_MC", "Ed_Query", "RzBitB_Add"})
+                                  : QStringList({"RzEd_DingWei", "RzBitB_Add"}));
+        QStringList dialogOrder{"cxDBTxt_Name"};
+        if (m.tag == "dealer" || m.tag == "maker")
+            dialogOrder << "cxDBTxt_BianHao";
+        dialogOrder << "RzBt_Ok" << "RzBt_Cancel";
+        if (m.tag == "name")
+            dialogOrder << "dxDBLTV_YiQiType";   // above the name, the first of the cycle
+        dialogOrder << "cxDBTxt_Name";
+        QCOMPARE(walked, dialogOrder);
+        QVERIFY(savedOnEnter);
+        QCOMPARE(prompt.texts(), QStringList{"数据已更改，是否保存？"});
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.pending(), 0);
+        QCOMPARE(rows(m.table, m.nameCol + " = 'Gamma'"), 1);
+        QCOMPARE(rows(m.table, m.nameCol + " = 'Delta'"), 0);
+    }
+
     // The instrument-name dialog keeps the chosen category (a child or a parent) between entries.
     void categoryKept_data() { TestDb::addBackends(); }
     void categoryKept()
