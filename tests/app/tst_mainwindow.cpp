@@ -1,6 +1,7 @@
 #include "ScriptedPrompt.h"
 #include "core/Gbk.h"
 #include "TestDb.h"
+#include "WidgetDriver.h"
 #include "admin/ABOUT_Frm.h"
 #include "admin/Login_Frm.h"
 #include "admin/Sys_UIConfigure_Frm.h"
@@ -330,6 +331,55 @@ private slots:
         QCOMPARE(typed, QStringLiteral("admin"));
         QCOMPARE(w.CurrentZhangHao(), QStringLiteral("admin"));
         QVERIFY(!enabled(w, QStringLiteral("N_XiTongGuanLi")));
+    }
+
+    // The login dialog opens in the account box; Enter in the password box logs in, Enter in the
+    // account box does nothing, Esc abandons.
+    void loginKeys_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("stillOpen");
+        for (int b : {int(TestDb::Sqlite), int(TestDb::Postgres)}) {
+            const QString be = QString::fromLatin1(b ? "postgres: " : "sqlite: ");
+            QTest::newRow(qPrintable(be + "Enter in the password")) << b << "cxMaskEdit_Password" << int(Qt::Key_Return) << true << false;
+            QTest::newRow(qPrintable(be + "keypad Enter in the password")) << b << "cxMaskEdit_Password" << int(Qt::Key_Enter) << true << false;
+            QTest::newRow(qPrintable(be + "Enter in the account")) << b << "cxLCB_UserName" << int(Qt::Key_Return) << false << true;
+            QTest::newRow(qPrintable(be + "Esc in the account")) << b << "cxLCB_UserName" << int(Qt::Key_Escape) << false << false;
+        }
+    }
+    void loginKeys()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, stillOpen);
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QString());
+        ScriptedPrompt prompt;
+        QString first;
+        bool open = false;
+        prompt.dialog([&](QDialog *d) {
+            if (!activate(d))
+                return -1;
+            first = focusedName();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Admin"));
+            if (box == QLatin1String("cxMaskEdit_Password"))
+                pressKey(Qt::Key_Tab);
+            if (focusedName() != box)
+                return -1;
+            pressKey(Qt::Key(key));
+            open = d->isVisible();
+            return open ? int(QDialog::Rejected) : d->result();
+        });
+        TForm_Main w;
+        QCOMPARE(w.ShowLogin(), loggedIn);
+        QCOMPARE(first, QStringLiteral("cxLCB_UserName"));
+        QCOMPARE(open, stillOpen);
+        QCOMPARE(w.CurrentZhangHao(), loggedIn ? QStringLiteral("Admin") : QString());
+        QVERIFY2(prompt.calls.size() == 1, qPrintable(prompt.texts().join('|')));   // the dialog alone
     }
 
     void menuStates_data()
