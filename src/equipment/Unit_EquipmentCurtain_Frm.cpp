@@ -491,8 +491,11 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
         m_latest.insert(QString::fromLatin1(name), e);
         return e;
     };
+    // The boxes take their width from the column stretch alone, not from what they would like,
+    // so that both box columns of a group stay equal on a narrow page.
     auto put = [](QGridLayout *g, int row, int col, const char *caption, QWidget *w, int span = 1) {
         g->addWidget(label(caption, w->parentWidget()), row, col * 2);
+        w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
         g->addWidget(w, row, col * 2 + 1, 1, span);
     };
 

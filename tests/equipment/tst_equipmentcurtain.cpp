@@ -1077,6 +1077,33 @@ private slots:
         SetMdiArea(nullptr);
     }
 
+    // On the narrowest page the two groups of the record page are equally wide, and so are the
+    // two box columns of a group.
+    void narrowRecordPage()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        QMdiArea area;
+        SetMdiArea(&area);
+        area.resize(1024, 700);
+        area.show();
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(w->width(), 1024);
+        auto width = [w](const char *name) { return child<QWidget>(w, name)->width(); };
+        QVERIFY(qAbs(width("GroupBox_Left") - width("GroupBox_Right")) <= 2);
+        for (const auto &pair : {std::pair{"Edit_JieYongBuMen", "Edit_JieYongRiQi"}, std::pair{"DBE_JianDingZhouQi", "Edit_XiaCiJianDingRiQi"}}) {
+            QVERIFY2(qAbs(width(pair.first) - width(pair.second)) <= 2, pair.second);
+            QVERIFY2(width(pair.second) >= 90, pair.second);
+        }
+        QVERIFY(prompt.calls.isEmpty());
+        w->freeNow();
+        SetMdiArea(nullptr);
+    }
+
     // A chooser's name goes into the record, and the list shows what was added in the chooser.
     void chooser_data() { TestDb::addBackends(); }
     void chooser()
