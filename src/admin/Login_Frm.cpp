@@ -1,6 +1,7 @@
 #include "admin/Login_Frm.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
+#include "common/Sys_Privilege.h"
 #include "core/PasswordHash.h"
 #include "core/Scramble.h"
 #include "data/Sql.h"
@@ -120,9 +121,8 @@ void TLogin_Form::tryLogin()
 
     // Accounts compare without regard to case; an exact match wins over a case variant.
     Sql q;
-    q.exec(QStringLiteral("SELECT UserID, UserZhangHao, UserPass, UserState, ChangPass FROM Sys_Users "
-                          "WHERE lower(UserZhangHao) = lower(:ZhangHao) "
-                          "ORDER BY CASE WHEN UserZhangHao = :Exact THEN 0 ELSE 1 END, UserID"),
+    q.exec(QStringLiteral("SELECT UserID, UserZhangHao, UserPass, UserState, ChangPass FROM Sys_Users")
+               + QLatin1String(AccountRowSql),
            {{QStringLiteral(":ZhangHao"), typed}, {QStringLiteral(":Exact"), typed}});
     auto countFailure = [this] {
         if (++m_failed >= MaxFailedAttempts)

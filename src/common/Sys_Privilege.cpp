@@ -19,12 +19,11 @@ bool HasPrivilege(int privilegeId)
         return false;
     // The privileges of the one row the login takes (an exact match before a case variant), not
     // those of every account that differs only in case.
-    return Sql::scalar(QStringLiteral(
-                           "SELECT Staff_Privilege.PRIVILEGE_ID FROM Staff_Privilege "
-                           "WHERE Staff_Privilege.PRIVILEGE_ID = :PRIVILEGE_ID AND Staff_Privilege.PARTY_ROLE_ID = "
-                           "(SELECT Sys_Users.UserID FROM Sys_Users WHERE lower(Sys_Users.UserZhangHao) = lower(:BianHao) "
-                           "ORDER BY CASE WHEN Sys_Users.UserZhangHao = :Exact THEN 0 ELSE 1 END, Sys_Users.UserID LIMIT 1)"),
-                       {{QStringLiteral(":BianHao"), g_account}, {QStringLiteral(":Exact"), g_account},
+    return Sql::scalar(QStringLiteral("SELECT Staff_Privilege.PRIVILEGE_ID FROM Staff_Privilege "
+                                      "WHERE Staff_Privilege.PRIVILEGE_ID = :PRIVILEGE_ID AND Staff_Privilege.PARTY_ROLE_ID = "
+                                      "(SELECT Sys_Users.UserID FROM Sys_Users")
+                           + QLatin1String(AccountRowSql) + QStringLiteral(" LIMIT 1)"),
+                       {{QStringLiteral(":ZhangHao"), g_account}, {QStringLiteral(":Exact"), g_account},
                         {QStringLiteral(":PRIVILEGE_ID"), privilegeId}})
         .isValid();
 }

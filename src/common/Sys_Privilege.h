@@ -6,6 +6,13 @@
 QString CurrentZhangHao();
 void SetCurrentZhangHao(const QString &account);
 
+// Which Sys_Users row an account names: the same account without regard to letter case, an exact
+// match before a case variant, then the lowest UserID. Append to "SELECT ... FROM Sys_Users" and
+// bind :ZhangHao and :Exact to the account. The login and the privilege test both take this row.
+inline constexpr char AccountRowSql[] =
+    " WHERE lower(Sys_Users.UserZhangHao) = lower(:ZhangHao)"
+    " ORDER BY CASE WHEN Sys_Users.UserZhangHao = :Exact THEN 0 ELSE 1 END, Sys_Users.UserID";
+
 // Whether the logged-in account holds the privilege. The account is compared without regard to
 // letter case, as the login compares it; one query per call, nothing cached.
 bool HasPrivilege(int privilegeId);
