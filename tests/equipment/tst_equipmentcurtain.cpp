@@ -28,6 +28,20 @@
 #include <QtTest>
 
 namespace {
+
+// The main window's area, shown (at the given size) and handed to the openers while it lives.
+struct ShownMdiArea {
+    QMdiArea area;
+    explicit ShownMdiArea(QSize size = QSize())
+    {
+        SetMdiArea(&area);
+        if (size.isValid())
+            area.resize(size);
+        area.show();
+    }
+    ~ShownMdiArea() { SetMdiArea(nullptr); }
+};
+
 void typeDate(QLineEdit *box, const QString &digits)
 {
     box->setFocus();
@@ -1035,9 +1049,8 @@ private slots:
         TESSALY_OPEN_DB(db);
         oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
-        QMdiArea area;
-        SetMdiArea(&area);
-        area.show();
+        ShownMdiArea mdi;
+        QMdiArea &area = mdi.area;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
         QMdiSubWindow *sub = area.activeSubWindow();
@@ -1052,8 +1065,6 @@ private slots:
         QVERIFY(brand->findText(QStringLiteral("华仪")) >= 0);
         QVERIFY(!w->recordEditing());
         QVERIFY(prompt.calls.isEmpty());
-        w->freeNow();
-        SetMdiArea(nullptr);
     }
 
     // The register opens maximised in the main window's area, also when no other window is open.
@@ -1063,18 +1074,13 @@ private slots:
         QVERIFY(db.ok());
         oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
-        QMdiArea area;
-        SetMdiArea(&area);
-        area.resize(1200, 800);
-        area.show();
+        ShownMdiArea mdi(QSize(1200, 800));
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         QVERIFY(sub);
         QVERIFY(sub->isMaximized());
         QVERIFY(prompt.calls.isEmpty());
-        w->freeNow();
-        SetMdiArea(nullptr);
     }
 
     // On the narrowest page the two groups of the record page are equally wide, and so are the
@@ -1085,13 +1091,10 @@ private slots:
         QVERIFY(db.ok());
         oneInstrument(QStringLiteral("A-1"));
         ScriptedPrompt prompt;
-        QMdiArea area;
-        SetMdiArea(&area);
-        area.resize(1024, 700);
-        area.show();
+        ShownMdiArea mdi(QSize(1024, 700));
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(QTest::qWaitForWindowExposed(&mdi.area));
         QCOMPARE(w->width(), 1024);
         auto width = [w](const char *name) { return child<QWidget>(w, name)->width(); };
         QVERIFY(qAbs(width("GroupBox_Left") - width("GroupBox_Right")) <= 2);
@@ -1100,8 +1103,6 @@ private slots:
             QVERIFY2(width(pair.second) >= 90, pair.second);
         }
         QVERIFY(prompt.calls.isEmpty());
-        w->freeNow();
-        SetMdiArea(nullptr);
     }
 
     // A chooser's name goes into the record, and the list shows what was added in the chooser.
