@@ -26,6 +26,7 @@
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
+#include "tools/BiaoZhunWuZhi_Query_Frm.h"
 #include <QMdiSubWindow>
 #include <QHash>
 
@@ -104,6 +105,9 @@ void registerAll()
     add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
     add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
     add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
+    // Tools and fixtures queries.
+    add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Tools); });
+    add(QStringLiteral("TQuery_JiaJu_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Fixtures); });
 }
 
 }

@@ -331,6 +331,13 @@ bool TForm_Main::offerWizard()
 
 bool TForm_Main::startUp()
 {
+    // What a schema upgrade had to leave undone goes to the daily log.
+    Db::setSchemaNoteSink([](const QString &text) {
+        try {
+            WriteDailyLog(text);
+        } catch (...) {
+        }
+    });
     bool connected = false;
     try {
         connected = ConnectMain();

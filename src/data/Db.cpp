@@ -1,4 +1,5 @@
 #include "data/Db.h"
+#include "data/CodeKey.h"
 #include "data/Sql.h"
 #include <QDir>
 #include <QFile>
@@ -171,6 +172,65 @@ void createSchema(QSqlDatabase db)
     forgetKnownNames();
 }
 
+static std::function<void(const QString &)> g_noteSink;
+
+void setSchemaNoteSink(std::function<void(const QString &)> sink)
+{
+    g_noteSink = std::move(sink);
+}
+
+static void note(const QString &text)
+{
+    if (g_noteSink)
+        g_noteSink(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+static void setSchemaVersion(QSqlDatabase db, int version)
+{
+    if (dialect(db) == Dialect::Sqlite)
+        execOrThrow(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+    else
+        execOrThrow(db, QStringLiteral("UPDATE schema_version SET version = %1").arg(version));
+}
+
+static bool hasIndex(QSqlDatabase db, const QString &name)
+{
+    QSqlQuery q(db);
+    const QString sql = dialect(db) == Dialect::Sqlite
+                            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower('%1')").arg(name)
+                            : QStringLiteral("SELECT to_regclass(lower('%1')) IS NOT NULL").arg(name);
+    if (!q.exec(sql))
+        throw DbError(q.lastError().driverText(), q.lastError().nativeErrorCode(), sql);
+    return q.next() && (dialect(db) == Dialect::Sqlite || q.value(0).toBool());
+}
+
+// The unique index on the tools' and fixtures' codes. A database that already holds a code twice
+// opens without it: the duplicates are noted, the register's own check guards new writes, and
+// the index is made at a later open once they are resolved.
+static void ensureToolCodeIndex(QSqlDatabase db)
+{
+    static const QString Name = QStringLiteral("ux_D_BiaoZhunWuZhi_Code");
+    if (hasIndex(db, Name))
+        return;
+    const QString key = CodeKey::sql(QStringLiteral("WuZhiBianHao"), dialect(db));
+    const QString dupSql = QStringLiteral("SELECT MIN(WuZhiBianHao), COUNT(*) FROM D_BiaoZhunWuZhi WHERE ") + key
+                           + QStringLiteral(" <> '' GROUP BY ") + key + QStringLiteral(" HAVING COUNT(*) > 1 ORDER BY 1");
+    QSqlQuery q(db);
+    if (!q.exec(dupSql))
+        throw DbError(q.lastError().driverText(), q.lastError().nativeErrorCode(), dupSql);
+    QStringList dups;
+    while (q.next())
+        dups << QStringLiteral("%1 (%2)").arg(q.value(0).toString()).arg(q.value(1).toInt());
+    if (!dups.isEmpty()) {
+        note(QStringLiteral("工具夹具台帐中有重复的设备编码，编码唯一索引暂未建立：") + dups.join(QStringLiteral("，")));
+        return;
+    }
+    execOrThrow(db, QStringLiteral("CREATE UNIQUE INDEX ") + Name + QStringLiteral(" ON D_BiaoZhunWuZhi (") + key
+                        + QStringLiteral(") WHERE ") + key + QStringLiteral(" <> ''"));
+}
+
 void upgradeSchema(QSqlDatabase db)
 {
     // Version 1 is the first schema; later versions add their steps here, in order.
@@ -180,6 +240,22 @@ void upgradeSchema(QSqlDatabase db)
         if (q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
             && q.next() && q.value(0).toInt() == 0)
             createSchema(db);
+    }
+    const int version = schemaVersion(db);
+    if (version == 0)
+        return;
+    if (version < 5) {
+        Transaction t(db);
+        ensureToolCodeIndex(db);
+        setSchemaVersion(db, 5);
+        t.commit();
+    } else {
+        // A retry only: a database that cannot take the index now still opens.
+        try {
+            ensureToolCodeIndex(db);
+        } catch (const DbError &e) {
+            note(e.message());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 enum class Dialect { Sqlite, Postgres };
 
@@ -36,6 +37,9 @@ void close(const QString &name = QString::fromLatin1(MainName));
 void createSchema(QSqlDatabase db);
 void upgradeSchema(QSqlDatabase db);
 int schemaVersion(QSqlDatabase db);
+// Where the upgrade steps report what they had to leave undone (the program's daily log);
+// without a sink the note goes to qWarning.
+void setSchemaNoteSink(std::function<void(const QString &)> sink);
 // Runs a script of statements separated by ';' at line ends (comment lines start with "--").
 void runScript(QSqlDatabase db, const QString &script);
 QStringList splitScript(const QString &script);

@@ -1328,10 +1328,10 @@ void TForm_EquipmentCurtain::onRecordValueChanged(int field)
     if (field != m_rec->fieldIndex(QStringLiteral("JianDingRiQi")))
         return;
     const QVariant cycle = m_rec->value(QStringLiteral("JianDingZhouQi"));
-    const QDate last = sqlDate(m_rec->value(QStringLiteral("JianDingRiQi")));
-    if (cycle.isNull() || !last.isValid())
-        return;
-    m_rec->setValue(QStringLiteral("XiaCiJianDingRiQi"), QDateTime(ComputeNextCalibrationDate(last, cycle.toInt()), QTime(0, 0)));
+    const std::optional<QDate> next = ComputeNextCheckDate(cycle.isNull() ? QString() : cycle.toString(),
+                                                           sqlDate(m_rec->value(QStringLiteral("JianDingRiQi"))));
+    if (next)
+        m_rec->setValue(QStringLiteral("XiaCiJianDingRiQi"), QDateTime(*next, QTime(0, 0)));
 }
 
 void TForm_EquipmentCurtain::commitCalibrationDateBox()

@@ -1,0 +1,55 @@
+#pragma once
+#include "tools/ToolQueries.h"
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "data/DataSet.h"
+
+// The rules of a tools or fixtures record on the register's record set, without widgets: the
+// defaults of a new record, what the record showed before its editing began, the checks before
+// a post, the history rows stored in the same transaction as the record, the state "可控"
+// clearing the borrowing, the next check date, and the delete with the record's detail sets.
+// Messages go through the prompt seam; where a box must take the focus the host is asked.
+class ToolRecordRules : public QObject {
+    Q_OBJECT
+public:
+    // Installs itself on the record set's hooks (keeping any hook already set) and signals.
+    ToolRecordRules(DataSet *record, int kind, QObject *parent = nullptr);
+
+    int kind() const { return m_kind; }
+    DataSet *record() const { return m_rec; }
+
+    // The host shows the input page with the box of this field focused.
+    std::function<void(const QString &field)> showField;
+
+    // What the current record showed when it was last shown while not being edited.
+    QString shownCode() const { return m_shownCode; }
+    QDateTime shownCalibration() const { return m_shownCalibration; }
+    QDateTime shownBorrow() const { return m_shownBorrow; }
+    void keepShown();
+
+    // Posts the record when it is being edited. A refusal shows its message, asks the host to
+    // show the field and throws SilentAbort; the input and the editing state stay.
+    void post();
+    // What the last post added.
+    ToolQueries::HistoryAdded lastAdded() const { return m_added; }
+
+    // Asks, then deletes the current record with its detail sets in one transaction; on an
+    // error "删除出错!" and the record stays. False when nothing was deleted.
+    bool deleteCurrent();
+
+private:
+    void checkBeforePost();
+    void writeHistory();
+    void valueChanged(int row, int field);
+    void refuse(const QString &text, const QString &field);
+
+    QPointer<DataSet> m_rec;
+    int m_kind;
+    QString m_shownCode;
+    QDateTime m_shownCalibration, m_shownBorrow;
+    ToolQueries::HistoryAdded m_added;
+    bool m_adjusting = false;
+};
