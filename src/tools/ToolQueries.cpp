@@ -131,7 +131,7 @@ HistoryAdded afterRecordWrite(const Written &w, QSqlDatabase db)
                       {QStringLiteral(":u"), nullableText(w.calibrationBody.left(100))}});
         added.calibration = true;
     }
-    if (w.borrow.isValid() && w.borrow != w.shownBorrow && w.stateName == QLatin1String(StateLent)) {
+    if (w.borrow.isValid() && w.borrow != w.shownBorrow && w.stateName == QString::fromUtf8(StateLent)) {
         Sql(db).exec(QStringLiteral("INSERT INTO C_B_JieYongJiLv (SBBH, JieYongRen, JieYongRiQi) VALUES (:s, :p, :d)"),
                      {{QStringLiteral(":s"), w.key}, {QStringLiteral(":p"), nullableText(w.borrower.left(50))},
                       {QStringLiteral(":d"), w.borrow}});

@@ -167,7 +167,7 @@ void ToolRecordRules::valueChanged(int row, int field)
     if (name.compare(QLatin1String("ZhuangTai"), Qt::CaseInsensitive) == 0) {
         // Back in stock: nobody holds it any more.
         if (ToolQueries::nameOf(ToolQueries::toolStates(), m_rec->value(field), m_rec->database())
-            == QLatin1String(ToolQueries::StateAvailable)) {
+            == QString::fromUtf8(ToolQueries::StateAvailable)) {
             m_rec->setValue(QStringLiteral("JieYongRen"), QVariant());
             m_rec->setValue(QStringLiteral("JieYongRiQi"), QVariant());
         }
