@@ -5,8 +5,8 @@ namespace CodeKey {
 namespace {
 bool isBlank(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
-           || c == QChar(0x3000);
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= 0x09 && u <= 0x0D) || u == 0x3000;
 }
 }
 
@@ -29,9 +29,8 @@ QString sql(const QString &column, Dialect dialect)
     // SQLite's lower() folds ASCII only; PostgreSQL's would fold every letter, so it translates.
     if (dialect == Dialect::Postgres)
         return QStringLiteral("translate(btrim(") + column
-               + QStringLiteral(", chr(32) || chr(9) || chr(10) || chr(13) || chr(12288)), "
-                                "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')");
-    return QStringLiteral("lower(trim(") + column + QStringLiteral(", char(32, 9, 10, 13, 12288)))");
+               + QStringLiteral(", E' \\t\\n\\x0B\\f\\r\\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')");
+    return QStringLiteral("lower(trim(") + column + QStringLiteral(", ' ' || char(9, 10, 11, 12, 13, 12288)))");
 }
 
 }

@@ -2,8 +2,8 @@
 #include "data/Db.h"
 #include <QString>
 
-// The form in which record codes are compared for uniqueness and searched: blanks (ASCII and the
-// ideographic space) trimmed at both ends, ASCII letters in lower case, other characters as they
+// The form in which record codes are compared for uniqueness and searched: blanks (ASCII space,
+// tab to carriage return, and the ideographic space) trimmed at both ends, ASCII letters in lower case, other characters as they
 // are. The SQL form is the one the unique indexes are built on, so the check in C++, the check
 // in SQL and the index agree on both back ends.
 namespace CodeKey {

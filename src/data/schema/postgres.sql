@@ -703,8 +703,8 @@ CREATE TABLE D_BiaoZhunWuZhi (
 CREATE INDEX ix_D_BiaoZhunWuZhi_TaiZhangType_WuZhiBianHao ON D_BiaoZhunWuZhi (TaiZhangType, WuZhiBianHao);
 CREATE INDEX ix_D_BiaoZhunWuZhi_WuZhiBianHao ON D_BiaoZhunWuZhi (WuZhiBianHao);
 -- a tool or fixture code is unique over both kinds, compared trimmed and without ASCII case
-CREATE UNIQUE INDEX ux_D_BiaoZhunWuZhi_Code ON D_BiaoZhunWuZhi (translate(btrim(WuZhiBianHao, chr(32) || chr(9) || chr(10) || chr(13) || chr(12288)), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'))
-    WHERE translate(btrim(WuZhiBianHao, chr(32) || chr(9) || chr(10) || chr(13) || chr(12288)), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') <> '';
+CREATE UNIQUE INDEX ux_D_BiaoZhunWuZhi_Code ON D_BiaoZhunWuZhi (translate(btrim(WuZhiBianHao, E' \t\n\x0B\f\r\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'))
+    WHERE translate(btrim(WuZhiBianHao, E' \t\n\x0B\f\r\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') <> '';
 
 -- calibration history of a tool or fixture
 CREATE TABLE C_B_JianDingRiQi (

@@ -703,8 +703,8 @@ CREATE TABLE D_BiaoZhunWuZhi (
 CREATE INDEX ix_D_BiaoZhunWuZhi_TaiZhangType_WuZhiBianHao ON D_BiaoZhunWuZhi (TaiZhangType, WuZhiBianHao);
 CREATE INDEX ix_D_BiaoZhunWuZhi_WuZhiBianHao ON D_BiaoZhunWuZhi (WuZhiBianHao);
 -- a tool or fixture code is unique over both kinds, compared trimmed and without ASCII case
-CREATE UNIQUE INDEX ux_D_BiaoZhunWuZhi_Code ON D_BiaoZhunWuZhi (lower(trim(WuZhiBianHao, char(32, 9, 10, 13, 12288))))
-    WHERE lower(trim(WuZhiBianHao, char(32, 9, 10, 13, 12288))) <> '';
+CREATE UNIQUE INDEX ux_D_BiaoZhunWuZhi_Code ON D_BiaoZhunWuZhi (lower(trim(WuZhiBianHao, ' ' || char(9, 10, 11, 12, 13, 12288))))
+    WHERE lower(trim(WuZhiBianHao, ' ' || char(9, 10, 11, 12, 13, 12288))) <> '';
 
 -- calibration history of a tool or fixture
 CREATE TABLE C_B_JianDingRiQi (
