@@ -37,14 +37,18 @@ ToolRecordRules::ToolRecordRules(DataSet *record, int kind, QObject *parent)
         ds.setValue(QStringLiteral("TaiZhangType"), m_kind);
         ds.setValue(QStringLiteral("XiaCiJianDingRiQi"), QVariant());
     });
-    chain(m_rec->beforePost, [this](DataSet &) { checkBeforePost(); });
     chain(m_rec->afterWrite, [this](DataSet &) { writeHistory(); });
+    connect(m_rec, &DataSet::dataChanged, this, &ToolRecordRules::valueChanged);
+}
+
+void ToolRecordRules::installPostHooks()
+{
+    chain(m_rec->beforePost, [this](DataSet &) { checkBeforePost(); });
     chain(m_rec->afterPost, [this](DataSet &) { keepShown(); });
     chain(m_rec->afterScroll, [this](DataSet &ds) {
         if (!ds.isEditing())
             keepShown();
     });
-    connect(m_rec, &DataSet::dataChanged, this, &ToolRecordRules::valueChanged);
     connect(m_rec, &DataSet::reset, this, [this] {
         if (!m_rec->isEditing())
             keepShown();
@@ -107,12 +111,15 @@ void ToolRecordRules::writeHistory()
     m_added = ToolQueries::afterRecordWrite(w, db);
 }
 
-void ToolRecordRules::post()
+void ToolRecordRules::post(const std::function<void()> &store)
 {
     if (!m_rec || !m_rec->isOpen() || !m_rec->isEditing())
         return;
     try {
-        m_rec->post();
+        if (store)
+            store();
+        else
+            m_rec->post();
     } catch (const ToolQueries::CodeTaken &) {
         // Another user stored the code meanwhile: the record's write was rolled back.
         refuse(QString::fromUtf8(ToolQueries::CodeTakenText), QStringLiteral("WuZhiBianHao"));

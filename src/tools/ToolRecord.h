@@ -15,8 +15,13 @@
 class ToolRecordRules : public QObject {
     Q_OBJECT
 public:
-    // Installs itself on the record set's hooks (keeping any hook already set) and signals.
+    // Sets the defaults of new records and the writes that go with the record's (keeping hooks
+    // already set), and follows the record's changes. The checks and keepShown() are wired by the
+    // host (a list/record link's validate and recordLoaded), or by installPostHooks().
     ToolRecordRules(DataSet *record, int kind, QObject *parent = nullptr);
+    // For a record set without a link: the checks before each post, keepShown() whenever a
+    // record is shown while not being edited and after each post.
+    void installPostHooks();
 
     int kind() const { return m_kind; }
     DataSet *record() const { return m_rec; }
@@ -30,9 +35,13 @@ public:
     QDateTime shownBorrow() const { return m_shownBorrow; }
     void keepShown();
 
-    // Posts the record when it is being edited. A refusal shows its message, asks the host to
-    // show the field and throws SilentAbort; the input and the editing state stay.
-    void post();
+    // The checks before a post: the name, and a new or changed code no other record holds. A
+    // refusal shows its message, asks the host to show the field and throws SilentAbort.
+    void checkBeforePost();
+    // Posts the record when it is being edited (through `store` when given, e.g. the link's
+    // post). A refusal shows its message and throws SilentAbort; the input and the editing state
+    // stay. A code stored by someone else meanwhile is refused the same way.
+    void post(const std::function<void()> &store = {});
     // What the last post added.
     ToolQueries::HistoryAdded lastAdded() const { return m_added; }
 
@@ -41,7 +50,6 @@ public:
     bool deleteCurrent();
 
 private:
-    void checkBeforePost();
     void writeHistory();
     void valueChanged(int row, int field);
     void refuse(const QString &text, const QString &field);

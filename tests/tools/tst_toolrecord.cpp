@@ -30,6 +30,7 @@ struct Register {
         ds.setFieldType(QStringLiteral("JiLiang"), FieldType::Bool);
         ds.setFieldType(QStringLiteral("IsNoInfoCar"), FieldType::Bool);
         rules = std::make_unique<ToolRecordRules>(&ds, kind);
+        rules->installPostHooks();
         rules->showField = [this](const QString &f) { shown << f; };
         ds.open();
     }
