@@ -3,6 +3,7 @@
 #include "ToolFixture.h"
 #include "WidgetDriver.h"
 #include "app/Openers.h"
+#include "app/Tessaly_Main_Frm.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
@@ -122,6 +123,12 @@ private slots:
     {
         TESSALY_OPEN_DB(db);
         register5();
+        // The menu items 工具查询 and 夹具查询 open these windows.
+        QStringList targets;
+        for (const auto &item : TForm_Main::itemTable())
+            if (item.name == QLatin1String("N_GongJuChaXun") || item.name == QLatin1String("N_JiaJuChaXun"))
+                targets << item.target;
+        QCOMPARE(targets, QStringList({"TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form"}));
         ScriptedPrompt prompt;
         ShownMdiArea mdi;
         TBiaoZhunWuZhi_Query_Form *fixtures = openFromMenu("TQuery_JiaJu_Form");
