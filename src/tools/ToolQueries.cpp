@@ -72,6 +72,27 @@ const Lookup &borrowers()
     return l;
 }
 
+const QList<RegisterLookup> &registerLookups()
+{
+    // The first four by the names the dictionary editors of tool names, tool states, departments
+    // and calibration bodies reload them by.
+    static const QList<RegisterLookup> l = {
+        {QStringLiteral("ADOD_Lookup_WZMC"), QStringLiteral("WuZhiMingCheng"), &toolNames()},
+        {QStringLiteral("ADOD_WuZhiZhuangTai"), QStringLiteral("ZhuangTai"), &toolStates()},
+        {QStringLiteral("ADOD_UseDeparment"), QStringLiteral("ShiYongBuMen"), &departments()},
+        {QStringLiteral("ADOD_Lookup_JDDW"), QStringLiteral("JianDingBuMen"), &calibrationBodies()},
+        {QStringLiteral("ADOD_FangZhiDiDian"), QStringLiteral("FangZhiDiDian_ID"), &locations()},
+        {QStringLiteral("ADOD_JieYongRen"), QStringLiteral("JieYongRen"), &borrowers()},
+    };
+    return l;
+}
+
+const QStringList &calibrationResults()
+{
+    static const QStringList r = {QStringLiteral("合格"), QStringLiteral("不合格")};
+    return r;
+}
+
 QString nameOf(const Lookup &lookup, const QVariant &key, QSqlDatabase db)
 {
     if (!key.isValid() || key.isNull())

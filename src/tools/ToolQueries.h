@@ -2,6 +2,7 @@
 #include "data/Sql.h"
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -43,6 +44,16 @@ const Lookup &departments();        // J_ShiYongBuMen
 const Lookup &calibrationBodies();  // J_JianDingDanWei
 const Lookup &locations();          // J_FangZhiDiDian
 const Lookup &borrowers();          // J_JieYongRen: the name is key and text alike
+// The register's lookup lists: the name the dictionary editors reload it by, the record's
+// column and the dictionary.
+struct RegisterLookup {
+    QString name;
+    QString column;
+    const Lookup *lookup;
+};
+const QList<RegisterLookup> &registerLookups();
+// The results a calibration history row is given.
+const QStringList &calibrationResults();   // 合格, 不合格
 // The name of a key in a dictionary; empty for a null key or one that is not there.
 QString nameOf(const Lookup &lookup, const QVariant &key, QSqlDatabase db = Db::main());
 // The key of the first entry called exactly so; null when none is.

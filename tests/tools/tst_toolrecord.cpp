@@ -6,7 +6,9 @@
 #include "data/DbError.h"
 #include "data/Sql.h"
 #include "tools/ToolQueries.h"
+#include "tools/ToolDetails.h"
 #include "tools/ToolRecord.h"
+#include "common/Sys_Functions.h"
 #include <QtTest>
 #include <memory>
 
@@ -35,6 +37,19 @@ struct Register {
         ds.open();
     }
     void locate(int key) { QVERIFY(ds.locate(QStringLiteral("BianHao"), key)); }
+
+    // The detail sets as the register holds them: following the current record.
+    ToolDetailSets::Host host()
+    {
+        ToolDetailSets::Host h;
+        h.recordKey = [this] {
+            return ds.isOpen() && !ds.isEmpty() && ds.state() != DataSet::Insert ? ds.value(QStringLiteral("BianHao")) : QVariant();
+        };
+        h.recordEditing = [this] { return ds.isEditing(); };
+        h.postRecord = [this] { rules->post(); };
+        h.showField = [this](const QString &f) { shown << f; };
+        return h;
+    }
 };
 
 QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
@@ -398,6 +413,94 @@ private slots:
             QCOMPARE(r.ds.recordCount(), 1);
         }
         QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JianDingRiQi WHERE SBBH = :k", {{":k", b}}), 1);
+    }
+
+    // A detail row needs a stored record: a record being typed is stored first (its checks
+    // refusing it refuse the row), no record at all says "请先输入台帐数据！". New rows carry the
+    // record's key; a scrapping row starts as not approved.
+    void detailRowsNeedTheRecord_data() { TestDb::addBackends(); }
+    void detailRowsNeedTheRecord()
+    {
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        AllowEdit = true;
+        ScriptedPrompt prompt;
+        Register r(2);
+        ToolDetailSets details(r.host());
+        details.load(QVariant());
+        prompt.form(true);
+        QVERIFY(!details.append(ToolDetailSets::Calibration));
+        QCOMPARE(prompt.texts(), QStringList{"请先输入台帐数据！"});
+        QCOMPARE(r.shown, QStringList{"WuZhiBianHao"});
+
+        r.ds.append();
+        r.ds.setValue(QStringLiteral("WuZhiBianHao"), QStringLiteral("JJ-1"));
+        prompt.clear();
+        prompt.form(true);
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, details.append(ToolDetailSets::Calibration));
+        QCOMPARE(prompt.texts(), QStringList{"设备名称不能为空！"});
+
+        r.ds.setValue(QStringLiteral("WuZhiMingCheng"), 1);
+        prompt.clear();
+        QVERIFY(details.append(ToolDetailSets::Calibration));
+        const int key = r.ds.value(QStringLiteral("BianHao")).toInt();
+        QVERIFY(key > 0);
+        DataSet *cal = details.dataSet(ToolDetailSets::Calibration);
+        cal->setValue(QStringLiteral("JianDingRiQi"), day(2025, 5, 6));
+        cal->setValue(QStringLiteral("JianDingJieGuo"), ToolQueries::calibrationResults().first());
+        QVERIFY(details.append(ToolDetailSets::Scrapping));
+        details.dataSet(ToolDetailSets::Scrapping)->setValue(QStringLiteral("ShenQingRen"), QStringLiteral("李四"));
+        details.postAll();
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JianDingRiQi WHERE SBBH = :k AND JianDingJieGuo = '合格'", {{":k", key}}), 1);
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_BaoFeiJiLv WHERE SBBH = :k", {{":k", key}}), 1);
+        QVERIFY(!sqlBool(Sql::scalar("SELECT IsNoPiFu FROM C_B_BaoFeiJiLv WHERE SBBH = :k", {{":k", key}})));
+        QVERIFY(Sql::scalar("SELECT IsNoPiFu FROM C_B_BaoFeiJiLv WHERE SBBH = :k", {{":k", key}}).isValid());
+        QVERIFY(prompt.calls.isEmpty());
+
+        // Without the edit right nothing goes in or out.
+        AllowEdit = false;
+        QVERIFY(!details.append(ToolDetailSets::Borrow));
+        QVERIFY(!details.deleteCurrent(ToolDetailSets::Calibration));
+        AllowEdit = true;
+        QVERIFY(prompt.calls.isEmpty());
+    }
+
+    // Deleting a detail row asks its own question; Cancel keeps the row. The close questions
+    // come in list order, OK storing that list's input and Cancel dropping it.
+    void detailDeleteAndCloseQuestions_data() { TestDb::addBackends(); }
+    void detailDeleteAndCloseQuestions()
+    {
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        AllowEdit = true;
+        const int key = tool(1, "GJ-001");
+        for (int i = 0; i < 2; ++i)
+            Sql::execute(QStringLiteral("INSERT INTO C_B_JianDingRiQi (SBBH, JianDingRiQi) VALUES (:k, :d)"),
+                         {{":k", key}, {":d", day(2024, 1, 1 + i)}});
+        ScriptedPrompt prompt;
+        Register r(1);
+        ToolDetailSets details(r.host());
+        details.load(key);
+        QCOMPARE(details.dataSet(ToolDetailSets::Calibration)->recordCount(), 2);
+        prompt.form(false);
+        QVERIFY(!details.deleteCurrent(ToolDetailSets::Calibration));
+        prompt.form(true);
+        QVERIFY(details.deleteCurrent(ToolDetailSets::Calibration));
+        QCOMPARE(prompt.texts(), QStringList({"确定要删除当前检定记录吗?", "确定要删除当前检定记录吗?"}));
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JianDingRiQi"), 1);
+        QCOMPARE(details.dataSet(ToolDetailSets::Calibration)->recordCount(), 1);
+        QVERIFY(!details.deleteCurrent(ToolDetailSets::Borrow));   // empty: not even asked
+
+        prompt.clear();
+        QVERIFY(details.append(ToolDetailSets::Borrow));
+        details.dataSet(ToolDetailSets::Borrow)->setValue(QStringLiteral("JieYongRen"), QStringLiteral("张三"));
+        details.dataSet(ToolDetailSets::Calibration)->first();
+        details.dataSet(ToolDetailSets::Calibration)->setValue(QStringLiteral("JianDingJieGuo"), QStringLiteral("不合格"));
+        prompt.form(true).form(false);
+        QVERIFY(details.askSave());
+        QCOMPARE(prompt.texts(), QStringList({"检定记录数据已更改，是/否保存？", "借用记录数据已更改，是/否保存？"}));
+        QCOMPARE(Sql::scalar("SELECT JianDingJieGuo FROM C_B_JianDingRiQi").toString(), QStringLiteral("不合格"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JieYongJiLv"), 0);
     }
 
     // A database that already holds a code twice still opens: the upgrade notes the duplicates
