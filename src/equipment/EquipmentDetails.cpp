@@ -1,4 +1,5 @@
 #include "equipment/EquipmentDetails.h"
+#include "equipment/InstrumentInput.h"
 #include "basicdata/Choose_Dictionary.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
@@ -396,6 +397,7 @@ void TEquipmentDetails::setUpHooks()
     dataSet(BaoFei)->onNewRecord = flags({"IsNoPiFu", "IsNoGuiDang"});
     dataSet(SuiJiZiLiao)->onNewRecord = numbered("C_SuiJiZiLiao");
     dataSet(FuJian)->onNewRecord = numbered("C_FuJian");
+    InstrumentInput::limitCycles(*dataSet(FuJian));
     dataSet(BaoYang)->onNewRecord = numbered("C_BaoYangJiLu");
 
     // A saved repair record ends the instrument's repair requests, in the transaction of the save:

@@ -19,6 +19,8 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
+#include "core/TypedDate.h"
+#include "equipment/InstrumentInput.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QAction>
 #include <QCheckBox>
@@ -493,8 +495,12 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     };
     // The boxes take their width from the column stretch alone, not from what they would like,
     // so that both box columns of a group stay equal on a narrow page.
-    auto put = [](QGridLayout *g, int row, int col, const char *caption, QWidget *w, int span = 1) {
+    auto put = [this](QGridLayout *g, int row, int col, const char *caption, QWidget *w, int span = 1) {
         g->addWidget(label(caption, w->parentWidget()), row, col * 2);
+        // Messages about a field name it by its caption on the page.
+        for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
+            if (it.value() == w || w->isAncestorOf(it.value()))
+                m_rec->setFieldCaption(it.value()->objectName().mid(it.value()->objectName().indexOf(QLatin1Char('_')) + 1), S(caption));
         w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
         g->addWidget(w, row, col * 2 + 1, 1, span);
     };
@@ -578,7 +584,8 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     // The last calibration date is typed (a masked box) so that an impossible date can be told.
     // Its digits are optional: an emptied or half-typed box must still be taken when left.
     m_calDateBox = line(right, "JianDingRiQi");
-    m_calDateBox->setInputMask(QStringLiteral("0000-00-00;_"));
+    m_calDateBox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*(\\d{0,8}|\\d{4}[-/.]\\d{0,2}|\\d{4}[-/.]\\d{1,2}[-/.]\\d{0,2})\\s*")), m_calDateBox));
     put(rg, r, 0, "最后检定日期", m_calDateBox);
     put(rg, r++, 1, "下次检定日期", line(right, "XiaCiJianDingRiQi"));
     put(rg, r, 0, "计划检定日期", date(right, "ZhiXingRiQi"));
@@ -760,6 +767,8 @@ void TForm_EquipmentCurtain::setUpDataSets()
     // The record.
     m_rec->setSql(recordSql());
     m_rec->setUpdateTable(QStringLiteral("D_YiQiSheBei"), QStringLiteral("BianHao"), false);
+    InstrumentInput::limitCycles(*m_rec);
+    InstrumentInput::limitCycles(*m_list);
     m_rec->onNewRecord = [this](DataSet &ds) {
         ds.setValue(QStringLiteral("CatalogID"), NodeData(m_tree->currentItem()).Id);
         ds.setValue(QStringLiteral("LuRuYuan"), CurrentZhangHao());
@@ -872,7 +881,7 @@ void TForm_EquipmentCurtain::bindRecord()
             m_binder->write(m_feeBox, text);
     });
     connect(m_feeBox, &QLineEdit::editingFinished, this, [this] {
-        if (m_rec->isOpen() && !m_rec->isEmpty())
+        if (m_rec->isOpen() && !m_rec->isEmpty() && !m_binder->reportInputError(m_feeBox))
             m_feeBox->setText(feeText(m_rec->value(QStringLiteral("JianDingFeiYong"))));
     });
 
@@ -1299,6 +1308,8 @@ void TForm_EquipmentCurtain::storeRecord()
 {
     // A date still being typed in its box is taken (or refused) before the record goes.
     commitCalibrationDateBox();
+    if (!m_binder->commitTypedDates())
+        throw SilentAbort();
     copyListEditsToRecord();
     if (!m_rec->isOpen() || !m_rec->isEditing())
         return;
@@ -1349,7 +1360,7 @@ void TForm_EquipmentCurtain::commitCalibrationDateBox()
     }
     if (text == shown)
         return;
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = TypedDate::parse(text).date;
     if (!d.isValid()) {
         ShowMessageForm(1, S("无效日期,请重新输入！"));
         showRecordPage();

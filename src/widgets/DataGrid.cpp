@@ -1,6 +1,7 @@
 #include "widgets/DataGrid.h"
 #include "platform/Prompt.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/TextLimit.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -117,8 +118,8 @@ public:
         }
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         const int n = index.data(DataSetModel::MaxLengthRole).toInt();
-        if (auto *e = qobject_cast<QLineEdit *>(w); e && n > 0)
-            e->setMaxLength(n);
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && n > 0 && !e->validator())
+            e->setValidator(new CharLimitValidator(n, false, {}, e));   // characters, not UTF-16 units
         return w;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -139,6 +140,15 @@ public:
         QString oldText;
         const QVariant old = index.data(Qt::EditRole);
         if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
+            // The typed text is taken here (the cell is left before the box would take it); an
+            // impossible date leaves the cell as it was, with a word.
+            const QString typed = d->dateEdit()->text();
+            if (!d->commit()) {
+                if (auto *m = qobject_cast<DataSetModel *>(model))
+                    emit m->editFailed(m->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'))
+                                       + QStringLiteral("：“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(typed));
+                return;
+            }
             v = d->date().isValid() ? QVariant(d->date()) : QVariant();
             oldText = old.toDate().isValid() ? old.toDate().toString(Qt::ISODate) : QString();
         } else if (editor->objectName() == QLatin1String("NumberEditor")) {
