@@ -232,9 +232,13 @@ QString rangeMessage(const DataSet::Field &f)
     switch (r.kind) {
     case ValueRange::Integer:
         return QStringLiteral("只能输入 %1 到 %2 之间的整数，请重新输入。").arg(numberText(r.min), numberText(r.max));
-    case ValueRange::Decimal:
-        return QStringLiteral("数值超出范围，只能输入 %1 到 %2 之间的数，请重新输入。")
-                   .arg(QString::number(r.min, 'f', r.scale), QString::number(r.max, 'f', r.scale));
+    case ValueRange::Decimal: {
+        // The bound in digits, as the column declares it (a double would show it rounded).
+        QString bound(std::max(1, r.precision - r.scale), QLatin1Char('9'));
+        if (r.scale > 0)
+            bound += QLatin1Char('.') + QString(r.scale, QLatin1Char('9'));
+        return QStringLiteral("数值超出范围，只能输入 -%1 到 %1 之间的数，请重新输入。").arg(bound);
+    }
     default:
         return QStringLiteral("数值超出可保存的范围，请重新输入。");
     }

@@ -26,6 +26,7 @@ ValueRange decimal(int precision, int scale)
     r.min = -limit;
     r.max = limit;
     r.scale = scale;
+    r.precision = precision;
     return r;
 }
 

@@ -9,6 +9,7 @@ struct ValueRange {
     double min = 0;   // inclusive bounds; Decimal: within ±(10^(precision-scale) - 10^-scale)
     double max = 0;
     int scale = -1;   // Decimal: digits after the point the column keeps
+    int precision = 0;   // Decimal: digits in all
     bool bounded() const { return kind != Unbounded; }
     bool contains(double x) const { return !bounded() || (x >= min && x <= max); }
 };

@@ -1369,6 +1369,9 @@ void TForm_EquipmentCurtain::commitCalibrationDateBox()
         throw SilentAbort();
     }
     m_binder->write(m_calDateBox, QDateTime(d, QTime(0, 0)));
+    // A next date the back ends cannot keep (a long cycle late in year 9999) is told at once.
+    if (m_binder->reportInputError(m_calDateBox))
+        throw SilentAbort();
 }
 
 void TForm_EquipmentCurtain::choose(const QString &lookup, const QString &column,
