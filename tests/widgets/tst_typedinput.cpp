@@ -230,7 +230,10 @@ void TestTypedInput::charactersNotUnits()
     refusing.setValidator(new CharLimitValidator(3, true, [&told] { ++told; }, &refusing));
     type(&refusing, QStringLiteral("甲乙丙"));
     QCOMPARE(refusing.text(), QStringLiteral("甲乙丙"));
-    QTest::keyClicks(&refusing, QStringLiteral("丁"));
+    refusing.end(false);
+    QInputMethodEvent more;
+    more.setCommitString(QStringLiteral("丁"));
+    QCoreApplication::sendEvent(&refusing, &more);
     QCOMPARE(refusing.text(), QStringLiteral("甲乙丙"));
     QVERIFY(told >= 1);
 }
