@@ -524,7 +524,7 @@ void FieldBinder::warn(const QString &text)
 void FieldBinder::refuseTooLong(QWidget *widget, int maxLength)
 {
     Binding *b = find(widget);
-    if (!b)
+    if (!b || m_showing)   // a stored text shown as it is: nothing typed
         return;
     const QString caption = meta(b->field).caption;
     const QString message = (caption.isEmpty() ? QString() : caption + QStringLiteral("："))
