@@ -157,7 +157,8 @@ public:
     // Changes a data field of the current row: Browse becomes Edit (an empty dataset appends).
     // The value is converted to the field's type; text longer than the field's maximum length is
     // cut at that many characters, so both back ends store the same (PostgreSQL would refuse it,
-    // SQLite keep it whole). Code may set read-only fields; calculated and lookup fields throw.
+    // SQLite keep it whole). A value the field cannot hold throws FieldValueError (checkedValue).
+    // Code may set read-only fields; calculated and lookup fields throw.
     void setValue(const QString &field, const QVariant &value);
     void setValue(int field, const QVariant &value);
     // The checks setValue makes: throws FieldValueError for a value the field cannot hold (past its

@@ -91,11 +91,6 @@ void NullableDateEdit::clear()
     setDate(QDate());
 }
 
-bool NullableDateEdit::hasTypedText() const
-{
-    return m_edit->text() != text();
-}
-
 bool NullableDateEdit::commit()
 {
     const QString typed = m_edit->text();

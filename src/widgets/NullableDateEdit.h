@@ -28,8 +28,6 @@ public:
     QCalendarWidget *calendarWidget() const { return m_calendar; }
     QToolButton *calendarButton() const { return m_button; }
     QString text() const;                   // the date shown ("" when empty), not text being typed
-    // True while the box holds typed text that is not taken yet.
-    bool hasTypedText() const;
 
 public slots:
     void clear();
