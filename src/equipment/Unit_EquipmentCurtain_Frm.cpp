@@ -581,11 +581,10 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     put(rg, r, 0, "检定单位", withChooser(combo(right, "JianDingDanWei", true), "JianDingDanWei"));
     m_feeBox = line(right, "JianDingFeiYong");
     put(rg, r++, 1, "检定费用", m_feeBox);
-    // The last calibration date is typed (a masked box) so that an impossible date can be told.
-    // Its digits are optional: an emptied or half-typed box must still be taken when left.
+    // The last calibration date is typed as text so that an impossible date can be told. An
+    // emptied or half-typed box must still be taken when left.
     m_calDateBox = line(right, "JianDingRiQi");
-    m_calDateBox->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*(\\d{0,8}|\\d{4}[-/.]\\d{0,2}|\\d{4}[-/.]\\d{1,2}[-/.]\\d{0,2})\\s*")), m_calDateBox));
+    m_calDateBox->setValidator(NullableDateEdit::newValidator(m_calDateBox));
     put(rg, r, 0, "最后检定日期", m_calDateBox);
     put(rg, r++, 1, "下次检定日期", line(right, "XiaCiJianDingRiQi"));
     put(rg, r, 0, "计划检定日期", date(right, "ZhiXingRiQi"));

@@ -35,7 +35,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(m_edit->sizePolicy());
     m_edit->setObjectName(QStringLiteral("dateEdit"));
-    m_edit->setValidator(new TypedDateValidator(m_edit));
+    m_edit->setValidator(newValidator(m_edit));
     m_edit->setMaxLength(12);
     m_edit->installEventFilter(this);
     m_button->setObjectName(QStringLiteral("calendarButton"));
@@ -67,6 +67,11 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     });
     connect(m_edit, &QLineEdit::textEdited, this, &NullableDateEdit::edited);
     connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
+}
+
+QValidator *NullableDateEdit::newValidator(QObject *parent)
+{
+    return new TypedDateValidator(parent);
 }
 
 void NullableDateEdit::showDate()

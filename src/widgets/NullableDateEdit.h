@@ -6,6 +6,7 @@ class QCalendarWidget;
 class QFrame;
 class QLineEdit;
 class QToolButton;
+class QValidator;
 
 // A date box that may be empty: blank when null, date() invalid then. The date is typed as text
 // in the form the box shows ("2025-03-15"), also as "2025-3-5" or "20250315", and taken when
@@ -28,6 +29,9 @@ public:
     QCalendarWidget *calendarWidget() const { return m_calendar; }
     QToolButton *calendarButton() const { return m_button; }
     QString text() const;                   // the date shown ("" when empty), not text being typed
+    // What a date box lets be typed (what can still become a date), for other boxes that take a
+    // typed date. Half-typed text is acceptable, so that leaving the box always reports it.
+    static QValidator *newValidator(QObject *parent);
 
 public slots:
     void clear();
