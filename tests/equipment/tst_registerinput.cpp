@@ -449,6 +449,32 @@ private slots:
         QCOMPARE(v.isNull() ? 0.0 : v.toDouble(), expected);
     }
 
+    // A date the back ends cannot keep as a date (before year 1, after 9999) is refused by the
+    // record whatever sets it, named by the field's caption; one in range is taken.
+    void datesOutOfRange_data() { TestDb::addBackends(); }
+    void datesOutOfRange()
+    {
+        TESSALY_OPEN_DB(db);
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        auto *rec = w->findChild<DataSet *>(QStringLiteral("ADOD_EquipmentRecord"));
+        QVERIFY(rec);
+        for (const QDate &d : {QDate(10000, 1, 1), QDate(-1, 12, 31), QDate(-5, 1, 1)}) {
+            try {
+                rec->setValue(QStringLiteral("GouRuRiQi"), QDateTime(d, QTime(0, 0)));
+                QFAIL("a date past the range was taken");
+            } catch (const FieldValueError &e) {
+                QCOMPARE(e.message(), S("购买日期：日期超出可保存的范围（0001-01-01 至 9999-12-31），请重新输入。"));
+            }
+        }
+        rec->setValue(QStringLiteral("GouRuRiQi"), QDateTime(QDate(9999, 12, 31), QTime(0, 0)));
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
+        QCOMPARE(sqlDate(stored(QStringLiteral("GouRuRiQi"))), QDate(9999, 12, 31));
+    }
+
     // A NUL inside text is refused in words on both back ends, whatever writes it.
     void nulThroughSql_data() { TestDb::addBackends(); }
     void nulThroughSql()
