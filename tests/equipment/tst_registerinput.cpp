@@ -438,9 +438,18 @@ private slots:
         click(w, "RzBt_DetailEdit");
         if (!message.isEmpty())
             prompt.button(QMessageBox::Ok);
-        auto *editor = qobject_cast<QLineEdit *>(openCell(g, accessory ? "JianDingZhouQi" : "JianDingFeiYong"));
+        const char *column = accessory ? "JianDingZhouQi" : "JianDingFeiYong";
+        auto *editor = qobject_cast<QLineEdit *>(openCell(g, column));
         QVERIFY(editor);
         retype(editor, typed, Tab);
+        if (!message.isEmpty()) {
+            // The cell stays open with the typed text; Esc gives it back its value.
+            const QModelIndex idx = g->model()->index(g->dataSet()->recNo(), g->model()->columnOf(QString::fromLatin1(column)));
+            QCOMPARE(g->view()->indexWidget(idx), editor);
+            QCOMPARE(editor->text(), typed);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(!g->view()->indexWidget(idx));
+        }
         click(w, "RzBt_DetailSave");
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
         QCOMPARE(prompt.texts(), message.isEmpty() ? QStringList() : QStringList({message}));
