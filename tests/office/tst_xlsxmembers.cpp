@@ -107,6 +107,7 @@ private slots:
             QCOMPARE(b.dateTime("A5"), QDateTime(QDate(2023, 3, 5), QTime(0, 0)));
             QCOMPARE(b.cell("E5")->type, QStringLiteral("n"));
             QCOMPARE(b.cell("E5")->number, 120.5);
+            QCOMPARE(b.style("E5").numFmt, QStringLiteral("#,##0.00"));   // the fee is money
             QCOMPARE(b.cell("F5")->type, QStringLiteral("s"));   // a text column stays text
             QCOMPARE(b.text("F5"), QStringLiteral("0012"));
             QCOMPARE(b.text("H5"), S("是"));
