@@ -331,6 +331,8 @@ bool TForm_Main::offerWizard()
 
 bool TForm_Main::startUp()
 {
+    // What opening and upgrading the database has to say goes to the daily log.
+    Db::setLogSink([](const QString &line) { WriteDailyLog(line); });
     bool connected = false;
     try {
         connected = ConnectMain();

@@ -1333,10 +1333,13 @@ void DataSet::post()
     const int row = m_recNo;
     QVariant newKey;
     if (!m_updateTable.isEmpty()) {
-        if (afterWrite) {
+        if (beforeWrite || afterWrite) {
             Transaction t(database());
+            if (beforeWrite)
+                beforeWrite(*this);
             writeRow(row, newKey);
-            afterWrite(*this);
+            if (afterWrite)
+                afterWrite(*this);
             t.commit();
         } else {
             writeRow(row, newKey);

@@ -191,6 +191,10 @@ public:
     // writes that must stand or fall with the row. Throwing rolls both back and keeps the input and
     // the state, as a failed write does. A key numbered by the database is not in the row yet.
     Hook afterWrite;
+    // When set, post() runs this hook first in that transaction: a number drawn or a check made
+    // here holds for the write. It may change the row's values (they stay changed when the write
+    // then fails); throwing rolls back and keeps the input and the state.
+    Hook beforeWrite;
 
     QSqlDatabase database() const;
 

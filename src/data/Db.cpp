@@ -1,4 +1,5 @@
 #include "data/Db.h"
+#include "data/CodeMatch.h"
 #include "data/Sql.h"
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,35 @@ void upgradeSchema(QSqlDatabase db)
         if (q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
             && q.next() && q.value(0).toInt() == 0)
             createSchema(db);
+    }
+    // Databases made before the code index, or holding clashing codes: see CodeMatch.
+    if (schemaVersion(db) >= 1)
+        CodeMatch::ensureInstrumentCodeIndex(db);
+}
+
+namespace {
+std::function<void(const QString &)> &logSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+}
+
+void setLogSink(std::function<void(const QString &)> sink)
+{
+    logSink() = std::move(sink);
+}
+
+void log(const QString &line)
+{
+    if (!logSink()) {
+        qWarning("%s", qUtf8Printable(line));
+        return;
+    }
+    try {
+        logSink()(line);
+    } catch (...) {
+        qWarning("%s", qUtf8Printable(line));
     }
 }
 

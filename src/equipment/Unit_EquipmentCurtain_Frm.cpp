@@ -14,6 +14,7 @@
 #include "equipment/AttachedFiles.h"
 #include "equipment/EquipmentCascade.h"
 #include "equipment/EquipmentDetails.h"
+#include "equipment/InstrumentCodes.h"
 #include "equipment/InstrumentPicture.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
@@ -738,7 +739,7 @@ void TForm_EquipmentCurtain::setUpDataSets()
     }, FieldType::String);
     m_list->addLookupField(QStringLiteral("Lookup_YiQiType"), S("仪器类别"), QStringLiteral("CatalogID"),
                            QStringLiteral("SELECT ID, Name FROM J_YiQiType"));
-    m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, sortWhitelist());
+    sortList(QStringLiteral("SheBeiBianHao"), true);
     m_list->beforePost = [this](DataSet &) {
         if (m_mirroring)
             return;
@@ -782,6 +783,12 @@ void TForm_EquipmentCurtain::setUpDataSets()
     };
     // The picture is written in the row's own transaction, after the row: a row the database
     // refuses leaves the picture change pending for the next save. A new row has no picture yet.
+    // The code once more, in the writing transaction, so that two users cannot both store it.
+    m_rec->beforeWrite = [this](DataSet &ds) {
+        const QString code = ds.value(QStringLiteral("SheBeiBianHao")).toString();
+        if (ds.state() == DataSet::Insert || !InstrumentCodes::same(code, m_lastCode))
+            InstrumentCodes::guardInTransaction(code, ds.value(QStringLiteral("BianHao")), ds.database());
+    };
     m_rec->afterWrite = [this](DataSet &ds) {
         const int key = currentInstrumentKey();
         if (ds.state() == DataSet::Edit && key > 0)
@@ -1106,10 +1113,19 @@ void TForm_EquipmentCurtain::FilterByCategory(QTreeWidgetItem *node)
         return;
     PostDetailsAndPicture();
     // A category is listed by unified code, whatever the last re-sort was.
-    m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, sortWhitelist());
+    sortList(QStringLiteral("SheBeiBianHao"), true);
     m_grid->setSortMarker(QStringLiteral("SheBeiBianHao"), DataGrid::SortMarker::Ascending);
     openListFor(CollectCatalogIds(node));
     updateTreeMenu();
+}
+
+bool TForm_EquipmentCurtain::sortList(const QString &field, bool ascending)
+{
+    if (!m_list->setSortField(field, ascending, sortWhitelist()))
+        return false;
+    // Equal values keep one order on both back ends.
+    m_list->setOrderBy(m_list->orderBy() + InstrumentCodes::listTieBreak(field, m_list->database()));
+    return true;
 }
 
 void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
@@ -1192,6 +1208,8 @@ void TForm_EquipmentCurtain::onNodeEdited(QTreeWidgetItem *node, const QString &
     guard(this, [&] {
         m_treeUtils->RenameCatalogNode(text, node);
         reloadLookup(QStringLiteral("DSet_YiQiType"));
+        if (m_treeUtils->Message() != S("执行成功！"))
+            ShowError(m_treeUtils->Message());   // the caption shows the stored name again
     });
 }
 
@@ -1274,8 +1292,8 @@ void TForm_EquipmentCurtain::validateRecord()
     // A new row stored by 增加 is not checked, nor is a row written by the import.
     if (m_importRunning || !m_rec->isOpen() || m_rec->state() != DataSet::Edit)
         return;
-    const QString code = m_rec->value(QStringLiteral("SheBeiBianHao")).toString();
-    if (code.trimmed().isEmpty()) {
+    const QString code = InstrumentCodes::stored(m_rec->value(QStringLiteral("SheBeiBianHao")).toString());
+    if (code.isEmpty()) {
         ShowMessageForm(1, S("统一编号不能为空！"));
         showRecordPage();
         m_editors.value(QStringLiteral("shebeibianhao"))->setFocus();
@@ -1287,20 +1305,18 @@ void TForm_EquipmentCurtain::validateRecord()
         m_editors.value(QStringLiteral("shebeimingcheng"))->setFocus();
         throw SilentAbort();
     }
-    // Only a changed code is tested; the row itself never counts as the other row.
-    if (code != m_lastCode) {
-        const bool taken = Sql::scalar(QStringLiteral("SELECT SheBeiBianHao FROM D_YiQiSheBei "
-                                                      "WHERE SheBeiBianHao = :SheBeiBianHao AND BianHao <> :BianHao"),
-                                       {{QStringLiteral(":SheBeiBianHao"), code},
-                                        {QStringLiteral(":BianHao"), m_rec->value(QStringLiteral("BianHao"))}})
-                               .isValid();
-        if (taken) {
-            ShowMessageForm(1, S("该统一编号已存在,请重新输入!"));
-            showRecordPage();
-            m_editors.value(QStringLiteral("shebeibianhao"))->setFocus();
-            throw SilentAbort();
-        }
-    }
+    // Only a changed code is tested (blanks and the case of ASCII letters do not change it); the
+    // row itself never counts as the other row.
+    if (!InstrumentCodes::same(code, m_lastCode) && InstrumentCodes::taken(code, m_rec->value(QStringLiteral("BianHao"))))
+        refuseCode();
+}
+
+void TForm_EquipmentCurtain::refuseCode()
+{
+    ShowMessageForm(1, S("该统一编号已存在,请重新输入!"));
+    showRecordPage();
+    m_editors.value(QStringLiteral("shebeibianhao"))->setFocus();
+    throw SilentAbort();
 }
 
 void TForm_EquipmentCurtain::storeRecord()
@@ -1315,8 +1331,20 @@ void TForm_EquipmentCurtain::storeRecord()
     // The checks (and their messages) come before the transaction: nothing is held open while
     // a message is on screen.
     validateRecord();
+    // Codes are stored without surrounding blanks.
+    const QVariant code = m_rec->value(QStringLiteral("SheBeiBianHao"));
+    if (!code.isNull() && InstrumentCodes::stored(code.toString()) != code.toString())
+        m_rec->setValue(QStringLiteral("SheBeiBianHao"), InstrumentCodes::stored(code.toString()));
     FlagScope checked(m_prevalidated);
-    m_rec->post();   // the picture goes with the row (afterWrite)
+    try {
+        m_rec->post();   // the picture goes with the row (afterWrite)
+    } catch (const InstrumentCodes::CodeTaken &) {
+        refuseCode();   // another user stored the code since the check above
+    } catch (const DbError &e) {
+        if (InstrumentCodes::isClash(e))
+            refuseCode();
+        throw;
+    }
 }
 
 void TForm_EquipmentCurtain::PostDetailsAndPicture()
@@ -1699,8 +1727,8 @@ void TForm_EquipmentCurtain::onSortMarker(const QString &field, int marker)
         PostDetailsAndPicture();   // the list is read again
         const bool descending = DataGrid::SortMarker(marker) == DataGrid::SortMarker::Descending;
         if (DataGrid::SortMarker(marker) == DataGrid::SortMarker::None)
-            m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, sortWhitelist());
-        else if (!m_list->setSortField(field, !descending, sortWhitelist()))
+            sortList(QStringLiteral("SheBeiBianHao"), true);
+        else if (!sortList(field, !descending))
             return;
         openListFor(m_listedIds);
         done = true;
