@@ -114,8 +114,7 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
             createPrivateFile(spec.sqlitePath);
         else if (manageSchema && sqliteFileKind(spec.sqlitePath) == FileKind::Foreign)
             // Another program's database, or no database at all: left exactly as it is.
-            throw UnusableDatabase(QStringLiteral("文件“%1”不是Tessaly的数据库，程序没有使用也没有改动它。")
-                                       .arg(QDir::toNativeSeparators(spec.sqlitePath)),
+            throw UnusableDatabase(QStringLiteral("设置的数据库文件不是Tessaly的数据库，程序没有使用也没有改动它。"),
                                    spec.sqlitePath);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.sqlitePath);

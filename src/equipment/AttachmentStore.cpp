@@ -43,30 +43,46 @@ QString fitName(const QString &bare)
     return stem.isEmpty() ? QStringLiteral("file") + ext : stem + ext;
 }
 
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
 // A new file in dir for the stored name: another opened file or a link holding the name gets a
-// counter, never an overwrite.
-QString createTarget(const QString &dir, const QString &storedName, QFile &file)
+// counter, never an overwrite. Returns its path; *fd is open for writing.
+QString createTarget(const QString &dir, const QString &storedName, int *fd)
 {
     const QString bare = fitName(SafeFileName(storedName));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString target = UniqueFilePath(dir, bare);
         if (target.isEmpty())
             break;
-        const int fd = CreateNewFileIn(dir, QFileInfo(target).fileName());
-        if (fd < 0) {
-            const int err = errno;
-            if (err == EEXIST)
-                continue;   // another running copy took the name meanwhile
-            fail(QStringLiteral("无法写入文件：%1（%2）").arg(target, QString::fromLocal8Bit(std::strerror(err))));
-        }
-        file.setFileName(target);
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            fail(QStringLiteral("无法写入文件：%1（%2）").arg(target, file.errorString()));
-        }
-        return target;
+        *fd = CreateNewFileIn(dir, QFileInfo(target).fileName());
+        if (*fd >= 0)
+            return target;
+        const int err = errno;
+        if (err != EEXIST)   // EEXIST: another running copy took the name meanwhile
+            fail(QStringLiteral("无法写入文件：%1（%2）").arg(target, errnoText(err)));
     }
     fail(QStringLiteral("无法在文件夹中建立文件：%1").arg(dir));
+}
+
+// Writes all of data to fd; false with errno set.
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 }
 
@@ -136,27 +152,27 @@ QString writeToFolder(int fileId, const QString &dir, const Progress &progress, 
             return {};
         name = q.value(0).toString();
     }
-    QFile file;
-    const QString target = createTarget(dir, name, file);
+    int fd = -1;
+    const QString target = createTarget(dir, name, &fd);
     auto removeOnFailure = qScopeGuard([&] {
-        file.close();
+        if (fd >= 0)
+            ::close(fd);
         QFile::remove(target);
     });
-    auto writeFailed = [&] { fail(QStringLiteral("无法写入文件：%1（%2）").arg(target, file.errorString())); };
+    auto writeFailed = [&](int err) { fail(QStringLiteral("无法写入文件：%1（%2）").arg(target, errnoText(err))); };
     const bool found = BlobIo::readBlob(
         QStringLiteral("JianDingRiQi_File"), QStringLiteral("FileContent"), QStringLiteral("FileID"), fileId,
         [&](const char *data, qint64 size) {
-            if (file.write(data, size) != size)
-                writeFailed();
+            if (!writeAll(fd, data, size))
+                writeFailed(errno);
         },
         progress, db);
     if (!found)
         return {};   // deleted meanwhile: the empty file goes
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        writeFailed();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        writeFailed();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        writeFailed(errno);
     removeOnFailure.dismiss();
     return target;
 }

@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -158,6 +162,58 @@ private slots:
         QCOMPARE(readAll(outside), QByteArray("keep"));
         QCOMPARE(readAll(db.baseDir() + S("/outdir/inner.txt")), QByteArray("keep"));
         QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // temp/ itself a link to a folder elsewhere: the file is not written there, nor anywhere.
+    void tempFolderAsLinkRefused_data() { TestDb::addBackends(); }
+    void tempFolderAsLinkRefused()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "content");
+        const QString outside = db.baseDir() + S("/elsewhere");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(writeFile(outside + S("/keep.txt"), "keep"));
+        QVERIFY(QFile::link(outside, db.baseDir() + S("/temp")));
+        QVERIFY(!OpenAttachment(1));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({S("keep.txt")}));
+        QCOMPARE(readAll(outside + S("/keep.txt")), QByteArray("keep"));
+        QVERIFY(QFileInfo(db.baseDir() + S("/temp")).isSymLink());
+        QCOMPARE(prompt.texts().size(), 1);
+        QVERIFY2(prompt.texts().first().startsWith(S("临时文件夹是一个符号链接")), qPrintable(prompt.texts().first()));
+        QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
+    }
+
+    // No room for the file in temp/: the user reads the write error, and no piece of the file is
+    // left behind. The process's file size limit stands in for a full disk.
+    void fullDiskShowsWriteError_data() { TestDb::addBackends(); }
+    void fullDiskShowsWriteError()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        QByteArray content(3 * 1024 * 1024, 'a');
+        insertFile(1, 5, InstrumentFileType, S("图纸.pdf"), content);
+        QVERIFY(OpenAttachment(1));   // temp/ exists, the log has its file
+        prompt.calls.clear();
+        bool opened = true;
+        {
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit small = old;
+            small.rlim_cur = 256 * 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            opened = OpenAttachment(1);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        QVERIFY(!opened);
+        QCOMPARE(prompt.texts().size(), 1);
+        const QString shown = prompt.texts().first();
+        QVERIFY2(shown.startsWith(S("无法写入文件：")) && shown.contains(S("图纸.pdf")), qPrintable(shown));
+        QVERIFY2(shown.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(shown));
+        QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
+        QCOMPARE(QDir(db.baseDir() + S("/temp")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
 
     // A calibration takes only its own FileType-1 files; the instrument helper takes its own files
