@@ -164,6 +164,49 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // The store without any window, as check-out and export use it: progress up to the size, a
+    // stop part-way leaves no row, the name kept exactly, written into any folder, deleted.
+    void storeWithoutWindow_data() { TestDb::addBackends(); }
+    void storeWithoutWindow()
+    {
+        TESSALY_OPEN_DB(db);
+        const QString source = db.baseDir() + S("/source.bin");
+        QByteArray content(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        QVERIFY(writeFile(source, content));
+        const QString name = S("a\tb\\c\nd 报告.bin");
+
+        qint64 seen = 0;
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, AttachmentStore::store(4, InstrumentFileType, source, name,
+                                                                     [&](qint64 done, qint64) {
+                                                                         seen = done;
+                                                                         if (done >= 2 * 1024 * 1024)
+                                                                             throw SilentAbort();
+                                                                     }));
+        QVERIFY(seen >= 2 * 1024 * 1024);
+        QCOMPARE(fileIds(), QList<int>());
+
+        QList<std::pair<qint64, qint64>> steps;
+        const int id = AttachmentStore::store(4, InstrumentFileType, source, name,
+                                              [&](qint64 done, qint64 total) { steps.append({done, total}); });
+        QCOMPARE(id, 1);
+        QVERIFY(steps.size() >= 4);
+        QCOMPARE(steps.last(), std::make_pair(qint64(content.size()), qint64(content.size())));
+        QCOMPARE(Sql::scalar(S("SELECT FileName FROM JianDingRiQi_File WHERE FileID = 1")).toString(), name.trimmed());
+        QVERIFY(Sql::scalar(S("SELECT FileContent FROM JianDingRiQi_File WHERE FileID = 1")).toByteArray() == content);
+
+        const QString out = db.baseDir() + S("/export");
+        QVERIFY(QDir().mkpath(out));
+        const QString written = AttachmentStore::writeToFolder(id, out);
+        QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(out).absoluteFilePath());
+        QVERIFY(readAll(written) == content);
+        QVERIFY(!executable(written));
+        QCOMPARE(AttachmentStore::writeToFolder(99, out), QString());
+        QVERIFY(AttachmentStore::remove(id));
+        QVERIFY(!AttachmentStore::remove(id));
+        QCOMPARE(fileIds(), QList<int>());
+    }
+
     // temp/ itself a link to a folder elsewhere: the file is not written there, nor anywhere.
     void tempFolderAsLinkRefused_data() { TestDb::addBackends(); }
     void tempFolderAsLinkRefused()
