@@ -51,7 +51,7 @@ void createPrivateFile(const QString &path)
         ::close(fd);
 }
 
-enum class FileKind { Empty, Ours, Foreign };
+enum class FileKind { Empty, Ours, Foreign, Unreadable };
 
 // What an existing file holds, found without writing anything into it.
 FileKind sqliteFileKind(const QString &path)
@@ -66,7 +66,7 @@ FileKind sqliteFileKind(const QString &path)
     if (head != QByteArray("SQLite format 3\0", 16))
         return FileKind::Foreign;
     const QString name = QStringLiteral("TessalyFileCheck");
-    FileKind kind = FileKind::Foreign;
+    FileKind kind = FileKind::Unreadable;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -78,10 +78,14 @@ FileKind sqliteFileKind(const QString &path)
             const bool users = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                                      "AND lower(name) = 'sys_users'"))
                                && q.next() && q.value(0).toInt() == 1;
-            if (version == 0 && objects == 0)
+            if (version < 0 || objects < 0)
+                kind = FileKind::Unreadable;   // locked or damaged: not known to be another program's
+            else if (version == 0 && objects == 0)
                 kind = FileKind::Empty;
             else if (version >= 1 && users)
                 kind = FileKind::Ours;
+            else
+                kind = FileKind::Foreign;
             q.finish();
             db.close();
         }
@@ -112,10 +116,15 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
             throw DbError(QStringLiteral("database file not found"), QString(), spec.sqlitePath);
         if (!existed)
             createPrivateFile(spec.sqlitePath);
-        else if (manageSchema && sqliteFileKind(spec.sqlitePath) == FileKind::Foreign)
-            // Another program's database, or no database at all: left exactly as it is.
-            throw UnusableDatabase(QStringLiteral("设置的数据库文件不是Tessaly的数据库，程序没有使用也没有改动它。"),
-                                   spec.sqlitePath);
+        else if (manageSchema) {
+            // Another program's database, or no database at all, is left exactly as it is.
+            const FileKind kind = sqliteFileKind(spec.sqlitePath);
+            if (kind == FileKind::Foreign)
+                throw UnusableDatabase(QStringLiteral("设置的数据库文件不是Tessaly的数据库，程序没有使用也没有改动它。"),
+                                       spec.sqlitePath);
+            if (kind == FileKind::Unreadable)
+                throw DbError(QStringLiteral("database file cannot be read"), QString(), spec.sqlitePath);
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.sqlitePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
