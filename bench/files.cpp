@@ -35,15 +35,7 @@ std::pair<qint64, qint64> timed(const std::function<void()> &step)
     return {total.elapsed(), longest};
 }
 
-// Starts the peak anew, so each step's own peak is seen (Linux).
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-// The process's peak resident memory since the last reset, in MB (Linux).
+// The process's peak resident memory so far, in MB (Linux); the same figure as /usr/bin/time -v.
 qint64 peakMb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -101,11 +93,9 @@ int main(int argc, char **argv)
         }
 
         const qint64 before = peakMb();
-        resetPeak();
         int id = 0;
         const auto store = timed([&] { id = StoreAttachment(0, InstrumentFileType, source, QStringLiteral("large.bin")); });
         const qint64 afterStore = peakMb();
-        resetPeak();
         QString path;
         const auto open = timed([&] { path = WriteAttachmentToTemp(id); });
         const qint64 afterOpen = peakMb();
@@ -116,7 +106,7 @@ int main(int argc, char **argv)
 
         bench::out(QStringLiteral("add  %1 MB: %2 ms, longest stall %3 ms").arg(mb).arg(store.first).arg(store.second));
         bench::out(QStringLiteral("open %1 MB: %2 ms, longest stall %3 ms").arg(mb).arg(open.first).arg(open.second));
-        bench::out(QStringLiteral("peak memory: %1 MB before, %2 MB while adding, %3 MB while opening")
+        bench::out(QStringLiteral("peak memory so far: %1 MB before, %2 MB after adding, %3 MB after opening")
                        .arg(before).arg(afterStore).arg(afterOpen));
         bench::out(QStringLiteral("identical: %1").arg(same ? "yes" : "NO"));
         Db::close();
