@@ -1,5 +1,5 @@
 #include "data/Db.h"
-#include "data/CodeKey.h"
+#include "data/CodeMatch.h"
 #include "data/Sql.h"
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstring>
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
@@ -35,6 +39,63 @@ static void execOrThrow(QSqlDatabase db, const QString &text)
                       q.lastError().nativeErrorCode(), text);
 }
 
+namespace {
+// A new database file, readable by its owner only (it holds the password hashes); SQLite gives
+// its -wal and -shm files the mode of the database file.
+void createPrivateFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+        throw DbError(QString::fromLocal8Bit(std::strerror(errno)), QString::number(errno), path);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+enum class FileKind { Empty, Ours, Foreign, Unreadable };
+
+// What an existing file holds, found without writing anything into it.
+FileKind sqliteFileKind(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(f.errorString(), QString(), path);
+    const QByteArray head = f.read(16);
+    f.close();
+    if (head.isEmpty())
+        return FileKind::Empty;
+    if (head != QByteArray("SQLite format 3\0", 16))
+        return FileKind::Foreign;
+    const QString name = QStringLiteral("TessalyFileCheck");
+    FileKind kind = FileKind::Unreadable;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            const int version = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : -1;
+            const int objects = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next() ? q.value(0).toInt() : -1;
+            const bool users = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                     "AND lower(name) = 'sys_users'"))
+                               && q.next() && q.value(0).toInt() == 1;
+            if (version < 0 || objects < 0)
+                kind = FileKind::Unreadable;   // locked or damaged: not known to be another program's
+            else if (version == 0 && objects == 0)
+                kind = FileKind::Empty;
+            else if (version >= 1 && users)
+                kind = FileKind::Ours;
+            else
+                kind = FileKind::Foreign;
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return kind;
+}
+}
+
 void close(const QString &name)
 {
     if (!QSqlDatabase::contains(name))
@@ -55,7 +116,16 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
         if (!existed && !manageSchema)
             throw DbError(QStringLiteral("database file not found"), QString(), spec.sqlitePath);
         if (!existed)
-            QDir().mkpath(QFileInfo(spec.sqlitePath).absolutePath());
+            createPrivateFile(spec.sqlitePath);
+        else if (manageSchema) {
+            // Another program's database, or no database at all, is left exactly as it is.
+            const FileKind kind = sqliteFileKind(spec.sqlitePath);
+            if (kind == FileKind::Foreign)
+                throw UnusableDatabase(QStringLiteral("设置的数据库文件不是Tessaly的数据库，程序没有使用也没有改动它。"),
+                                       spec.sqlitePath);
+            if (kind == FileKind::Unreadable)
+                throw DbError(QStringLiteral("database file cannot be read"), QString(), spec.sqlitePath);
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.sqlitePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -172,63 +242,12 @@ void createSchema(QSqlDatabase db)
     forgetKnownNames();
 }
 
-static std::function<void(const QString &)> g_noteSink;
-
-void setSchemaNoteSink(std::function<void(const QString &)> sink)
-{
-    g_noteSink = std::move(sink);
-}
-
-static void note(const QString &text)
-{
-    if (g_noteSink)
-        g_noteSink(text);
-    else
-        qWarning("%s", qPrintable(text));
-}
-
 static void setSchemaVersion(QSqlDatabase db, int version)
 {
     if (dialect(db) == Dialect::Sqlite)
         execOrThrow(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
     else
         execOrThrow(db, QStringLiteral("UPDATE schema_version SET version = %1").arg(version));
-}
-
-static bool hasIndex(QSqlDatabase db, const QString &name)
-{
-    QSqlQuery q(db);
-    const QString sql = dialect(db) == Dialect::Sqlite
-                            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower('%1')").arg(name)
-                            : QStringLiteral("SELECT to_regclass(lower('%1')) IS NOT NULL").arg(name);
-    if (!q.exec(sql))
-        throw DbError(q.lastError().driverText(), q.lastError().nativeErrorCode(), sql);
-    return q.next() && (dialect(db) == Dialect::Sqlite || q.value(0).toBool());
-}
-
-// The unique index on the tools' and fixtures' codes. A database that already holds a code twice
-// opens without it: the duplicates are noted, the register's own check guards new writes, and
-// the index is made at a later open once they are resolved.
-static void ensureToolCodeIndex(QSqlDatabase db)
-{
-    static const QString Name = QStringLiteral("ux_D_BiaoZhunWuZhi_Code");
-    if (hasIndex(db, Name))
-        return;
-    const QString key = CodeKey::sql(QStringLiteral("WuZhiBianHao"), dialect(db));
-    const QString dupSql = QStringLiteral("SELECT MIN(WuZhiBianHao), COUNT(*) FROM D_BiaoZhunWuZhi WHERE ") + key
-                           + QStringLiteral(" <> '' GROUP BY ") + key + QStringLiteral(" HAVING COUNT(*) > 1 ORDER BY 1");
-    QSqlQuery q(db);
-    if (!q.exec(dupSql))
-        throw DbError(q.lastError().driverText(), q.lastError().nativeErrorCode(), dupSql);
-    QStringList dups;
-    while (q.next())
-        dups << QStringLiteral("%1 (%2)").arg(q.value(0).toString()).arg(q.value(1).toInt());
-    if (!dups.isEmpty()) {
-        note(QStringLiteral("工具夹具台帐中有重复的设备编码，编码唯一索引暂未建立：") + dups.join(QStringLiteral("，")));
-        return;
-    }
-    execOrThrow(db, QStringLiteral("CREATE UNIQUE INDEX ") + Name + QStringLiteral(" ON D_BiaoZhunWuZhi (") + key
-                        + QStringLiteral(") WHERE ") + key + QStringLiteral(" <> ''"));
 }
 
 void upgradeSchema(QSqlDatabase db)
@@ -241,21 +260,39 @@ void upgradeSchema(QSqlDatabase db)
             && q.next() && q.value(0).toInt() == 0)
             createSchema(db);
     }
+    // Databases made before the code indexes, or holding clashing codes: see CodeMatch.
     const int version = schemaVersion(db);
-    if (version == 0)
-        return;
-    if (version < 5) {
-        Transaction t(db);
-        ensureToolCodeIndex(db);
+    if (version >= 1) {
+        CodeMatch::ensureInstrumentCodeIndex(db);
+        CodeMatch::ensureToolCodeIndex(db);
+    }
+    if (version >= 1 && version < 5)
         setSchemaVersion(db, 5);
-        t.commit();
-    } else {
-        // A retry only: a database that cannot take the index now still opens.
-        try {
-            ensureToolCodeIndex(db);
-        } catch (const DbError &e) {
-            note(e.message());
-        }
+}
+
+namespace {
+std::function<void(const QString &)> &logSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+}
+
+void setLogSink(std::function<void(const QString &)> sink)
+{
+    logSink() = std::move(sink);
+}
+
+void log(const QString &line)
+{
+    if (!logSink()) {
+        qWarning("%s", qUtf8Printable(line));
+        return;
+    }
+    try {
+        logSink()(line);
+    } catch (...) {
+        qWarning("%s", qUtf8Printable(line));
     }
 }
 

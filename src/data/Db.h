@@ -37,12 +37,14 @@ void close(const QString &name = QString::fromLatin1(MainName));
 void createSchema(QSqlDatabase db);
 void upgradeSchema(QSqlDatabase db);
 int schemaVersion(QSqlDatabase db);
-// Where the upgrade steps report what they had to leave undone (the program's daily log);
-// without a sink the note goes to qWarning.
-void setSchemaNoteSink(std::function<void(const QString &)> sink);
 // Runs a script of statements separated by ';' at line ends (comment lines start with "--").
 void runScript(QSqlDatabase db, const QString &script);
 QStringList splitScript(const QString &script);
+
+// Where notes of opening and upgrading go (the application sends them to its daily log); without
+// a sink they go to qWarning. A sink that throws loses the line, never the connection.
+void setLogSink(std::function<void(const QString &)> sink);
+void log(const QString &line);
 
 // Table and column names of the live database, for checking identifiers passed as parameters.
 bool isKnownTable(const QString &table, QSqlDatabase db = main());

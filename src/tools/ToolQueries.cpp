@@ -1,5 +1,6 @@
 #include "tools/ToolQueries.h"
-#include "data/CodeKey.h"
+#include "core/TextRules.h"
+#include "data/CodeMatch.h"
 #include "data/SqlLike.h"
 #include <QTime>
 
@@ -113,20 +114,8 @@ QVariant keyOf(const Lookup &lookup, const QString &name, QSqlDatabase db)
 
 bool codeTaken(const QString &code, const QVariant &ownKey, QSqlDatabase db)
 {
-    const QString key = CodeKey::of(code);
-    if (key.isEmpty())
-        return false;
-    const QString expr = CodeKey::sql(QStringLiteral("WuZhiBianHao"), Db::dialect(db));
-    // The same expression as the unique index, so the lookup uses it; the second condition is
-    // the index's own.
-    QString sql = QStringLiteral("SELECT BianHao FROM D_BiaoZhunWuZhi WHERE ") + expr + QStringLiteral(" = :code AND ")
-                  + expr + QStringLiteral(" <> ''");
-    SqlParams params{{QStringLiteral(":code"), key}};
-    if (ownKey.isValid() && !ownKey.isNull()) {
-        sql += QStringLiteral(" AND BianHao <> :own");
-        params.push_back({QStringLiteral(":own"), ownKey});
-    }
-    return Sql::scalar(sql, params, db).isValid();
+    return CodeMatch::taken(QStringLiteral("D_BiaoZhunWuZhi"), QStringLiteral("WuZhiBianHao"), code, QStringLiteral("BianHao"),
+                            ownKey, db);
 }
 
 QVariant insertedKey(QSqlDatabase db)
@@ -143,7 +132,7 @@ static QVariant nullableText(const QString &s)
 
 HistoryAdded afterRecordWrite(const Written &w, QSqlDatabase db)
 {
-    if ((w.inserted || CodeKey::of(w.code) != CodeKey::of(w.shownCode)) && codeTaken(w.code, w.key, db))
+    if ((w.inserted || TextRules::normaliseCode(w.code) != TextRules::normaliseCode(w.shownCode)) && codeTaken(w.code, w.key, db))
         throw CodeTaken();
     HistoryAdded added;
     if (w.calibration.isValid() && w.calibration != w.shownCalibration) {
@@ -225,9 +214,9 @@ Statement queryStatement(int kind, const Criteria &c, Dialect dialect)
     }
     if (!c.code.trimmed().isEmpty()) {
         // Codes are compared in their comparison form on both sides.
-        s.sql += QStringLiteral(" AND (") + CodeKey::sql(QStringLiteral("D_BiaoZhunWuZhi.WuZhiBianHao"), dialect)
+        s.sql += QStringLiteral(" AND (") + CodeMatch::normalisedSql(QStringLiteral("D_BiaoZhunWuZhi.WuZhiBianHao"), dialect)
                  + QStringLiteral(" LIKE :Str_WuZhiBianHao ESCAPE '!')");
-        s.params.push_back({QStringLiteral(":Str_WuZhiBianHao"), SqlLike::containsPattern(CodeKey::of(c.code))});
+        s.params.push_back({QStringLiteral(":Str_WuZhiBianHao"), SqlLike::containsPattern(TextRules::normaliseCode(c.code))});
     }
     if (!c.calibrationBody.trimmed().isEmpty()) {
         s.sql += QStringLiteral(" AND (") + SqlLike::likeCondition(QStringLiteral("J_JianDingDanWei.MingCheng"), QStringLiteral(":JDDW"))

@@ -68,8 +68,8 @@ inline constexpr const char *StateAvailable = "可控";
 // The message of a code another tool or fixture holds.
 inline constexpr const char *CodeTakenText = "该设备编码已存在,请重新输入!";
 
-// Whether another record of either kind holds the code, compared as CodeKey does (trimmed,
-// ASCII case ignored). The empty code is never taken. ownKey: the record itself (null: none).
+// Whether another record of either kind holds the code, compared as TextRules::normaliseCode
+// compares them (trimmed, ASCII case ignored). The empty code is never taken. ownKey: the record itself (null: none).
 bool codeTaken(const QString &code, const QVariant &ownKey, QSqlDatabase db = Db::main());
 
 // Thrown inside a record's write when its code turned out to be taken; the write is rolled back.

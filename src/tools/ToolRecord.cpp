@@ -2,7 +2,7 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "core/DateRules.h"
-#include "data/CodeKey.h"
+#include "core/TextRules.h"
 #include "data/DataSet.h"
 #include <QTime>
 
@@ -83,7 +83,7 @@ void ToolRecordRules::checkBeforePost()
         refuse(QStringLiteral("设备名称不能为空！"), QStringLiteral("WuZhiMingCheng"));
     const bool inserting = m_rec->state() == DataSet::Insert;
     const QString code = text(m_rec, "WuZhiBianHao");
-    if ((inserting || CodeKey::of(code) != CodeKey::of(m_shownCode))
+    if ((inserting || TextRules::normaliseCode(code) != TextRules::normaliseCode(m_shownCode))
         && ToolQueries::codeTaken(code, inserting ? QVariant() : m_rec->value(QStringLiteral("BianHao")), m_rec->database()))
         refuse(QString::fromUtf8(ToolQueries::CodeTakenText), QStringLiteral("WuZhiBianHao"));
 }

@@ -520,11 +520,12 @@ private slots:
         const int dup = tool(2, QStringLiteral(" a-1"));
         tool(2, QStringLiteral("B-1"));
         QStringList notes;
-        Db::setSchemaNoteSink([&notes](const QString &t) { notes << t; });
+        Db::setLogSink([&notes](const QString &t) { notes << t; });
         Db::open(db.spec());
         QCOMPARE(Db::schemaVersion(Db::main()), 5);
         QCOMPARE(notes.size(), 1);
-        QVERIFY2(notes.first().contains(QStringLiteral("a-1 (2)")), qPrintable(notes.first()));
+        QVERIFY2(notes.first().contains(QStringLiteral("“A-1”")) && notes.first().contains(QStringLiteral("“ a-1”")),
+                 qPrintable(notes.first()));
         QVERIFY(!notes.first().contains(QStringLiteral("B-1")));
         QVERIFY(!hasCodeIndex());
         {
@@ -540,7 +541,7 @@ private slots:
         Sql::execute(QStringLiteral("UPDATE D_BiaoZhunWuZhi SET WuZhiBianHao = 'A-2' WHERE BianHao = :k"), {{":k", dup}});
         notes.clear();
         Db::open(db.spec());
-        Db::setSchemaNoteSink({});
+        Db::setLogSink({});
         QVERIFY(notes.isEmpty());
         QVERIFY(hasCodeIndex());
         QCOMPARE(rows("SELECT COUNT(*) FROM D_BiaoZhunWuZhi"), 3);
