@@ -109,7 +109,7 @@ QVariant keyOf(const Lookup &lookup, const QString &name, QSqlDatabase db)
     const QVariant k = Sql::scalar(QStringLiteral("SELECT MIN(") + lookup.key + QStringLiteral(") FROM ") + lookup.table
                                        + QStringLiteral(" WHERE ") + lookup.name + QStringLiteral(" = :n"),
                                    {{QStringLiteral(":n"), name}}, db);
-    return k.isValid() ? k : QVariant();
+    return k.isValid() && !k.isNull() ? k : QVariant();
 }
 
 bool codeTaken(const QString &code, const QVariant &ownKey, QSqlDatabase db)

@@ -146,6 +146,19 @@ private slots:
         QCOMPARE(Sql::scalar("SELECT WuZhiBianHao FROM D_BiaoZhunWuZhi WHERE BianHao = :k", {{":k", own}}).toString(), "GJ-001");
     }
 
+    // A dictionary name leads to its key (the calibration-body chooser hands back a name); a
+    // name that is not there to none.
+    void keysOfNames_data() { TestDb::addBackends(); }
+    void keysOfNames()
+    {
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        QCOMPARE(ToolQueries::keyOf(ToolQueries::calibrationBodies(), QStringLiteral("市计量所")).toInt(), 2);
+        QVERIFY(!ToolQueries::keyOf(ToolQueries::calibrationBodies(), QStringLiteral("无此单位")).isValid());
+        QCOMPARE(ToolQueries::nameOf(ToolQueries::toolStates(), 2), QStringLiteral("可控"));
+        QCOMPARE(ToolQueries::nameOf(ToolQueries::toolStates(), QVariant()), QString());
+    }
+
     // A record without a name is refused before anything else.
     void nameRequired_data() { TestDb::addBackends(); }
     void nameRequired()
