@@ -6,9 +6,9 @@
 #include "tools/Query_JiaJu_Frm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/NullableDateEdit.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,11 +53,9 @@ template <class W> W *named(W *w, const char *name)
     return w;
 }
 
-QDateEdit *picker(QWidget *parent, const char *name)
+NullableDateEdit *picker(QWidget *parent, const char *name)
 {
-    auto *e = named(new QDateEdit(parent), name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto *e = named(new NullableDateEdit(parent), name);
     e->setDate(QDate::currentDate());
     e->setEnabled(false);
     return e;
@@ -118,14 +116,14 @@ TBiaoZhunWuZhi_Query_Form::TBiaoZhunWuZhi_Query_Form(int kind, const QString &cl
     m_dept->setEnabled(false);
     connect(m_stateBox, &QCheckBox::toggled, m_state, &QWidget::setEnabled);
     connect(m_deptBox, &QCheckBox::toggled, m_dept, &QWidget::setEnabled);
-    for (QDateEdit *e : {m_calFrom, m_calTo})
+    for (NullableDateEdit *e : {m_calFrom, m_calTo})
         connect(m_calBox, &QCheckBox::toggled, e, &QWidget::setEnabled);
-    for (QDateEdit *e : {m_buyFrom, m_buyTo})
+    for (NullableDateEdit *e : {m_buyFrom, m_buyTo})
         connect(m_buyBox, &QCheckBox::toggled, e, &QWidget::setEnabled);
 
     auto *criteria = new QGridLayout;
     auto label = [this](const QString &t) { return new QLabel(t, this); };
-    auto range = [this](QDateEdit *from, QDateEdit *to) {
+    auto range = [this](NullableDateEdit *from, NullableDateEdit *to) {
         auto *h = new QHBoxLayout;
         h->addWidget(from);
         h->addWidget(new QLabel(QStringLiteral("～"), this));

@@ -7,7 +7,7 @@ class DataGrid;
 class DataSet;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class NullableDateEdit;
 class QLineEdit;
 
 // 工具查询: a read-only list of the tools matching the ticked and filled criteria, with its
@@ -50,7 +50,7 @@ private:
     QCheckBox *m_stateBox, *m_deptBox, *m_calBox, *m_buyBox;
     QComboBox *m_state, *m_dept;
     QLineEdit *m_name, *m_code, *m_body, *m_count;
-    QDateEdit *m_calFrom, *m_calTo, *m_buyFrom, *m_buyTo;
+    NullableDateEdit *m_calFrom, *m_calTo, *m_buyFrom, *m_buyTo;
     DataSet *m_ds;
     DataGrid *m_grid;
     bool m_opened = false;

@@ -170,11 +170,15 @@ void deleteDetailRow(const QString &table, const QVariant &key, QSqlDatabase db)
 
 static void addDayRange(Statement &s, const QString &column, const QString &name, const DayRange &r)
 {
+    if (r.from.isValid()) {
+        s.sql += QStringLiteral(" AND (") + column + QStringLiteral(" >= :") + name + QStringLiteral("_Start)");
+        s.params.push_back({QStringLiteral(":") + name + QStringLiteral("_Start"), QDateTime(r.from, QTime(0, 0))});
+    }
     // The whole last day, whatever time of day a row holds.
-    s.sql += QStringLiteral(" AND (") + column + QStringLiteral(" >= :") + name + QStringLiteral("_Start) AND (") + column
-             + QStringLiteral(" < :") + name + QStringLiteral("_End)");
-    s.params.push_back({QStringLiteral(":") + name + QStringLiteral("_Start"), QDateTime(r.from, QTime(0, 0))});
-    s.params.push_back({QStringLiteral(":") + name + QStringLiteral("_End"), QDateTime(r.to.addDays(1), QTime(0, 0))});
+    if (r.to.isValid()) {
+        s.sql += QStringLiteral(" AND (") + column + QStringLiteral(" < :") + name + QStringLiteral("_End)");
+        s.params.push_back({QStringLiteral(":") + name + QStringLiteral("_End"), QDateTime(r.to.addDays(1), QTime(0, 0))});
+    }
 }
 
 static bool given(const QVariant &v)

@@ -117,7 +117,7 @@ void deleteDetailRow(const QString &table, const QVariant &key, QSqlDatabase db 
 // ---- the query windows
 
 struct DayRange {
-    QDate from, to;   // whole days, both included
+    QDate from, to;   // whole days, both included; an empty date leaves that side open
 };
 struct Criteria {
     QVariant state;           // J_WuZhiZhuangTai key; null: any

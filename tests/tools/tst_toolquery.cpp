@@ -11,6 +11,7 @@
 #include "office/XlsxBook.h"
 #include "tools/BiaoZhunWuZhi_Query_Frm.h"
 #include "tools/Query_JiaJu_Frm.h"
+#include "widgets/NullableDateEdit.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -64,14 +65,15 @@ QStringList listedCodes(const TBiaoZhunWuZhi_Query_Form *w)
 
 QString count(const TBiaoZhunWuZhi_Query_Form *w) { return w->findChild<QLineEdit *>("Ed_Count")->text(); }
 
-// Typed from the year on, as the user types after clicking into the year: the box moves on to
-// the month and the day by itself.
-void typeDate(QDateEdit *e, const QString &text)
+// Typed as the box shows a date, then Enter.
+void typeDate(NullableDateEdit *box, const QString &text)
 {
+    QLineEdit *e = box->dateEdit();
     e->setFocus();
-    e->setSelectedSection(QDateTimeEdit::YearSection);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
     QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
+    QTest::keyClick(e, Qt::Key_Return);
 }
 
 void typeText(QWidget *w, const char *name, const QString &text)
@@ -240,19 +242,27 @@ private slots:
         TBiaoZhunWuZhi_Query_Form *w = openFromMenu("TQuery_JiaJu_Form");
         QVERIFY(w);
         const bool cal = column == QLatin1String("JianDingRiQi");
-        auto *from = child<QDateEdit>(w, cal ? "DTP_JDRQ_Start" : "DTP_GouRuRiQi_Start");
-        auto *to = child<QDateEdit>(w, cal ? "DTP_JDRQ_End" : "DTP_GouRuRiQi_End");
+        auto *from = child<NullableDateEdit>(w, cal ? "DTP_JDRQ_Start" : "DTP_GouRuRiQi_Start");
+        auto *to = child<NullableDateEdit>(w, cal ? "DTP_JDRQ_End" : "DTP_GouRuRiQi_End");
         QCOMPARE(from->date(), QDate::currentDate());
         QVERIFY(!from->isEnabled());
         child<QCheckBox>(w, cal ? "CB_JianDingRiQi" : "CB_GouRuRiQi")->setChecked(true);
         QVERIFY(from->isEnabled() && to->isEnabled());
-        typeDate(from, QStringLiteral("20250315"));
-        typeDate(to, QStringLiteral("20250315"));
+        typeDate(from, QStringLiteral("2025-03-15"));
+        typeDate(to, QStringLiteral("2025-03-15"));
         QCOMPARE(from->date(), QDate(2025, 3, 15));
         QCOMPARE(to->date(), QDate(2025, 3, 15));
         click(w, "RzBt_Query");
         QCOMPARE(listedCodes(w), QStringList{"JJ-1"});
         QCOMPARE(count(w), QStringLiteral("1"));
+        // An emptied picker leaves that side of the range open.
+        from->dateEdit()->setFocus();
+        QTest::keyClick(from->dateEdit(), Qt::Key_Delete);
+        QVERIFY(from->isNull());
+        click(w, "RzBt_Query");
+        QStringList listed = listedCodes(w);
+        listed.sort();
+        QCOMPARE(listed, QStringList({"JJ-1", "JJ-2"}));
     }
 
     // Titles of the record's own columns sort the list, again the other way; the columns shown
