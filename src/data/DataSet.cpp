@@ -849,6 +849,7 @@ bool DataSet::startPaging(const QVector<Field> &base, const QStringList &raw, co
     if (!used.contains(k)) {
         Term t;
         t.field = k;
+        t.key = true;
         t.nullsFirst = !pg;
         t.sql = QStringLiteral("q.") + quoted(raw[k]);
         terms << t;
@@ -938,7 +939,7 @@ QStringList DataSet::segments(const QVector<QVariant> &vals, bool reversed, bool
             eq = t.sql + QStringLiteral(" IS NULL");
         } else {
             gt = t.sql + (desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + bind(x);
-            if (!nf)
+            if (!nf && !t.key)
                 gt = QStringLiteral("(") + gt + QStringLiteral(" OR ") + t.sql + QStringLiteral(" IS NULL)");
             eq = t.sql + QStringLiteral(" = ") + bind(x);
         }

@@ -213,6 +213,7 @@ private:
         int field = -1;
         bool desc = false;
         bool nullsFirst = true;
+        bool key = false;      // never NULL
     };
     struct Settings {
         QString caption;
