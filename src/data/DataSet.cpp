@@ -584,6 +584,23 @@ bool DataSet::setSortField(const QString &field, bool ascending, const QStringLi
     return true;
 }
 
+void DataSet::setKeyField(const QString &field)
+{
+    if (!field.isEmpty() && !isIdentifier(field))
+        throw std::invalid_argument("DataSet: bad key name");
+    m_keyField = field;
+}
+
+QString DataSet::rowsFrom() const
+{
+    return QStringLiteral(" FROM (") + (m_rowSql.isEmpty() ? m_sql : m_rowSql) + QStringLiteral(") q");
+}
+
+QString DataSet::listFrom() const
+{
+    return m_useRowSql ? rowsFrom() : QStringLiteral(" FROM (") + m_sql + QStringLiteral(") q");
+}
+
 void DataSet::setTieBreak(const QStringList &columns)
 {
     for (const QString &c : columns)
@@ -679,9 +696,19 @@ void DataSet::open()
     try {
         m_tableColsLoaded = false;
         ensureTableInfo();
+        // With a row SELECT the count decides, and a long list's own SELECT runs for its
+        // columns alone (its joins would cost more than the rows they add to).
+        int counted = -1;
+        if (mayPage && !m_rowSql.isEmpty())
+            counted = Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
+        QString first = text;
+        if (counted >= probe)
+            first += QStringLiteral(" LIMIT 0");
+        else if (mayPage && counted < 0)
+            first += QStringLiteral(" LIMIT ") + QString::number(probe);
         Sql q(db);
         q.setForwardOnly(true);
-        q.exec(mayPage ? text + QStringLiteral(" LIMIT ") + QString::number(probe) : text, m_params);
+        q.exec(first, m_params);
         const QSqlRecord rec = q.record();
         QHash<QString, QHash<QString, TableColumn>> origins;   // SQLite: declared types by origin table
         const QSet<QString> &yesNo = schemaNames().yesNo;
@@ -749,14 +776,14 @@ void DataSet::open()
             }
         };
         load(q.query());
-        if (mayPage && rows >= probe) {
+        if (mayPage && (rows >= probe || counted >= probe)) {
             q.query().finish();
             for (int i = 0; i < n; ++i)
                 cols[i] = std::make_unique<Column>(base[i].type);
             rows = 0;
             if (startPaging(base, rawNames, pgTypes)) {
                 paged = true;
-                rows = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") q"), m_params, db).toInt();
+                rows = counted >= 0 ? counted : Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
             } else {
                 // Not pageable after all: read it whole.
                 Sql all(db);
@@ -865,6 +892,22 @@ bool DataSet::startPaging(const QVector<Field> &base, const QStringList &raw, co
             list << QStringLiteral("q.") + quoted(raw[i]);
     }
     m_terms = terms;
+    m_keySql = QStringLiteral("q.") + quoted(raw[k]);
+    // The row SELECT serves only when it holds the key and every order column.
+    m_useRowSql = false;
+    m_rowCols.clear();
+    if (!m_rowSql.isEmpty()) {
+        Sql q(database());
+        q.exec(QStringLiteral("SELECT *") + rowsFrom() + QStringLiteral(" LIMIT 0"), m_params);
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m_rowCols.insert(r.fieldName(i).toLower());
+        m_useRowSql = true;
+        for (const Term &t : std::as_const(terms))
+            m_useRowSql = m_useRowSql && m_rowCols.contains(raw[t.field].toLower());
+        if (!m_useRowSql)
+            m_rowCols.clear();
+    }
     m_pageSelect = QStringLiteral("SELECT ") + (unique ? list.join(QStringLiteral(", ")) : QStringLiteral("q.*"))
                    + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") q");
     return true;
@@ -910,7 +953,7 @@ QString DataSet::exclusion(SqlParams &params) const
         names << QStringLiteral(":pg_x") + QString::number(names.size());
         params.push_back({names.last(), p.second});
     }
-    return m_terms.last().sql + QStringLiteral(" NOT IN (") + names.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return m_keySql + QStringLiteral(" NOT IN (") + names.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
 // The rows after the row with these order values (reversed: before it; inclusive: and the row
@@ -986,8 +1029,10 @@ void DataSet::fetch(int start, int count, const QVector<QVariant> *from, bool ba
     const int n = m_dataFields;
     std::vector<QVector<QVariant>> got;
     got.reserve(size_t(count));
+    QVector<QVariant> keys;   // the row SELECT's keys of the page, in order
+    auto fetched = [&] { return m_useRowSql ? int(keys.size()) : int(got.size()); };
     auto run = [&](const QString &where, SqlParams params, int offset) {
-        QString text = m_pageSelect;
+        QString text = m_useRowSql ? QStringLiteral("SELECT ") + m_keySql + rowsFrom() : m_pageSelect;
         const QString ex = exclusion(params);
         QStringList conds;
         if (!ex.isEmpty())
@@ -997,7 +1042,7 @@ void DataSet::fetch(int start, int count, const QVector<QVariant> *from, bool ba
         if (!conds.isEmpty())
             text += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
         text += QStringLiteral(" ORDER BY ") + orderSql(backward) + QStringLiteral(" LIMIT ")
-                + QString::number(count - int(got.size()));
+                + QString::number(count - fetched());
         if (offset > 0)
             text += QStringLiteral(" OFFSET ") + QString::number(offset);
         Sql q(db);
@@ -1005,6 +1050,10 @@ void DataSet::fetch(int start, int count, const QVector<QVariant> *from, bool ba
         q.exec(text, params);
         QSqlQuery &qq = q.query();
         while (qq.next()) {
+            if (m_useRowSql) {
+                keys << qq.value(0);
+                continue;
+            }
             QVector<QVariant> row(n);
             for (int i = 0; i < n; ++i)
                 row[i] = qq.value(i);
@@ -1015,12 +1064,40 @@ void DataSet::fetch(int start, int count, const QVector<QVariant> *from, bool ba
         SqlParams params = m_params;
         const QStringList segs = segments(*from, backward, inclusive, params);
         for (const QString &seg : segs) {
-            if (int(got.size()) >= count)
+            if (fetched() >= count)
                 break;
             run(seg, params, 0);
         }
     } else {
         run(QString(), m_params, backward ? m_dbRows - (start + count) : start);
+    }
+    if (m_useRowSql && !keys.isEmpty()) {
+        // The list's own SELECT for just these rows, put in the order found.
+        SqlParams params = m_params;
+        QStringList names;
+        for (const QVariant &k : std::as_const(keys)) {
+            names << QStringLiteral(":pg_k") + QString::number(names.size());
+            params.push_back({names.last(), k});
+        }
+        Sql q(db);
+        q.setForwardOnly(true);
+        q.exec(m_pageSelect + QStringLiteral(" WHERE ") + m_keySql + QStringLiteral(" IN (") + names.join(QStringLiteral(", "))
+                   + QStringLiteral(")"),
+               params);
+        QHash<QString, QVector<QVariant>> byKey;
+        QSqlQuery &qq = q.query();
+        const int kf = m_fieldByName.value(m_keyField.toLower(), -1);
+        while (qq.next()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = qq.value(i);
+            byKey.insert(keyText(row[kf]), std::move(row));
+        }
+        for (const QVariant &k : std::as_const(keys)) {
+            auto it = byKey.find(keyText(k));
+            if (it != byKey.end())
+                got.push_back(std::move(*it));
+        }
     }
     if (backward)
         std::reverse(got.begin(), got.end());
@@ -1122,8 +1199,8 @@ int DataSet::countBefore(const QVector<QVariant> &vals) const
     const QString ex = exclusion(params);
     if (!ex.isEmpty())
         where = ex + QStringLiteral(" AND (") + where + QStringLiteral(")");
-    return Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") q WHERE ") + where, params,
-                       database()).toInt();
+    return Sql::scalar(QStringLiteral("SELECT COUNT(*)") + listFrom() + QStringLiteral(" WHERE ") + where, params, database())
+        .toInt();
 }
 
 // Holds a page from row pos (whose order values are vals) on, unless pos is held already.
@@ -1140,10 +1217,19 @@ void DataSet::loadPageAt(int pos, const QVector<QVariant> &vals) const
 }
 
 // The position of the first row of the list matching where (on the paged query's columns).
-int DataSet::positionOf(const QString &where, SqlParams params, bool &found)
+int DataSet::positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql)
 {
     found = false;
-    QString text = m_pageSelect + QStringLiteral(" WHERE ");
+    QString text;
+    if (inRowSql) {
+        QStringList cols;
+        for (const Term &t : std::as_const(m_terms))
+            cols << t.sql;
+        text = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + rowsFrom();
+    } else {
+        text = m_pageSelect;
+    }
+    text += QStringLiteral(" WHERE ");
     const QString ex = exclusion(params);
     if (!ex.isEmpty())
         text += ex + QStringLiteral(" AND ");
@@ -1153,7 +1239,13 @@ int DataSet::positionOf(const QString &where, SqlParams params, bool &found)
     q.exec(text, params);
     if (!q.next())
         return -1;
-    const QVector<QVariant> vals = termValues(q.query());
+    QVector<QVariant> vals;
+    if (inRowSql) {
+        for (int t = 0; t < m_terms.size(); ++t)
+            vals << q.value(t);
+    } else {
+        vals = termValues(q.query());
+    }
     q.query().finish();
     const int pos = countBefore(vals);
     if (pos >= m_dbRows)
@@ -1214,7 +1306,7 @@ void DataSet::refresh()
     int row = -1;
     if (key.isValid() && !key.isNull() && m_paged) {
         bool found = false;
-        const int pos = positionOf(m_terms.last().sql + QStringLiteral(" = :pg_key"), {{QStringLiteral(":pg_key"), key}}, found);
+        const int pos = positionOf(m_keySql + QStringLiteral(" = :pg_key"), {{QStringLiteral(":pg_key"), key}}, found, m_useRowSql);
         if (found)
             row = pos;
     } else if (key.isValid() && !key.isNull()) {
@@ -1599,6 +1691,7 @@ bool DataSet::locate(const QString &field, const QVariant &value, bool caseInsen
         // The database finds the first match and counts the rows before it; rows added here
         // follow every row of the query.
         QString col = QStringLiteral("q.") + quoted(m_rawNames[idx]);
+        const bool inRows = m_useRowSql && m_rowCols.contains(m_rawNames[idx].toLower());
         QString where;
         SqlParams params = m_params;
         if (wantNull) {
@@ -1614,7 +1707,7 @@ bool DataSet::locate(const QString &field, const QVariant &value, bool caseInsen
                                                          ? QVariant(target.toBool() ? 1 : 0) : target});
         }
         bool found = false;
-        const int pos = positionOf(where, params, found);
+        const int pos = positionOf(where, params, found, inRows);
         if (found) {
             moveTo(pos);
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Sql.h"
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -98,6 +99,14 @@ public:
     void setUpdateTable(const QString &table, const QString &keyField, bool keyByDatabase);
     QString updateTable() const { return m_updateTable; }
     QString keyField() const { return m_keyField; }
+    // The field whose value identifies a row, for a list that writes nothing itself (refresh
+    // keeps it, paging breaks ties by it). setUpdateTable() sets it too.
+    void setKeyField(const QString &field);
+    // Paged lists: a SELECT of the same rows with the key and every order column under the same
+    // names, without the columns joined only for show, so that the database counts the rows and
+    // finds a row's place without running those joins for every row. Empty: the list's SELECT.
+    void setRowSql(const QString &selectText) { m_rowSql = selectText; }
+    QString rowSql() const { return m_rowSql; }
 
     // Runs the SELECT and loads its rows (or, paged, counts them); the first row becomes current.
     // Throws DbError (the dataset is then closed). Pending changes are dropped.
@@ -236,6 +245,8 @@ private:
     void removeRowAt(int row);
     int keyIndex() const;
     QString effectiveOrder() const;
+    QString rowsFrom() const;
+    QString listFrom() const;
     Column *cell(int row, int field, int &at) const;
     // Paging
     bool startPaging(const QVector<Field> &base, const QStringList &raw, const QVector<int> &pgTypes);
@@ -247,7 +258,7 @@ private:
     QString exclusion(SqlParams &params) const;
     int countBefore(const QVector<QVariant> &vals) const;
     QVector<QVariant> termValues(const QSqlQuery &q) const;
-    int positionOf(const QString &where, SqlParams params, bool &found);
+    int positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql = false);
     void loadPageAt(int pos, const QVector<QVariant> &vals) const;
     void evict(const Page *keep) const;
     bool locatePaged(int field, const QVariant &value, bool caseInsensitive);
@@ -276,6 +287,7 @@ private:
     int m_insertFrom = -1;                     // the row that was current before append()
     bool m_quietOpen = false;                  // refresh(): one afterScroll, at the kept row
     QStringList m_tieBreak;
+    QString m_rowSql;
 
     Paging m_paging = Paging::Auto;
     int m_pageSize = 200;
@@ -284,6 +296,9 @@ private:
     QStringList m_rawNames;                    // the SELECT's column names as the driver reports them
     QVector<Term> m_terms;                     // paged: the order, the key last
     QString m_pageSelect;                      // paged: "SELECT <columns> FROM (<sql>) q"
+    QString m_keySql;                          // paged: the key column there
+    bool m_useRowSql = false;                  // paged: pages are found in the row SELECT, then read by key
+    QSet<QString> m_rowCols;                   // paged: lower-case columns of the row SELECT
     SqlParams m_excluded;                      // paged: keys of rows added here (shown at the end)
     mutable std::map<int, std::unique_ptr<Page>> m_pages;   // by first row
     mutable quint64 m_tick = 0;

@@ -110,6 +110,8 @@ private slots:
     void addedAndRemovedRows();
     void shortListsStayInMemory_data() { TestDb::addBackends(); }
     void shortListsStayInMemory();
+    void rowSelectFindsPages_data() { TestDb::addBackends(); }
+    void rowSelectFindsPages();
 };
 
 void TestPagedDataSet::readInAnyDirection_data()
@@ -376,6 +378,45 @@ void TestPagedDataSet::shortListsStayInMemory()
     ds.open();
     QVERIFY(!ds.isPaged());
     QCOMPARE(ds.recordCount(), 13);
+}
+
+// A list with a column joined for show finds its pages, counts and places through the plain
+// row SELECT and reads the shown columns for the page's keys alone.
+void TestPagedDataSet::rowSelectFindsPages()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    const QList<Item> items = fixture();
+    fill(items);
+    Sql::execute(QStringLiteral("CREATE TABLE T_Dict (ID integer PRIMARY KEY, MingCheng varchar(20))"));
+    Sql::execute(QStringLiteral("INSERT INTO T_Dict (ID, MingCheng) VALUES (1, '电学')"));
+    DataSet ds;
+    ds.setSql(QStringLiteral("SELECT i.ID, i.MingCheng, i.DanJia, t.MingCheng AS LeiBieName FROM T_Item i "
+                             "LEFT JOIN T_Dict t ON t.ID = i.LeiBie WHERE i.LeiBie = :lb"));
+    ds.setRowSql(QStringLiteral("SELECT i.ID, i.MingCheng, i.DanJia FROM T_Item i WHERE i.LeiBie = :lb"));
+    ds.setParams({{QStringLiteral(":lb"), 1}});
+    ds.setKeyField(QStringLiteral("ID"));
+    ds.setPaging(DataSet::Paging::Always);
+    ds.setPageSize(PageRows);
+    QVERIFY(ds.setSortField(QStringLiteral("i.MingCheng"), false, {QStringLiteral("i.MingCheng")}));
+    ds.open();
+    QVERIFY(ds.isPaged());
+    QCOMPARE(ds.recordCount(), 13);
+    QList<int> rows;
+    for (int r = 12; r >= 0; --r)
+        rows << r;
+    QCOMPARE(keysInOrder(ds, rows), expectedOrder(items, QStringLiteral("MingCheng"), false));
+    QCOMPARE(ds.valueAt(7, QStringLiteral("LeiBieName")).toString(), QStringLiteral("电学"));
+    QCOMPARE(ds.sum(ds.fieldIndex(QStringLiteral("DanJia"))), 55.0);
+    QVERIFY(ds.locate(QStringLiteral("MingCheng"), QStringLiteral("b")));
+    QCOMPARE(ds.recNo(), 4);   // d, c, c, c, then the first b
+    QVERIFY(ds.locate(QStringLiteral("LeiBieName"), QStringLiteral("电学")));   // a column of the list only
+    QCOMPARE(ds.recNo(), 0);
+    QVERIFY(ds.setRecNo(9));
+    const QVariant id = ds.value(QStringLiteral("ID"));
+    ds.refresh();
+    QCOMPARE(ds.value(QStringLiteral("ID")), id);
+    QCOMPARE(ds.recNo(), 9);
 }
 
 QTEST_MAIN(TestPagedDataSet)
