@@ -1,7 +1,10 @@
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "support/TestDb.h"
+#include "office/GridExport.h"
+#include "office/XlsxBook.h"
 #include "widgets/DataGrid.h"
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
@@ -112,6 +115,8 @@ private slots:
     void shortListsStayInMemory();
     void rowSelectFindsPages_data() { TestDb::addBackends(); }
     void rowSelectFindsPages();
+    void exportReadsEveryPage_data() { TestDb::addBackends(); }
+    void exportReadsEveryPage();
 };
 
 void TestPagedDataSet::readInAnyDirection_data()
@@ -417,6 +422,35 @@ void TestPagedDataSet::rowSelectFindsPages()
     ds.refresh();
     QCOMPARE(ds.value(QStringLiteral("ID")), id);
     QCOMPARE(ds.recNo(), 9);
+}
+
+// The export reads the list page by page, in the list's order, whichever row is current.
+void TestPagedDataSet::exportReadsEveryPage()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    const QList<Item> items = fixture();
+    fill(items);
+    DataSet ds;
+    openPaged(ds, QStringLiteral("DanJia"), false);
+    QVERIFY(ds.setRecNo(6));
+    DataGrid grid;
+    grid.setDataSet(&ds, {QStringLiteral("ID"), QStringLiteral("MingCheng"), QStringLiteral("DanJia")});
+    GridExport::Member m;
+    m.title = QStringLiteral("清单");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+    QString error;
+    QVERIFY2(GridExport::write(*grid.model(), m, QStringLiteral("Admin"), path, QDate(2025, 3, 15), &error), qPrintable(error));
+    const xlsxbook::Book book = xlsxbook::readBook(path);
+    const QList<int> expected = expectedOrder(items, QStringLiteral("DanJia"), false);
+    for (int r = 0; r < expected.size(); ++r) {
+        const QString cell = QStringLiteral("A%1").arg(m.headerRow + 1 + r);
+        QVERIFY2(book.cells.contains(cell), qPrintable(cell));
+        QCOMPARE(int(book.cells.value(cell).number), expected[r]);
+    }
+    QVERIFY(!book.cells.contains(QStringLiteral("A%1").arg(m.headerRow + 1 + int(expected.size()))));
+    QCOMPARE(ds.recNo(), 6);
 }
 
 QTEST_MAIN(TestPagedDataSet)
