@@ -117,6 +117,8 @@ private slots:
     void rowSelectFindsPages();
     void exportReadsEveryPage_data() { TestDb::addBackends(); }
     void exportReadsEveryPage();
+    void upgradeServesNullsFirst_data() { TestDb::addBackends(); }
+    void upgradeServesNullsFirst();
 };
 
 void TestPagedDataSet::readInAnyDirection_data()
@@ -451,6 +453,31 @@ void TestPagedDataSet::exportReadsEveryPage()
     }
     QVERIFY(!book.cells.contains(QStringLiteral("A%1").arg(m.headerRow + 1 + int(expected.size()))));
     QCOMPARE(ds.recNo(), 6);
+}
+
+// A database of the first schema gets the register's list indexes that serve NULLs first.
+void TestPagedDataSet::upgradeServesNullsFirst()
+{
+    TESSALY_OPEN_DB(db);
+    const bool pg = db.backend() == TestDb::Postgres;
+    if (pg) {
+        Sql::execute(QStringLiteral("DROP INDEX ix_D_YiQiSheBei_SheBeiBianHao"));
+        Sql::execute(QStringLiteral("CREATE INDEX ix_D_YiQiSheBei_SheBeiBianHao ON D_YiQiSheBei (SheBeiBianHao)"));
+        Sql::execute(QStringLiteral("UPDATE schema_version SET version = 1"));
+    } else {
+        Sql::execute(QStringLiteral("PRAGMA user_version = 1"));
+    }
+    QCOMPARE(Db::schemaVersion(db.db()), 1);
+    Db::upgradeSchema(db.db());
+    QVERIFY(Db::schemaVersion(db.db()) >= 4);
+    if (pg) {
+        const QString def = Sql::scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                                       "AND indexname = 'ix_d_yiqishebei_shebeibianhao'")).toString();
+        QVERIFY2(def.contains(QLatin1String("shebeibianhao NULLS FIRST, bianhao")), qPrintable(def));
+    }
+    // upgrading again changes nothing
+    Db::upgradeSchema(db.db());
+    QVERIFY(Db::schemaVersion(db.db()) >= 4);
 }
 
 QTEST_MAIN(TestPagedDataSet)
