@@ -593,7 +593,10 @@ void DataSet::setKeyField(const QString &field)
 
 QString DataSet::rowsFrom() const
 {
-    return QStringLiteral(" FROM (") + (m_rowSql.isEmpty() ? m_sql : m_rowSql) + QStringLiteral(") q");
+    // OFFSET 0 keeps PostgreSQL from merging the query into the page's: where the list is a
+    // small part of its table, an index on the order column would have it walk the whole table.
+    return QStringLiteral(" FROM (") + (m_rowSql.isEmpty() ? m_sql : m_rowSql)
+           + (m_fence ? QStringLiteral(" OFFSET 0") : QString()) + QStringLiteral(") q");
 }
 
 QString DataSet::listFrom() const
@@ -699,6 +702,7 @@ void DataSet::open()
         // With a row SELECT the count decides, and a long list's own SELECT runs for its
         // columns alone (its joins would cost more than the rows they add to).
         int counted = -1;
+        m_fence = false;
         if (mayPage && !m_rowSql.isEmpty())
             counted = Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
         QString first = text;
@@ -776,6 +780,8 @@ void DataSet::open()
             }
         };
         load(q.query());
+        // Sorting up to this many rows costs less than walking an order index past rows of others.
+        constexpr int FenceRows = 100000;
         if (mayPage && (rows >= probe || counted >= probe)) {
             q.query().finish();
             for (int i = 0; i < n; ++i)
@@ -784,6 +790,7 @@ void DataSet::open()
             if (startPaging(base, rawNames, pgTypes)) {
                 paged = true;
                 rows = counted >= 0 ? counted : Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
+                m_fence = dialect == Dialect::Postgres && m_useRowSql && rows <= FenceRows;
             } else {
                 // Not pageable after all: read it whole.
                 Sql all(db);

@@ -298,6 +298,7 @@ private:
     QString m_pageSelect;                      // paged: "SELECT <columns> FROM (<sql>) q"
     QString m_keySql;                          // paged: the key column there
     bool m_useRowSql = false;                  // paged: pages are found in the row SELECT, then read by key
+    bool m_fence = false;                      // paged: the row SELECT is run as it is, then sorted
     QSet<QString> m_rowCols;                   // paged: lower-case columns of the row SELECT
     SqlParams m_excluded;                      // paged: keys of rows added here (shown at the end)
     mutable std::map<int, std::unique_ptr<Page>> m_pages;   // by first row
