@@ -685,7 +685,8 @@ void DataSet::open()
         text += QStringLiteral(" ORDER BY ") + order;
     // A list that may be paged is first read up to the length that pages it.
     const bool mayPage = m_paging != Paging::Never && !m_keyField.isEmpty() && !hasOwnLimit(m_sql);
-    const int probe = m_paging == Paging::Always ? 1 : autoPageRows() + 1;
+    // A list with a row SELECT pages at any length: its joins then run for the rows shown alone.
+    const int probe = (m_paging == Paging::Always || !m_rowSql.isEmpty()) ? 1 : autoPageRows() + 1;
 
     // The old rows go before the new ones are read.
     dropPages();

@@ -104,7 +104,8 @@ public:
     void setKeyField(const QString &field);
     // Paged lists: a SELECT of the same rows with the key and every order column under the same
     // names, without the columns joined only for show, so that the database counts the rows and
-    // finds a row's place without running those joins for every row. Empty: the list's SELECT.
+    // finds a row's place without running those joins for every row; such a list is paged at any
+    // length unless paging is Never. Empty: the list's SELECT.
     void setRowSql(const QString &selectText) { m_rowSql = selectText; }
     QString rowSql() const { return m_rowSql; }
 
