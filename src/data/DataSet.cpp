@@ -958,7 +958,7 @@ QString DataSet::exclusion(SqlParams &params) const
         return QString();
     QStringList names;
     for (const auto &p : m_excluded) {
-        names << QStringLiteral(":pg_x") + QString::number(names.size());
+        names << QStringLiteral(":pg_x") + QString::number(params.size());
         params.push_back({names.last(), p.second});
     }
     return m_keySql + QStringLiteral(" NOT IN (") + names.join(QStringLiteral(", ")) + QStringLiteral(")");
@@ -1201,14 +1201,17 @@ DataSet::Column *DataSet::cell(int row, int field, int &at) const
 
 int DataSet::countBefore(const QVector<QVariant> &vals) const
 {
+    // The runs are disjoint: counted one by one, each keeps its index range (one OR over both
+    // would have SQLite collect every row id to drop doubles).
     SqlParams params = m_params;
     const QStringList segs = segments(vals, true, false, params);
-    QString where = QStringLiteral("(") + segs.join(QStringLiteral(") OR (")) + QStringLiteral(")");
-    const QString ex = exclusion(params);
-    if (!ex.isEmpty())
-        where = ex + QStringLiteral(" AND (") + where + QStringLiteral(")");
-    return Sql::scalar(QStringLiteral("SELECT COUNT(*)") + listFrom() + QStringLiteral(" WHERE ") + where, params, database())
-        .toInt();
+    QStringList counts;
+    for (const QString &seg : segs) {
+        const QString ex = exclusion(params);
+        counts << QStringLiteral("(SELECT COUNT(*)") + listFrom() + QStringLiteral(" WHERE ")
+                      + (ex.isEmpty() ? QString() : ex + QStringLiteral(" AND ")) + seg + QStringLiteral(")");
+    }
+    return Sql::scalar(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), params, database()).toInt();
 }
 
 // Holds a page from row pos (whose order values are vals) on, unless pos is held already.

@@ -339,6 +339,9 @@ void TestPagedDataSet::addedAndRemovedRows()
     const int newId = ds.value(QStringLiteral("ID")).toInt();
     QCOMPARE(ds.recNo(), 13);
     QCOMPARE(allKeys(ds), order + QList<int>{newId});
+    // a row of the query is found at its place, counted without the added one
+    QVERIFY(ds.locate(QStringLiteral("MingCheng"), QStringLiteral("c")));
+    QCOMPARE(ds.recNo(), int(order.indexOf(1)));   // the first "c" by key
     // removing a row of a middle page moves the later rows up
     QVERIFY(ds.setRecNo(4));
     const int gone = ds.value(QStringLiteral("ID")).toInt();
