@@ -262,7 +262,6 @@ private:
     int positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql = false);
     void loadPageAt(int pos, const QVector<QVariant> &vals) const;
     void evict(const Page *keep) const;
-    bool locatePaged(int field, const QVariant &value, bool caseInsensitive);
 
     QString m_connection;
     QString m_sql;
