@@ -117,6 +117,8 @@ private slots:
     void rowSelectFindsPages();
     void exportReadsEveryPage_data() { TestDb::addBackends(); }
     void exportReadsEveryPage();
+    void collatedTieBreak_data() { TestDb::addBackends(); }
+    void collatedTieBreak();
     void upgradeServesNullsFirst_data() { TestDb::addBackends(); }
     void upgradeServesNullsFirst();
 };
@@ -456,6 +458,31 @@ void TestPagedDataSet::exportReadsEveryPage()
     }
     QVERIFY(!book.cells.contains(QStringLiteral("A%1").arg(m.headerRow + 1 + int(expected.size()))));
     QCOMPARE(ds.recNo(), 6);
+}
+
+// An order with a collation pages by it: read backward, the rows are the forward ones reversed.
+void TestPagedDataSet::collatedTieBreak()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    fill(fixture());
+    DataSet ds;
+    ds.setSql(QStringLiteral("SELECT ID, MingCheng, RiQi, DanJia, LeiBie FROM T_Item"));
+    ds.setUpdateTable(QStringLiteral("T_Item"), QStringLiteral("ID"), true);
+    ds.setPaging(DataSet::Paging::Always);
+    ds.setPageSize(2);
+    const bool pg = db.backend() == TestDb::Postgres;
+    ds.setOrderBy(pg ? QStringLiteral("LeiBie DESC NULLS LAST, MingCheng COLLATE \"C\" ASC NULLS FIRST, ID ASC")
+                     : QStringLiteral("LeiBie DESC, MingCheng COLLATE BINARY ASC, ID ASC"));
+    ds.open();
+    QVERIFY(ds.isPaged());
+    const QList<int> forward = allKeys(ds);
+    ds.open();
+    QList<int> backward;
+    for (int r = ds.recordCount() - 1; r >= 0; --r)
+        backward.prepend(ds.valueAt(r, QStringLiteral("ID")).toInt());
+    QCOMPARE(backward, forward);
+    QCOMPARE(forward, expectedOrder(fixture(), QStringLiteral("MingCheng"), true));
 }
 
 // A database of the first schema gets the register's list indexes that serve NULLs first.
