@@ -407,6 +407,7 @@ CREATE TABLE D_YiQiSheBei (
     Ext VARCHAR(50),
     BeiZhu TEXT
 );
+-- the list's sort columns; SQLite sorts NULLs first ascending and ends every index with the key
 CREATE INDEX ix_D_YiQiSheBei_SheBeiBianHao ON D_YiQiSheBei (SheBeiBianHao);
 CREATE INDEX ix_D_YiQiSheBei_CatalogID_SheBeiBianHao ON D_YiQiSheBei (CatalogID, SheBeiBianHao);
 CREATE INDEX ix_D_YiQiSheBei_SheBeiMingCheng ON D_YiQiSheBei (SheBeiMingCheng);
@@ -1275,4 +1276,4 @@ SELECT
 FROM Sys_OperateLog m
 LEFT JOIN Sys_OperateLogDetail x ON x.OperateLogKeyID = m.OperateLogKeyID;
 
-PRAGMA user_version = 5;
+PRAGMA user_version = 1;
