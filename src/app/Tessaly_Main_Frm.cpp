@@ -8,7 +8,7 @@
 #include "data/ConnectionConfig.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "platform/HostInfo.h"
 #include "platform/Prompt.h"
 #include "platform/SafeFile.h"

@@ -1,7 +1,7 @@
 #include "data/ConnectionConfig.h"
 #include "core/Des.h"
 #include "core/IniFile.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QFileInfo>
 
 QString DBConnectionString;

@@ -6,7 +6,7 @@
 #include "data/DbError.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "platform/Prompt.h"
 #include "platform/SafeFile.h"
 #include <QDir>

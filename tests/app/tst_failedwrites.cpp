@@ -5,7 +5,7 @@
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include <QFileInfo>
 #include <QLineEdit>
