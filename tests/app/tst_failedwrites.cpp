@@ -95,7 +95,7 @@ private slots:
         WindowGuard guard;
         Outage outage(db);
 
-        std::unique_ptr<TDictEditor_Form> dict;
+        std::unique_ptr<DictionaryEditor> dict;
         TForm_EquipmentCurtain *w = nullptr;
         DataSet *ds = nullptr;
         std::function<void()> act;
