@@ -2,6 +2,7 @@
 #include "common/Guard.h"
 #include "common/Sys_Privilege.h"
 #include "core/Numbers.h"
+#include "core/Utf8.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/KeyNumbering.h"
@@ -32,7 +33,7 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 constexpr qint64 ChunkSize = qint64(1) << 20;
 constexpr int ShowProgressAfterMs = 400;

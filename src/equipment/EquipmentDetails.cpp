@@ -3,6 +3,7 @@
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "core/Utf8.h"
 #include "data/DataSet.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 struct Column {
     const char *field;
