@@ -1,15 +1,6 @@
-# Fails when a file of src/<folder> includes a folder that is not below it. Folders on one line
-# are on one level and do not include each other. Run: cmake -DSRC=<src dir> -P include_order.cmake
-set(levels
-  "core" "data" "platform" "widgets" "office" "common" "basicdata" "equipment"
-  "records;reminders" "tools" "standards;certificates;documents" "reports" "config" "admin" "app")
-set(rank 0)
-foreach(level ${levels})
-  foreach(folder ${level})
-    set(rank_${folder} ${rank})
-  endforeach()
-  math(EXPR rank "${rank} + 1")
-endforeach()
+# Fails when a file of src/<folder> includes a folder that is not below it (folder_order.cmake).
+# Run: cmake -DSRC=<src dir> -P include_order.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/folder_order.cmake)
 
 set(bad "")
 file(GLOB folders RELATIVE ${SRC} ${SRC}/*)
