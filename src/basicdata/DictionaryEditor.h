@@ -49,8 +49,7 @@ public:
         bool spacedCaptions = false;    // "增 加", "首记录", ...
         bool closeButton = true;
         QString emptyMessage;           // empty: an empty name may be saved
-        QString duplicateSql;           // parameter :name; empty: names may repeat
-        QString duplicateMessage;
+        QString duplicateMessage;       // empty: names may repeat
         QList<Reference> references;
         QString referenceMessage;
         QString deleteQuestion;         // empty: the base editor's delete and its question
