@@ -149,6 +149,21 @@ QString listSql(const QList<int> &ids)
            + in.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// The same rows without the latest records: a long list is counted and located through it.
+QString listRowSql(const QList<int> &ids)
+{
+    QStringList cols;
+    for (const char *c : ListColumns)
+        cols << QStringLiteral("d.") + QLatin1String(c);
+    QStringList in;
+    for (int id : ids)
+        in << QString::number(id);
+    if (in.isEmpty())
+        in << QStringLiteral("0");
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM D_YiQiSheBei d WHERE d.CatalogID IN (")
+           + in.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 QString recordSql()
 {
     QStringList cols;
@@ -740,6 +755,7 @@ void TForm_EquipmentCurtain::setUpDataSets()
     }, FieldType::String);
     m_list->addLookupField(QStringLiteral("Lookup_YiQiType"), S("仪器类别"), QStringLiteral("CatalogID"),
                            QStringLiteral("SELECT ID, Name FROM J_YiQiType"));
+    m_list->setKeyField(QStringLiteral("BianHao"));
     sortList(QStringLiteral("SheBeiBianHao"), true);
     m_list->beforePost = [this](DataSet &) {
         if (m_mirroring)
@@ -1133,6 +1149,7 @@ void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
 {
     m_listedIds = ids;
     m_list->setSql(listSql(ids));
+    m_list->setRowSql(listRowSql(ids));
     m_list->open();
     m_markedField = m_grid->sortField();
     m_marked = int(m_grid->sortMarker());
