@@ -14,12 +14,15 @@
 #include "equipment/AttachedFiles.h"
 #include "equipment/EquipmentCascade.h"
 #include "equipment/EquipmentDetails.h"
+#include "equipment/InstrumentCodes.h"
 #include "equipment/InstrumentQueries.h"
 #include "equipment/InstrumentPicture.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
+#include "core/TypedDate.h"
+#include "equipment/InstrumentInput.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QAction>
 #include <QCheckBox>
@@ -442,8 +445,12 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     };
     // The boxes take their width from the column stretch alone, not from what they would like,
     // so that both box columns of a group stay equal on a narrow page.
-    auto put = [](QGridLayout *g, int row, int col, const char *caption, QWidget *w, int span = 1) {
+    auto put = [this](QGridLayout *g, int row, int col, const char *caption, QWidget *w, int span = 1) {
         g->addWidget(label(caption, w->parentWidget()), row, col * 2);
+        // Messages about a field name it by its caption on the page.
+        for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
+            if (it.value() == w || w->isAncestorOf(it.value()))
+                m_rec->setFieldCaption(it.value()->objectName().mid(it.value()->objectName().indexOf(QLatin1Char('_')) + 1), S(caption));
         w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
         g->addWidget(w, row, col * 2 + 1, 1, span);
     };
@@ -524,10 +531,10 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     put(rg, r, 0, "检定单位", withChooser(combo(right, "JianDingDanWei", true), "JianDingDanWei"));
     m_feeBox = line(right, "JianDingFeiYong");
     put(rg, r++, 1, "检定费用", m_feeBox);
-    // The last calibration date is typed (a masked box) so that an impossible date can be told.
-    // Its digits are optional: an emptied or half-typed box must still be taken when left.
+    // The last calibration date is typed as text so that an impossible date can be told. An
+    // emptied or half-typed box must still be taken when left.
     m_calDateBox = line(right, "JianDingRiQi");
-    m_calDateBox->setInputMask(QStringLiteral("0000-00-00;_"));
+    m_calDateBox->setValidator(NullableDateEdit::newValidator(m_calDateBox));
     put(rg, r, 0, "最后检定日期", m_calDateBox);
     put(rg, r++, 1, "下次检定日期", line(right, "XiaCiJianDingRiQi"));
     put(rg, r, 0, "计划检定日期", date(right, "ZhiXingRiQi"));
@@ -681,7 +688,7 @@ void TForm_EquipmentCurtain::setUpDataSets()
     }, FieldType::String);
     m_list->addLookupField(QStringLiteral("Lookup_YiQiType"), S("仪器类别"), QStringLiteral("CatalogID"),
                            QStringLiteral("SELECT ID, Name FROM J_YiQiType"));
-    m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, sortWhitelist());
+    sortList(QStringLiteral("SheBeiBianHao"), true);
     m_list->beforePost = [this](DataSet &) {
         if (m_mirroring)
             return;
@@ -709,6 +716,8 @@ void TForm_EquipmentCurtain::setUpDataSets()
     // The record.
     m_rec->setSql(recordSql());
     m_rec->setUpdateTable(QStringLiteral("D_YiQiSheBei"), QStringLiteral("BianHao"), false);
+    InstrumentInput::limitCycles(*m_rec);
+    InstrumentInput::limitCycles(*m_list);
     m_rec->onNewRecord = [this](DataSet &ds) {
         ds.setValue(QStringLiteral("CatalogID"), NodeData(m_tree->currentItem()).Id);
         ds.setValue(QStringLiteral("LuRuYuan"), CurrentZhangHao());
@@ -723,6 +732,12 @@ void TForm_EquipmentCurtain::setUpDataSets()
     };
     // The picture is written in the row's own transaction, after the row: a row the database
     // refuses leaves the picture change pending for the next save. A new row has no picture yet.
+    // The code once more, in the writing transaction, so that two users cannot both store it.
+    m_rec->beforeWrite = [this](DataSet &ds) {
+        const QString code = ds.value(QStringLiteral("SheBeiBianHao")).toString();
+        if (ds.state() == DataSet::Insert || !InstrumentCodes::same(code, m_lastCode))
+            InstrumentCodes::guardInTransaction(code, ds.value(QStringLiteral("BianHao")), ds.database());
+    };
     m_rec->afterWrite = [this](DataSet &ds) {
         const int key = currentInstrumentKey();
         if (ds.state() == DataSet::Edit && key > 0)
@@ -821,7 +836,7 @@ void TForm_EquipmentCurtain::bindRecord()
             m_binder->write(m_feeBox, text);
     });
     connect(m_feeBox, &QLineEdit::editingFinished, this, [this] {
-        if (m_rec->isOpen() && !m_rec->isEmpty())
+        if (m_rec->isOpen() && !m_rec->isEmpty() && !m_binder->reportInputError(m_feeBox))
             m_feeBox->setText(feeText(m_rec->value(QStringLiteral("JianDingFeiYong"))));
     });
 
@@ -1047,10 +1062,19 @@ void TForm_EquipmentCurtain::FilterByCategory(QTreeWidgetItem *node)
         return;
     PostDetailsAndPicture();
     // A category is listed by unified code, whatever the last re-sort was.
-    m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, sortWhitelist());
+    sortList(QStringLiteral("SheBeiBianHao"), true);
     m_grid->setSortMarker(QStringLiteral("SheBeiBianHao"), DataGrid::SortMarker::Ascending);
     openListFor(CollectCatalogIds(node));
     updateTreeMenu();
+}
+
+bool TForm_EquipmentCurtain::sortList(const QString &field, bool ascending)
+{
+    if (!m_list->setSortField(field, ascending, sortWhitelist()))
+        return false;
+    // Equal values keep one order on both back ends.
+    m_list->setOrderBy(m_list->orderBy() + InstrumentCodes::listTieBreak(field, m_list->database()));
+    return true;
 }
 
 void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
@@ -1133,6 +1157,8 @@ void TForm_EquipmentCurtain::onNodeEdited(QTreeWidgetItem *node, const QString &
     guard(this, [&] {
         m_treeUtils->RenameCatalogNode(text, node);
         reloadLookup(QStringLiteral("DSet_YiQiType"));
+        if (m_treeUtils->Message() != S("执行成功！"))
+            ShowError(m_treeUtils->Message());   // the caption shows the stored name again
     });
 }
 
@@ -1215,8 +1241,8 @@ void TForm_EquipmentCurtain::validateRecord()
     // A new row stored by 增加 is not checked, nor is a row written by the import.
     if (m_importRunning || !m_rec->isOpen() || m_rec->state() != DataSet::Edit)
         return;
-    const QString code = m_rec->value(QStringLiteral("SheBeiBianHao")).toString();
-    if (code.trimmed().isEmpty()) {
+    const QString code = InstrumentCodes::stored(m_rec->value(QStringLiteral("SheBeiBianHao")).toString());
+    if (code.isEmpty()) {
         ShowMessageForm(1, S("统一编号不能为空！"));
         showRecordPage();
         m_editors.value(QStringLiteral("shebeibianhao"))->setFocus();
@@ -1228,34 +1254,46 @@ void TForm_EquipmentCurtain::validateRecord()
         m_editors.value(QStringLiteral("shebeimingcheng"))->setFocus();
         throw SilentAbort();
     }
-    // Only a changed code is tested; the row itself never counts as the other row.
-    if (code != m_lastCode) {
-        const bool taken = Sql::scalar(QStringLiteral("SELECT SheBeiBianHao FROM D_YiQiSheBei "
-                                                      "WHERE SheBeiBianHao = :SheBeiBianHao AND BianHao <> :BianHao"),
-                                       {{QStringLiteral(":SheBeiBianHao"), code},
-                                        {QStringLiteral(":BianHao"), m_rec->value(QStringLiteral("BianHao"))}})
-                               .isValid();
-        if (taken) {
-            ShowMessageForm(1, S("该统一编号已存在,请重新输入!"));
-            showRecordPage();
-            m_editors.value(QStringLiteral("shebeibianhao"))->setFocus();
-            throw SilentAbort();
-        }
-    }
+    // Only a changed code is tested (blanks and the case of ASCII letters do not change it); the
+    // row itself never counts as the other row.
+    if (!InstrumentCodes::same(code, m_lastCode) && InstrumentCodes::taken(code, m_rec->value(QStringLiteral("BianHao"))))
+        refuseCode();
+}
+
+void TForm_EquipmentCurtain::refuseCode()
+{
+    ShowMessageForm(1, S("该统一编号已存在,请重新输入!"));
+    showRecordPage();
+    m_editors.value(QStringLiteral("shebeibianhao"))->setFocus();
+    throw SilentAbort();
 }
 
 void TForm_EquipmentCurtain::storeRecord()
 {
     // A date still being typed in its box is taken (or refused) before the record goes.
     commitCalibrationDateBox();
+    if (!m_binder->commitTypedDates())
+        throw SilentAbort();
     copyListEditsToRecord();
     if (!m_rec->isOpen() || !m_rec->isEditing())
         return;
     // The checks (and their messages) come before the transaction: nothing is held open while
     // a message is on screen.
     validateRecord();
+    // Codes are stored without surrounding blanks.
+    const QVariant code = m_rec->value(QStringLiteral("SheBeiBianHao"));
+    if (!code.isNull() && InstrumentCodes::stored(code.toString()) != code.toString())
+        m_rec->setValue(QStringLiteral("SheBeiBianHao"), InstrumentCodes::stored(code.toString()));
     FlagScope checked(m_prevalidated);
-    m_rec->post();   // the picture goes with the row (afterWrite)
+    try {
+        m_rec->post();   // the picture goes with the row (afterWrite)
+    } catch (const InstrumentCodes::CodeTaken &) {
+        refuseCode();   // another user stored the code since the check above
+    } catch (const DbError &e) {
+        if (InstrumentCodes::isClash(e))
+            refuseCode();
+        throw;
+    }
 }
 
 void TForm_EquipmentCurtain::PostDetailsAndPicture()
@@ -1298,7 +1336,7 @@ void TForm_EquipmentCurtain::commitCalibrationDateBox()
     }
     if (text == shown)
         return;
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = TypedDate::parse(text).date;
     if (!d.isValid()) {
         ShowMessageForm(1, S("无效日期,请重新输入！"));
         showRecordPage();
@@ -1307,6 +1345,9 @@ void TForm_EquipmentCurtain::commitCalibrationDateBox()
         throw SilentAbort();
     }
     m_binder->write(m_calDateBox, QDateTime(d, QTime(0, 0)));
+    // A next date the back ends cannot keep (a long cycle late in year 9999) is told at once.
+    if (m_binder->reportInputError(m_calDateBox))
+        throw SilentAbort();
 }
 
 void TForm_EquipmentCurtain::choose(const QString &lookup, const QString &column,
@@ -1635,8 +1676,8 @@ void TForm_EquipmentCurtain::onSortMarker(const QString &field, int marker)
         PostDetailsAndPicture();   // the list is read again
         const bool descending = DataGrid::SortMarker(marker) == DataGrid::SortMarker::Descending;
         if (DataGrid::SortMarker(marker) == DataGrid::SortMarker::None)
-            m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, sortWhitelist());
-        else if (!m_list->setSortField(field, !descending, sortWhitelist()))
+            sortList(QStringLiteral("SheBeiBianHao"), true);
+        else if (!sortList(field, !descending))
             return;
         openListFor(m_listedIds);
         done = true;

@@ -171,6 +171,8 @@ private:
     void loadRecord();
     void storeRecord();
     void validateRecord();
+    bool sortList(const QString &field, bool ascending);
+    [[noreturn]] void refuseCode();
     void copyListEditsToRecord();
     void syncListFromRecord();
     void onRecordValueChanged(int field);
