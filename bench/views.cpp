@@ -20,7 +20,7 @@ using namespace bench;
 namespace {
 
 const char *const ConnName = "bench_views";
-const int Runs = 3;
+int Runs = 3;
 
 struct Query {
     QString name;
@@ -73,7 +73,7 @@ template <typename F> double bestOf(F run)
 
 void usage()
 {
-    err(QStringLiteral("usage: bench/views (--sqlite FILE | --pg CONNINFO) [--catalog ID]\n"
+    err(QStringLiteral("usage: bench/views (--sqlite FILE | --pg CONNINFO) [--catalog ID] [--runs N]\n"
                        "  Times the four due reminders and the register's list of one category (default: the\n"
                        "  category with the most instruments), best of %1 runs, through DataSet and, beside it, the\n"
                        "  SELECTs DataSet ran in one warm sqlite3 / psql session; the last line is the worst ratio.").arg(Runs));
@@ -98,6 +98,8 @@ int main(int argc, char **argv)
                 catalogId = args.at(++i).toInt(&ok);
                 if (!ok || catalogId < 0)
                     throw std::invalid_argument("--catalog: not a category id");
+            } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
+                Runs = std::max(1, args.at(++i).toInt());
             } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
                 usage();
                 return 0;
