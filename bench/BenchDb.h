@@ -298,6 +298,9 @@ struct StepResult {
         statements = n;
         rows = rowCount;
     }
+    // The first run's peak is the step's own; later runs start from what earlier steps left
+    // mapped, so the lowest is kept.
+    void takePeak(double mb) { peakMb = peakMb > 0 ? std::min(peakMb, mb) : mb; }
     double ratio() const { return ours / std::max(shell, 0.001); }
     // Where the shell needs 100 ms or more, at most 1.5 times its time; below, at most 100 ms more.
     bool withinGoal() const { return shell >= 100 ? ratio() <= 1.5 : ours <= shell + 100; }

@@ -137,7 +137,7 @@ int main(int argc, char **argv)
             act();
             settle();
             const double ours = ms(t);
-            s.peakMb = std::max(s.peakMb, peakMemoryMb());
+            s.takePeak(peakMemoryMb());
             const std::vector<Statement> statements = cap.statements;
             s.take(ours, shell.time(statements), int(statements.size()), rows());
         };

@@ -107,7 +107,7 @@ int main(int argc, char **argv)
                 t.start();
                 const int rows = act();
                 const double ours = ms(t);
-                s.peakMb = std::max(s.peakMb, peakMemoryMb());
+                s.takePeak(peakMemoryMb());
                 const std::vector<Statement> statements = cap.statements;
                 s.take(ours, shell.time(statements), int(statements.size()), rows);
             }

@@ -147,7 +147,7 @@ int main(int argc, char **argv)
                 t.start();
                 ds.open();
                 const double ms = t.nsecsElapsed() / 1e6;
-                r.peakMb = std::max(r.peakMb, peakMemoryMb());
+                r.takePeak(peakMemoryMb());
                 const std::vector<Statement> statements = cap.statements;
                 r.take(ms, shell.time(statements), int(statements.size()), ds.recordCount());
             }
