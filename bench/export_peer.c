@@ -2,7 +2,8 @@
  * SQLite or PostgreSQL into a workbook through libxlsxwriter in constant-memory mode, with the
  * sheet the grid export writes for the register list: the title in B1 (宋体 18, row 30 high),
  * row 2 (20 high) with the record line, the column titles in row 3 and the data from row 4 with
- * thin borders (宋体 10), money as "#,##0.00", dates as yyyy-MM-dd text, the footer on the second
+ * thin borders (宋体 10), money as "#,##0.00", dates as dates ("yyyy-mm-dd", with the time of day
+ * "yyyy-mm-dd hh:mm:ss" when they carry one), the footer on the second
  * row below the table, widths from the texts (CJK 2, ASCII 1). Memory stays flat in the rows.
  *
  *   export_peer (--sqlite FILE | --pg CONNINFO) --sql SELECT --kinds KINDS --captions A|B|C --out FILE
@@ -18,7 +19,20 @@
 #define MAX_COLS 64
 
 static lxw_worksheet *ws;
-static lxw_format *cell, *money;
+static lxw_format *cell, *money, *date, *dateTime;
+
+/* Days from 1899-12-30 (the sheet's day 0 from March 1900 on) to y-m-d. */
+static long serialDay(int y, int m, int d)
+{
+    /* days from civil, Howard Hinnant's algorithm */
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long days = era * 146097 + doe - 719468; /* from 1970-01-01 */
+    return days + 25569;
+}
 static const char *kinds;
 static int cols;
 static double units[MAX_COLS];
@@ -58,11 +72,21 @@ static void write_cell(lxw_row_t row, int c, const char *v)
         worksheet_write_string(ws, row, (lxw_col_t)c, v, cell);
         measure(c, v);
         return;
-    case 'd':
-        snprintf(buf, sizeof buf, "%.10s", v);
-        worksheet_write_string(ws, row, (lxw_col_t)c, buf, cell);
-        measure(c, buf);
+    case 'd': {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+        if (sscanf(v, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se) < 3) {
+            worksheet_write_string(ws, row, (lxw_col_t)c, v, cell);
+            measure(c, v);
+            return;
+        }
+        long day = serialDay(y, mo, d);
+        if (day < 61)
+            --day;
+        const int timed = h || mi || se;
+        worksheet_write_number(ws, row, (lxw_col_t)c, (double)day + (h * 3600 + mi * 60 + se) / 86400.0, timed ? dateTime : date);
+        measure(c, timed ? "yyyy-MM-dd HH:mm:ss" : "yyyy-MM-dd");
         return;
+    }
     default:
         worksheet_write_string(ws, row, (lxw_col_t)c, v, cell);
         measure(c, v);
@@ -102,16 +126,22 @@ int main(int argc, char **argv)
     lxw_format *title = workbook_add_format(wb), *line = workbook_add_format(wb);
     cell = workbook_add_format(wb);
     money = workbook_add_format(wb);
+    date = workbook_add_format(wb);
+    dateTime = workbook_add_format(wb);
     format_set_font_name(title, "宋体");
     format_set_font_size(title, 18);
-    lxw_format *all[] = {line, cell, money};
-    for (int i = 0; i < 3; ++i) {
+    lxw_format *all[] = {line, cell, money, date, dateTime};
+    for (int i = 0; i < 5; ++i) {
         format_set_font_name(all[i], "宋体");
         format_set_font_size(all[i], 10);
     }
     format_set_border(cell, LXW_BORDER_THIN);
     format_set_border(money, LXW_BORDER_THIN);
     format_set_num_format(money, "#,##0.00");
+    format_set_border(date, LXW_BORDER_THIN);
+    format_set_num_format(date, "yyyy-mm-dd");
+    format_set_border(dateTime, LXW_BORDER_THIN);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
 
     worksheet_set_row(ws, 0, 30, NULL);
     worksheet_write_string(ws, 0, 1, "仪器设备台帐", title);
