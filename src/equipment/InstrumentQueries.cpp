@@ -41,19 +41,35 @@ QString LatestJoinPostgres()
 
 }
 
+namespace {
+// The ids are integers of the tree, formatted here; no text reaches the statement.
+QString categoryList(const QList<int> &ids)
+{
+    QStringList in;
+    for (int id : ids)
+        in << QString::number(id);
+    if (in.isEmpty())
+        in << QStringLiteral("0");
+    return in.join(QLatin1Char(','));
+}
+}
+
+QString EquipmentListRowSql(const QList<int> &ids)
+{
+    QStringList cols;
+    for (const char *c : InstrumentQueries::ListColumns)
+        cols << QStringLiteral("d.") + QLatin1String(c);
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM D_YiQiSheBei d WHERE d.CatalogID IN (")
+           + categoryList(ids) + QLatin1Char(')');
+}
+
 QString EquipmentListSql(const QList<int> &ids)
 {
     using namespace InstrumentQueries;
     QString cols;
     for (const char *c : ListColumns)
         cols += QStringLiteral("d.") + QLatin1String(c) + QStringLiteral(", ");
-    // The ids are integers of the tree, formatted here; no text reaches the statement.
-    QStringList in;
-    for (int id : ids)
-        in << QString::number(id);
-    if (in.isEmpty())
-        in << QStringLiteral("0");
     const QString join = Db::isPostgres() ? LatestJoinPostgres() : LatestJoinSqlite();
     return QStringLiteral("SELECT ") + cols + QLatin1String(LatestSelect) + join + QStringLiteral("WHERE d.CatalogID IN (")
-           + in.join(QLatin1Char(',')) + QLatin1Char(')');
+           + categoryList(ids) + QLatin1Char(')');
 }

@@ -688,6 +688,7 @@ void TForm_EquipmentCurtain::setUpDataSets()
     }, FieldType::String);
     m_list->addLookupField(QStringLiteral("Lookup_YiQiType"), S("仪器类别"), QStringLiteral("CatalogID"),
                            QStringLiteral("SELECT ID, Name FROM J_YiQiType"));
+    m_list->setKeyField(QStringLiteral("BianHao"));
     sortList(QStringLiteral("SheBeiBianHao"), true);
     m_list->beforePost = [this](DataSet &) {
         if (m_mirroring)
@@ -1081,6 +1082,7 @@ void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
 {
     m_listedIds = ids;
     m_list->setSql(EquipmentListSql(ids));
+    m_list->setRowSql(EquipmentListRowSql(ids));
     m_list->open();
     m_markedField = m_grid->sortField();
     m_marked = int(m_grid->sortMarker());

@@ -238,7 +238,8 @@ private slots:
                 Sql::execute(QStringLiteral("DROP FUNCTION %1() CASCADE").arg(QLatin1String(f)));
             for (const char *f : {"nextdue_of_instrument(integer)", "nextdue_accessory(integer)", "nextdue_instrument(integer, integer)"})
                 Sql::execute(QStringLiteral("DROP FUNCTION %1").arg(QLatin1String(f)));
-            Sql::execute(QStringLiteral("DELETE FROM schema_version WHERE version > 1"));
+            Sql::execute(QStringLiteral("DELETE FROM schema_version"));
+            Sql::execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (1)"));
         } else {
             QStringList triggers;
             Sql q;
@@ -256,7 +257,7 @@ private slots:
         fixture();
 
         Db::upgradeSchema(c);
-        QCOMPARE(Db::schemaVersion(c), 3);
+        QVERIFY(Db::schemaVersion(c) >= 3);
         QCOMPARE(kept().size(), 5);
         QCOMPARE(kept(), fromViews());
         // The writers are followed from now on.

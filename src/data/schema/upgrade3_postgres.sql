@@ -4,17 +4,18 @@
 -- the accessory, SBBH its instrument) computes, for every row where it is not NULL. The triggers
 -- recompute the rows of an owner from the same expressions whenever a record, a cycle or the
 -- owner itself is written, in the writer's transaction; the due queries look their candidates up
--- by (Kind, DueDate) and keep the views' own conditions.
+-- by (Kind, DueDate) and keep the views' own conditions. The step may run again: it refills.
 
-CREATE TABLE NextDueDate (
+CREATE TABLE IF NOT EXISTS NextDueDate (
     Kind smallint NOT NULL,
     OwnerKey integer NOT NULL,
     SBBH integer,
     DueDate timestamp(0),
     PRIMARY KEY (Kind, OwnerKey)
 );
-CREATE INDEX ix_NextDueDate_Kind_DueDate ON NextDueDate (Kind, DueDate);
-CREATE INDEX ix_NextDueDate_SBBH ON NextDueDate (SBBH);
+CREATE INDEX IF NOT EXISTS ix_NextDueDate_Kind_DueDate ON NextDueDate (Kind, DueDate);
+CREATE INDEX IF NOT EXISTS ix_NextDueDate_SBBH ON NextDueDate (SBBH);
+DELETE FROM NextDueDate;
 
 INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
     SELECT 0, v.BianHao, v.BianHao, v.XiaCiJianDingRiQi FROM v_YiQiSheBei v WHERE v.XiaCiJianDingRiQi IS NOT NULL;
@@ -31,7 +32,7 @@ INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
         FROM C_FuJian f INNER JOIN D_YiQiSheBei d ON d.BianHao = f.SBBH) x
     WHERE x.DueDate IS NOT NULL;
 
-CREATE FUNCTION nextdue_instrument(p_kind integer, p_key integer) RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION nextdue_instrument(p_kind integer, p_key integer) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     DELETE FROM NextDueDate n WHERE n.Kind = p_kind AND n.OwnerKey = p_key;
     IF p_kind = 0 THEN
@@ -47,7 +48,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION nextdue_accessory(p_key integer) RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION nextdue_accessory(p_key integer) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     DELETE FROM NextDueDate n WHERE n.Kind = 2 AND n.OwnerKey = p_key;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -58,7 +59,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION nextdue_of_instrument(p_key integer) RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION nextdue_of_instrument(p_key integer) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE a integer;
 BEGIN
     DELETE FROM NextDueDate n WHERE n.SBBH = p_key;
@@ -71,7 +72,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION c_jiandingriqi_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION c_jiandingriqi_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP IN ('UPDATE', 'DELETE') THEN
         PERFORM nextdue_instrument(0, OLD.SBBH);
@@ -83,11 +84,11 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tr_C_JianDingRiQi_NextDue_ins AFTER INSERT OR DELETE ON C_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_jiandingriqi_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_JianDingRiQi_NextDue_ins AFTER INSERT OR DELETE ON C_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_jiandingriqi_nextdue();
 
-CREATE TRIGGER tr_C_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, SBBH, JianDingRiQi ON C_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_jiandingriqi_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, SBBH, JianDingRiQi ON C_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_jiandingriqi_nextdue();
 
-CREATE FUNCTION c_hechajilu_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION c_hechajilu_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP IN ('UPDATE', 'DELETE') THEN
         PERFORM nextdue_instrument(1, OLD.SBBH);
@@ -99,11 +100,11 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tr_C_HeChaJiLu_NextDue_ins AFTER INSERT OR DELETE ON C_HeChaJiLu FOR EACH ROW EXECUTE FUNCTION c_hechajilu_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_HeChaJiLu_NextDue_ins AFTER INSERT OR DELETE ON C_HeChaJiLu FOR EACH ROW EXECUTE FUNCTION c_hechajilu_nextdue();
 
-CREATE TRIGGER tr_C_HeChaJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, HeChaRiQi ON C_HeChaJiLu FOR EACH ROW EXECUTE FUNCTION c_hechajilu_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_HeChaJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, HeChaRiQi ON C_HeChaJiLu FOR EACH ROW EXECUTE FUNCTION c_hechajilu_nextdue();
 
-CREATE FUNCTION c_baoyangjilu_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION c_baoyangjilu_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP IN ('UPDATE', 'DELETE') THEN
         PERFORM nextdue_instrument(3, OLD.SBBH);
@@ -115,11 +116,11 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_ins AFTER INSERT OR DELETE ON C_BaoYangJiLu FOR EACH ROW EXECUTE FUNCTION c_baoyangjilu_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_BaoYangJiLu_NextDue_ins AFTER INSERT OR DELETE ON C_BaoYangJiLu FOR EACH ROW EXECUTE FUNCTION c_baoyangjilu_nextdue();
 
-CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, BaoYangRiQi ON C_BaoYangJiLu FOR EACH ROW EXECUTE FUNCTION c_baoyangjilu_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_BaoYangJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, BaoYangRiQi ON C_BaoYangJiLu FOR EACH ROW EXECUTE FUNCTION c_baoyangjilu_nextdue();
 
-CREATE FUNCTION c_f_jiandingriqi_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION c_f_jiandingriqi_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP IN ('UPDATE', 'DELETE') THEN
         PERFORM nextdue_accessory(OLD.FJBH);
@@ -131,11 +132,11 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_ins AFTER INSERT OR DELETE ON C_F_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_f_jiandingriqi_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_F_JianDingRiQi_NextDue_ins AFTER INSERT OR DELETE ON C_F_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_f_jiandingriqi_nextdue();
 
-CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, FJBH, JianDingRiQi ON C_F_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_f_jiandingriqi_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_F_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, FJBH, JianDingRiQi ON C_F_JianDingRiQi FOR EACH ROW EXECUTE FUNCTION c_f_jiandingriqi_nextdue();
 
-CREATE FUNCTION c_fujian_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION c_fujian_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP IN ('UPDATE', 'DELETE') THEN
         DELETE FROM NextDueDate n WHERE n.Kind = 2 AND n.OwnerKey = OLD.BianHao;
@@ -147,11 +148,11 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tr_C_FuJian_NextDue_ins AFTER INSERT OR DELETE ON C_FuJian FOR EACH ROW EXECUTE FUNCTION c_fujian_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_FuJian_NextDue_ins AFTER INSERT OR DELETE ON C_FuJian FOR EACH ROW EXECUTE FUNCTION c_fujian_nextdue();
 
-CREATE TRIGGER tr_C_FuJian_NextDue_upd AFTER UPDATE OF BianHao, SBBH, JianDingZhouQi ON C_FuJian FOR EACH ROW EXECUTE FUNCTION c_fujian_nextdue();
+CREATE OR REPLACE TRIGGER tr_C_FuJian_NextDue_upd AFTER UPDATE OF BianHao, SBBH, JianDingZhouQi ON C_FuJian FOR EACH ROW EXECUTE FUNCTION c_fujian_nextdue();
 
-CREATE FUNCTION d_yiqishebei_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION d_yiqishebei_nextdue() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP = 'DELETE' THEN
         DELETE FROM NextDueDate n WHERE n.SBBH = OLD.BianHao;
@@ -169,8 +170,8 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tr_D_YiQiSheBei_NextDue_ins AFTER INSERT OR DELETE ON D_YiQiSheBei FOR EACH ROW EXECUTE FUNCTION d_yiqishebei_nextdue();
+CREATE OR REPLACE TRIGGER tr_D_YiQiSheBei_NextDue_ins AFTER INSERT OR DELETE ON D_YiQiSheBei FOR EACH ROW EXECUTE FUNCTION d_yiqishebei_nextdue();
 
-CREATE TRIGGER tr_D_YiQiSheBei_NextDue_upd AFTER UPDATE OF BianHao, JianDingZhouQi, HeChaZhouQi, BaoYangZhouQi ON D_YiQiSheBei FOR EACH ROW EXECUTE FUNCTION d_yiqishebei_nextdue();
+CREATE OR REPLACE TRIGGER tr_D_YiQiSheBei_NextDue_upd AFTER UPDATE OF BianHao, JianDingZhouQi, HeChaZhouQi, BaoYangZhouQi ON D_YiQiSheBei FOR EACH ROW EXECUTE FUNCTION d_yiqishebei_nextdue();
 
 INSERT INTO schema_version (version) VALUES (3);

@@ -4,17 +4,18 @@
 -- the accessory, SBBH its instrument) computes, for every row where it is not NULL. The triggers
 -- recompute the rows of an owner from the same expressions whenever a record, a cycle or the
 -- owner itself is written, in the writer's transaction; the due queries look their candidates up
--- by (Kind, DueDate) and keep the views' own conditions.
+-- by (Kind, DueDate) and keep the views' own conditions. The step may run again: it refills.
 
-CREATE TABLE NextDueDate (
+CREATE TABLE IF NOT EXISTS NextDueDate (
     Kind SMALLINT NOT NULL,
     OwnerKey INTEGER NOT NULL,
     SBBH INTEGER,
     DueDate DATETIME,
     PRIMARY KEY (Kind, OwnerKey)
 );
-CREATE INDEX ix_NextDueDate_Kind_DueDate ON NextDueDate (Kind, DueDate);
-CREATE INDEX ix_NextDueDate_SBBH ON NextDueDate (SBBH);
+CREATE INDEX IF NOT EXISTS ix_NextDueDate_Kind_DueDate ON NextDueDate (Kind, DueDate);
+CREATE INDEX IF NOT EXISTS ix_NextDueDate_SBBH ON NextDueDate (SBBH);
+DELETE FROM NextDueDate;
 
 INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
     SELECT 0, v.BianHao, v.BianHao, v.XiaCiJianDingRiQi FROM v_YiQiSheBei v WHERE v.XiaCiJianDingRiQi IS NOT NULL;
@@ -32,6 +33,7 @@ INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
         FROM C_FuJian f INNER JOIN D_YiQiSheBei d ON d.BianHao = f.SBBH) x
     WHERE x.DueDate IS NOT NULL;
 
+DROP TRIGGER IF EXISTS tr_C_JianDingRiQi_NextDue_ins;
 CREATE TRIGGER tr_C_JianDingRiQi_NextDue_ins AFTER INSERT ON C_JianDingRiQi BEGIN
     DELETE FROM NextDueDate WHERE Kind = 0 AND OwnerKey = NEW.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -39,6 +41,7 @@ CREATE TRIGGER tr_C_JianDingRiQi_NextDue_ins AFTER INSERT ON C_JianDingRiQi BEGI
         WHERE v.BianHao = NEW.SBBH AND v.XiaCiJianDingRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_JianDingRiQi_NextDue_upd;
 CREATE TRIGGER tr_C_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, SBBH, JianDingRiQi ON C_JianDingRiQi BEGIN
     DELETE FROM NextDueDate WHERE Kind = 0 AND OwnerKey = OLD.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -50,6 +53,7 @@ CREATE TRIGGER tr_C_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, SBBH, Jian
         WHERE v.BianHao = NEW.SBBH AND v.XiaCiJianDingRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_JianDingRiQi_NextDue_del;
 CREATE TRIGGER tr_C_JianDingRiQi_NextDue_del AFTER DELETE ON C_JianDingRiQi BEGIN
     DELETE FROM NextDueDate WHERE Kind = 0 AND OwnerKey = OLD.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -57,6 +61,7 @@ CREATE TRIGGER tr_C_JianDingRiQi_NextDue_del AFTER DELETE ON C_JianDingRiQi BEGI
         WHERE v.BianHao = OLD.SBBH AND v.XiaCiJianDingRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_HeChaJiLu_NextDue_ins;
 CREATE TRIGGER tr_C_HeChaJiLu_NextDue_ins AFTER INSERT ON C_HeChaJiLu BEGIN
     DELETE FROM NextDueDate WHERE Kind = 1 AND OwnerKey = NEW.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -64,6 +69,7 @@ CREATE TRIGGER tr_C_HeChaJiLu_NextDue_ins AFTER INSERT ON C_HeChaJiLu BEGIN
         WHERE v.BianHao = NEW.SBBH AND v.XiaCiHeChaRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_HeChaJiLu_NextDue_upd;
 CREATE TRIGGER tr_C_HeChaJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, HeChaRiQi ON C_HeChaJiLu BEGIN
     DELETE FROM NextDueDate WHERE Kind = 1 AND OwnerKey = OLD.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -75,6 +81,7 @@ CREATE TRIGGER tr_C_HeChaJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, HeChaRi
         WHERE v.BianHao = NEW.SBBH AND v.XiaCiHeChaRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_HeChaJiLu_NextDue_del;
 CREATE TRIGGER tr_C_HeChaJiLu_NextDue_del AFTER DELETE ON C_HeChaJiLu BEGIN
     DELETE FROM NextDueDate WHERE Kind = 1 AND OwnerKey = OLD.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -82,6 +89,7 @@ CREATE TRIGGER tr_C_HeChaJiLu_NextDue_del AFTER DELETE ON C_HeChaJiLu BEGIN
         WHERE v.BianHao = OLD.SBBH AND v.XiaCiHeChaRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_BaoYangJiLu_NextDue_ins;
 CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_ins AFTER INSERT ON C_BaoYangJiLu BEGIN
     DELETE FROM NextDueDate WHERE Kind = 3 AND OwnerKey = NEW.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -89,6 +97,7 @@ CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_ins AFTER INSERT ON C_BaoYangJiLu BEGIN
         WHERE v.BianHao = NEW.SBBH AND v.XiaCiBaoYangRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_BaoYangJiLu_NextDue_upd;
 CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, BaoYangRiQi ON C_BaoYangJiLu BEGIN
     DELETE FROM NextDueDate WHERE Kind = 3 AND OwnerKey = OLD.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -100,6 +109,7 @@ CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_upd AFTER UPDATE OF BianHao, SBBH, BaoYa
         WHERE v.BianHao = NEW.SBBH AND v.XiaCiBaoYangRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_BaoYangJiLu_NextDue_del;
 CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_del AFTER DELETE ON C_BaoYangJiLu BEGIN
     DELETE FROM NextDueDate WHERE Kind = 3 AND OwnerKey = OLD.SBBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -107,6 +117,7 @@ CREATE TRIGGER tr_C_BaoYangJiLu_NextDue_del AFTER DELETE ON C_BaoYangJiLu BEGIN
         WHERE v.BianHao = OLD.SBBH AND v.XiaCiBaoYangRiQi IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_F_JianDingRiQi_NextDue_ins;
 CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_ins AFTER INSERT ON C_F_JianDingRiQi BEGIN
     DELETE FROM NextDueDate WHERE Kind = 2 AND OwnerKey = NEW.FJBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -117,6 +128,7 @@ CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_ins AFTER INSERT ON C_F_JianDingRiQi 
         WHERE x.DueDate IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_F_JianDingRiQi_NextDue_upd;
 CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, FJBH, JianDingRiQi ON C_F_JianDingRiQi BEGIN
     DELETE FROM NextDueDate WHERE Kind = 2 AND OwnerKey = OLD.FJBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -134,6 +146,7 @@ CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_upd AFTER UPDATE OF BianHao, FJBH, Ji
         WHERE x.DueDate IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_F_JianDingRiQi_NextDue_del;
 CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_del AFTER DELETE ON C_F_JianDingRiQi BEGIN
     DELETE FROM NextDueDate WHERE Kind = 2 AND OwnerKey = OLD.FJBH;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -144,6 +157,7 @@ CREATE TRIGGER tr_C_F_JianDingRiQi_NextDue_del AFTER DELETE ON C_F_JianDingRiQi 
         WHERE x.DueDate IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_FuJian_NextDue_ins;
 CREATE TRIGGER tr_C_FuJian_NextDue_ins AFTER INSERT ON C_FuJian BEGIN
     DELETE FROM NextDueDate WHERE Kind = 2 AND OwnerKey = NEW.BianHao;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -154,6 +168,7 @@ CREATE TRIGGER tr_C_FuJian_NextDue_ins AFTER INSERT ON C_FuJian BEGIN
         WHERE x.DueDate IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_FuJian_NextDue_upd;
 CREATE TRIGGER tr_C_FuJian_NextDue_upd AFTER UPDATE OF BianHao, SBBH, JianDingZhouQi ON C_FuJian BEGIN
     DELETE FROM NextDueDate WHERE Kind = 2 AND OwnerKey = OLD.BianHao;
     DELETE FROM NextDueDate WHERE Kind = 2 AND OwnerKey = NEW.BianHao;
@@ -165,10 +180,12 @@ CREATE TRIGGER tr_C_FuJian_NextDue_upd AFTER UPDATE OF BianHao, SBBH, JianDingZh
         WHERE x.DueDate IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_C_FuJian_NextDue_del;
 CREATE TRIGGER tr_C_FuJian_NextDue_del AFTER DELETE ON C_FuJian BEGIN
     DELETE FROM NextDueDate WHERE Kind = 2 AND OwnerKey = OLD.BianHao;
 END;
 
+DROP TRIGGER IF EXISTS tr_D_YiQiSheBei_NextDue_ins;
 CREATE TRIGGER tr_D_YiQiSheBei_NextDue_ins AFTER INSERT ON D_YiQiSheBei BEGIN
     DELETE FROM NextDueDate WHERE Kind = 0 AND OwnerKey = NEW.BianHao;
     INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
@@ -191,6 +208,7 @@ CREATE TRIGGER tr_D_YiQiSheBei_NextDue_ins AFTER INSERT ON D_YiQiSheBei BEGIN
         WHERE x.DueDate IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_D_YiQiSheBei_NextDue_upd;
 CREATE TRIGGER tr_D_YiQiSheBei_NextDue_upd AFTER UPDATE OF BianHao, JianDingZhouQi, HeChaZhouQi, BaoYangZhouQi ON D_YiQiSheBei
 WHEN OLD.BianHao IS NOT NEW.BianHao OR OLD.JianDingZhouQi IS NOT NEW.JianDingZhouQi
     OR OLD.HeChaZhouQi IS NOT NEW.HeChaZhouQi OR OLD.BaoYangZhouQi IS NOT NEW.BaoYangZhouQi BEGIN
@@ -216,6 +234,7 @@ WHEN OLD.BianHao IS NOT NEW.BianHao OR OLD.JianDingZhouQi IS NOT NEW.JianDingZho
         WHERE x.DueDate IS NOT NULL;
 END;
 
+DROP TRIGGER IF EXISTS tr_D_YiQiSheBei_NextDue_del;
 CREATE TRIGGER tr_D_YiQiSheBei_NextDue_del AFTER DELETE ON D_YiQiSheBei BEGIN
     DELETE FROM NextDueDate WHERE SBBH = OLD.BianHao;
 END;
