@@ -6,16 +6,16 @@
 -- owner itself is written, in the writer's transaction; the due queries look their candidates up
 -- by (Kind, DueDate) and keep the views' own conditions. The step may run again: it refills.
 
-CREATE TABLE IF NOT EXISTS NextDueDate (
+DROP TABLE IF EXISTS NextDueDate;
+CREATE TABLE NextDueDate (
     Kind SMALLINT NOT NULL,
     OwnerKey INTEGER NOT NULL,
     SBBH INTEGER,
     DueDate DATETIME,
     PRIMARY KEY (Kind, OwnerKey)
 );
-CREATE INDEX IF NOT EXISTS ix_NextDueDate_Kind_DueDate ON NextDueDate (Kind, DueDate);
-CREATE INDEX IF NOT EXISTS ix_NextDueDate_SBBH ON NextDueDate (SBBH);
-DELETE FROM NextDueDate;
+CREATE INDEX ix_NextDueDate_Kind_DueDate ON NextDueDate (Kind, DueDate);
+CREATE INDEX ix_NextDueDate_SBBH ON NextDueDate (SBBH);
 
 INSERT INTO NextDueDate (Kind, OwnerKey, SBBH, DueDate)
     SELECT 0, v.BianHao, v.BianHao, v.XiaCiJianDingRiQi FROM v_YiQiSheBei v WHERE v.XiaCiJianDingRiQi IS NOT NULL;
