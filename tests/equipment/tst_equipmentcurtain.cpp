@@ -512,14 +512,14 @@ private slots:
         QVERIFY(w->ADOD_EquipmentCurtain()->field(QStringLiteral("SheBeiMingCheng")).readOnly);
         QVERIFY(w->findChild<QWidget *>(QStringLiteral("Panel_DetailButtons"))->isHidden());
         // The actions refuse on their own.
-        w->AddRecord();
-        w->DeleteRecord();
-        w->AddCatalog(false);
+        w->addRecord();
+        w->deleteRecord();
+        w->addCatalog(false);
         QTest::keyClick(child<QComboBox>(w, "DBCB_JieYongRen")->lineEdit(), Qt::Key_Delete);
         QCOMPARE(w->ADOD_EquipmentRecord()->value(QStringLiteral("JieYongRen")).toString(), QStringLiteral("赵磊"));
         selectNode(w, 2);   // an empty category
-        w->DeleteCatalog();
-        w->RenameCatalog();
+        w->deleteCatalog();
+        w->renameCatalog();
         QVERIFY(!w->RzTv_Catalog()->viewport()->findChild<QLineEdit *>());   // no label editor
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 2);
@@ -538,8 +538,8 @@ private slots:
         // input is kept for an account that may save it.
         type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~20A"));
         SetCurrentZhangHao(QStringLiteral("viewer"));
-        w->SaveRecord();
-        w->CancelRecord();
+        w->saveRecord();
+        w->cancelRecord();
         QVERIFY(w->recordEditing());
         QVERIFY(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).isNull());
 
@@ -550,7 +550,7 @@ private slots:
         QCOMPARE(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("0~20A"));
         QVERIFY(prompt.calls.isEmpty());
         selectNode(w, 2);
-        w->RenameCatalog();
+        w->renameCatalog();
         QVERIFY(w->RzTv_Catalog()->viewport()->findChild<QLineEdit *>());
     }
 
@@ -1172,11 +1172,11 @@ private slots:
 
         // A category that lists instruments stays, even when asked directly.
         selectNode(w, 1);
-        w->DeleteCatalog();
+        w->deleteCatalog();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 1);
         prompt.button(QMessageBox::Ok);
         selectNode(w, 0);
-        w->DeleteCatalog();
+        w->deleteCatalog();
         QCOMPARE(prompt.texts().last(), QStringLiteral("不能删除根目录！"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 1);
     }
