@@ -281,7 +281,7 @@ void TForm_EquipmentCurtain::buildUi()
     // Right: the pages above the detail panel, parted by a splitter.
     m_detailSplit = new QSplitter(Qt::Vertical, m_split);
     m_detailSplit->setObjectName(QStringLiteral("Splitter_Detail"));
-    m_detailSplit->setChildrenCollapsible(false);
+    // Dragged to the bottom the detail lists fold away and the record page has the height.
     m_pages = new QTabWidget(m_detailSplit);
     m_pages->setObjectName(QStringLiteral("RzPageControl"));
     m_recordScroll = new QScrollArea(m_pages);
@@ -301,12 +301,13 @@ void TForm_EquipmentCurtain::buildUi()
     m_detailSplit->addWidget(m_pages);
     buildDetailPanel();
     m_detailSplit->addWidget(m_detailPanel);
+    m_detailSplit->setCollapsible(0, false);
     m_detailSplit->setStretchFactor(0, 1);
     m_detailSplit->setStretchFactor(1, 0);
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { layoutDetailPanel(); });
     // The user's own place for the splitter is kept for the page (and for the next window).
     connect(m_detailSplit, &QSplitter::splitterMoved, this,
-            [this] { g_detailHeights.insert(m_pages->currentIndex(), m_detailPanel->height()); });
+            [this] { g_detailHeights.insert(m_pages->currentIndex(), m_detailSplit->sizes().value(1)); });
 
     m_split->addWidget(m_pane);
     m_split->addWidget(m_detailSplit);

@@ -2,6 +2,7 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "app/Openers.h"
+#include "common/Base_Frm.h"
 #include "common/DictionaryNotifier.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
@@ -22,6 +23,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -1225,6 +1229,63 @@ private slots:
         QVERIFY(stored().isEmpty());
         QVERIFY(Sql::scalar(QStringLiteral("SELECT Ext FROM D_YiQiSheBei WHERE BianHao = 1")).toString().isEmpty());
 
+    }
+
+    // On a main window of 1366 x 768 the record page shows a third of its rows above the detail
+    // lists; the splitter between them, dragged down to the bottom, gives the page the whole
+    // height (the detail lists fold away), and the next register window opens with the splitter
+    // where the user left it. (Last: the place is kept program-wide.)
+    void splitterShowsRecordPage()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi(QSize(1366, 640));
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(&mdi.area));
+        auto *scroll = child<QScrollArea>(w, "TabSheet_Input");
+        auto *split = child<QSplitter>(w, "Splitter_Detail");
+        QWidget *panel = child(w, "Panel_Detail");
+        const auto shownPart = [](QScrollArea *a) { return double(a->viewport()->height()) / a->widget()->minimumSizeHint().height(); };
+        QVERIFY(shownPart(scroll) < 0.5);
+        // Drag the handle down to the bottom.
+        QSplitterHandle *handle = split->handle(1);
+        const QPoint from = handle->rect().center(), to = from + QPoint(0, 500);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+        QCOMPARE(split->sizes().value(1), 0);
+        QVERIFY2(shownPart(scroll) > 0.85, qPrintable(QString::number(shownPart(scroll))));
+        // The list page keeps its own height for the lists.
+        w->RzPageControl()->setCurrentIndex(1);
+        QCOMPARE(panel->height(), 175);
+        w->RzPageControl()->setCurrentIndex(0);
+        QCOMPARE(split->sizes().value(1), 0);
+
+        MdiChild::free(w);
+        QCoreApplication::processEvents();
+        w = open();
+        QCoreApplication::processEvents();
+        split = child<QSplitter>(w, "Splitter_Detail");
+        QCOMPARE(split->sizes().value(1), 0);
+        QVERIFY(shownPart(child<QScrollArea>(w, "TabSheet_Input")) > 0.85);
+        // Dragged back up, the lists are there again.
+        handle = split->handle(1);
+        const QPoint at = handle->rect().center(), up = at - QPoint(0, 250);
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QMouseEvent back(QEvent::MouseMove, QPointF(up), handle->mapToGlobal(QPointF(up)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(handle, &back);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, up);
+        QCoreApplication::processEvents();
+        QVERIFY(child(w, "Panel_Detail")->height() > 200);
+        QVERIFY(child(w, "RzPC_List")->isVisible());
+        QVERIFY(prompt.calls.isEmpty());
     }
 };
 
