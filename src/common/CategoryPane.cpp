@@ -41,6 +41,7 @@ CategoryPane::CategoryPane(QWidget *parent) : QWidget(parent)
     connect(m_menu, &QMenu::aboutToShow, this, &CategoryPane::updateMenu);
     TTreeUtils::PopupMenuOnNode(m_tree, m_menu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CategoryPane::onCurrentChanged);
+    updateMenu();   // nothing may change before the right is given
 }
 
 CategoryPane::~CategoryPane() = default;
@@ -76,6 +77,7 @@ void CategoryPane::fill(const Setup &setup, int selectId)
         }
     }
     report(m_tree->currentItem());
+    updateMenu();
 }
 
 QList<int> CategoryPane::collectIds(const QTreeWidgetItem *node)
