@@ -4,6 +4,7 @@
 #include "common/CategoryPane.h"
 #include "common/DictionaryNotifier.h"
 #include "common/Guard.h"
+#include "common/RegisterNavigation.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "common/TreeUtils.h"
@@ -16,9 +17,11 @@
 #include "equipment/AttachedFiles.h"
 #include "equipment/EquipmentCascade.h"
 #include "equipment/InstrumentPicture.h"
+#include "widgets/ButtonStrip.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
+#include "widgets/LookupBoxes.h"
 #include "widgets/NullableDateEdit.h"
 #include "widgets/RecordPage.h"
 #include "widgets/TreeLookupCombo.h"
@@ -240,25 +243,13 @@ void TForm_EquipmentCurtain::buildUi()
     top->setSpacing(0);
 
     // Top strip
-    auto *strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Panel_Top"));
-    auto *sl = new QHBoxLayout(strip);
-    sl->setContentsMargins(6, 3, 6, 3);
-    const char *const buttons[][2] = {{"RzBt_Add", "增加"},   {"RzBt_Save", "保存"},  {"RzBt_Cancel", "取消"},
-                                      {"RzBt_Delete", "删除"}, {"RzBt_Query", "查询"}, {"RzBt_First", "首条"},
-                                      {"RzBt_Prior", "上条"},  {"RzBt_Next", "下条"},  {"RzBt_Last", "末条"},
-                                      {"RzBt_Exit", "退出"},   {"RzBt_Import", "导入"}, {"RzBt_BatchDelete", "批量删除"}};
-    QHash<QString, QPushButton *> strips;
-    for (const auto &b : buttons) {
-        auto *pb = new QPushButton(S(b[1]), strip);
-        pb->setObjectName(QString::fromLatin1(b[0]));
-        pb->setAutoDefault(false);
-        pb->setFlat(true);
-        sl->addWidget(pb);
-        strips.insert(pb->objectName(), pb);
-    }
-    sl->addStretch();
-    top->addWidget(strip);
+    const ButtonStrip strip(this, QStringLiteral("Panel_Top"),
+                            {{"RzBt_Add", "增加"}, {"RzBt_Save", "保存"}, {"RzBt_Cancel", "取消"}, {"RzBt_Delete", "删除"},
+                             {"RzBt_Query", "查询"}, {"RzBt_First", "首条"}, {"RzBt_Prior", "上条"}, {"RzBt_Next", "下条"},
+                             {"RzBt_Last", "末条"}, {"RzBt_Exit", "退出"}, {"RzBt_Import", "导入"},
+                             {"RzBt_BatchDelete", "批量删除"}},
+                            QMargins(6, 3, 6, 3));
+    top->addWidget(strip.widget);
 
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setObjectName(QStringLiteral("Splitter_Main"));
@@ -316,8 +307,8 @@ void TForm_EquipmentCurtain::buildUi()
     m_split->setSizes({200, 1000});
 
     // Strip actions
-    auto on = [this, &strips](const char *name, std::function<void()> f) {
-        connect(strips.value(QString::fromLatin1(name)), &QPushButton::clicked, this, [this, f] { guard(this, f); });
+    auto on = [this, &strip](const char *name, std::function<void()> f) {
+        connect(strip[QString::fromLatin1(name)], &QPushButton::clicked, this, [this, f] { guard(this, f); });
     };
     on("RzBt_Add", [this] { addRecord(); });
     on("RzBt_Save", [this] { saveRecord(); });
@@ -331,7 +322,7 @@ void TForm_EquipmentCurtain::buildUi()
     // The instrument query, the Excel import and the batch delete are windows of their own;
     // their buttons stay off until those are built.
     for (const char *name : {"RzBt_Query", "RzBt_Import", "RzBt_BatchDelete"})
-        strips.value(QString::fromLatin1(name))->setEnabled(false);
+        strip[QString::fromLatin1(name)]->setEnabled(false);
 
     buildList();
 }
@@ -388,26 +379,14 @@ void TForm_EquipmentCurtain::buildDetailPanel()
     auto *dl = new QVBoxLayout(m_detailPanel);
     dl->setContentsMargins(0, 0, 0, 0);
     dl->setSpacing(0);
-    m_detailStrip = new QWidget(m_detailPanel);
-    m_detailStrip->setObjectName(QStringLiteral("Panel_DetailButtons"));
-    auto *sl = new QHBoxLayout(m_detailStrip);
-    sl->setContentsMargins(4, 2, 4, 2);
-    const char *const buttons[][2] = {{"RzBt_DetailAdd", "新增"},    {"RzBt_DetailEdit", "修改"},
-                                      {"RzBt_DetailDelete", "删除"}, {"RzBt_DetailSave", "保存"},
-                                      {"RzBt_DetailExport", "导出"}};
-    QHash<QString, QPushButton *> strip;
-    for (const auto &b : buttons) {
-        auto *pb = new QPushButton(S(b[1]), m_detailStrip);
-        pb->setObjectName(QString::fromLatin1(b[0]));
-        pb->setAutoDefault(false);
-        pb->setFlat(true);
-        sl->addWidget(pb);
-        strip.insert(pb->objectName(), pb);
-    }
-    strip.value(QStringLiteral("RzBt_DetailExport"))->setToolTip(S("导出到Excel文件"));
-    sl->addStretch();
+    const ButtonStrip strip(m_detailPanel, QStringLiteral("Panel_DetailButtons"),
+                            {{"RzBt_DetailAdd", "新增"}, {"RzBt_DetailEdit", "修改"}, {"RzBt_DetailDelete", "删除"},
+                             {"RzBt_DetailSave", "保存"}, {"RzBt_DetailExport", "导出"}},
+                            QMargins(4, 2, 4, 2));
+    m_detailStrip = strip.widget;
+    strip[QStringLiteral("RzBt_DetailExport")]->setToolTip(S("导出到Excel文件"));
     dl->addWidget(m_detailStrip);
-    connect(strip.value(QStringLiteral("RzBt_DetailSave")), &QPushButton::clicked, this,
+    connect(strip[QStringLiteral("RzBt_DetailSave")], &QPushButton::clicked, this,
             [this] { guard(this, [&] { PostDetailsAndPicture(); }); });
 
     m_details = new QTabWidget(m_detailPanel);
@@ -442,9 +421,8 @@ void TForm_EquipmentCurtain::buildDetailPanel()
 
     // The lists of the tabs.
     m_detailLists = new InstrumentDetailLists(this, m_details, this);
-    m_detailStripButtons = {m_detailStrip, strip.value(QStringLiteral("RzBt_DetailAdd")),
-                            strip.value(QStringLiteral("RzBt_DetailEdit")), strip.value(QStringLiteral("RzBt_DetailDelete")),
-                            strip.value(QStringLiteral("RzBt_DetailExport"))};
+    m_detailStripButtons = {m_detailStrip, strip[QStringLiteral("RzBt_DetailAdd")], strip[QStringLiteral("RzBt_DetailEdit")],
+                            strip[QStringLiteral("RzBt_DetailDelete")], strip[QStringLiteral("RzBt_DetailExport")]};
 }
 
 void TForm_EquipmentCurtain::buildList()
@@ -541,12 +519,6 @@ void TForm_EquipmentCurtain::setUpDataSets()
     };
     m_link->recordPosted = [this] { m_lastCode = m_rec->value(QStringLiteral("SheBeiBianHao")).toString(); };
 
-    // Lookup lists of the record page, by the names the dictionary editors and choosers use.
-    for (const InstrumentQueries::Lookup &d : InstrumentQueries::lookups()) {
-        auto l = std::make_unique<Lookup>();
-        l->def = d;
-        m_lookups.push_back(std::move(l));
-    }
 }
 
 void TForm_EquipmentCurtain::bindRecord()
@@ -624,12 +596,23 @@ void TForm_EquipmentCurtain::bindRecord()
             guard(this, [&] { choose(lookup, column, [open](QWidget *p) { return open(p); }); });
         });
     }
-    for (auto &l : m_lookups) {
-        if (l->def.column.isEmpty())
-            continue;
-        QWidget *w = m_page->editor(l->def.column);
-        l->box = qobject_cast<QComboBox *>(w);
-        l->tree = qobject_cast<TreeLookupCombo *>(w);
+
+    // Lookup lists of the record page, by the names the dictionary editors and choosers use.
+    for (const InstrumentQueries::Lookup &d : InstrumentQueries::lookups()) {
+        QWidget *w = d.column.isEmpty() ? nullptr : m_page->editor(d.column);
+        if (auto *tree = qobject_cast<TreeLookupCombo *>(w)) {
+            m_lookups.addTree(d.name, tree, [] {
+                // CatalogID 0 files an instrument directly under the root.
+                QVector<TreeLookupCombo::Node> nodes{{QVariant(0), QVariant(), S("仪器类别")}};
+                for (const InstrumentQueries::CategoryRow &r : InstrumentQueries::categoryRows())
+                    nodes.push_back({QVariant(r.id), QVariant(r.parentId), r.name});
+                return nodes;
+            });
+        } else if (auto *box = qobject_cast<QComboBox *>(w); box && !d.sql.isEmpty()) {
+            m_lookups.add(d.name, box, [d] { return InstrumentQueries::readLookup(d); });
+        } else {
+            m_lookups.addName(d.name);
+        }
     }
 }
 
@@ -697,47 +680,19 @@ void TForm_EquipmentCurtain::setEditable(bool on)
 
 void TForm_EquipmentCurtain::reloadLookup(const QString &name)
 {
-    for (auto &l : m_lookups) {
-        if (l->def.name.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        fillLookup(*l);
-        if (l->tree)
-            m_list->reloadLookups();
-        m_binder->refresh();
+    const LookupBoxes::Kind kind = m_lookups.reload(name);
+    if (kind == LookupBoxes::Kind::Unknown)
         return;
-    }
+    if (kind == LookupBoxes::Kind::Tree)
+        m_list->reloadLookups();
+    m_binder->refresh();
 }
 
 void TForm_EquipmentCurtain::reloadAllLookups()
 {
-    for (auto &l : m_lookups)
-        fillLookup(*l);
+    m_lookups.reloadAll();
     m_list->reloadLookups();
     m_binder->refresh();
-}
-
-void TForm_EquipmentCurtain::fillLookup(Lookup &l)
-{
-    if (l.tree) {
-        QVector<TreeLookupCombo::Node> nodes;
-        // CatalogID 0 files an instrument directly under the root.
-        nodes.push_back({QVariant(0), QVariant(), S("仪器类别")});
-        for (const InstrumentQueries::CategoryRow &r : InstrumentQueries::categoryRows())
-            nodes.push_back({QVariant(r.id), QVariant(r.parentId), r.name});
-        l.tree->setNodes(nodes);
-        return;
-    }
-    if (!l.box || l.def.sql.isEmpty())
-        return;
-    const auto rows = InstrumentQueries::readLookup(l.def);
-    // The binder must not take the refill for typing.
-    QSignalBlocker block(l.box);
-    const QString text = l.box->currentText();
-    l.box->clear();
-    for (const auto &r : rows)
-        l.box->addItem(r.second, r.first);
-    if (l.box->isEditable())
-        l.box->setEditText(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1070,41 +1025,25 @@ void TForm_EquipmentCurtain::deleteRecord()
 void TForm_EquipmentCurtain::goFirst()
 {
     PostDetailsAndPicture();
-    if (m_list->recNo() <= 0) {
-        ShowMessageForm(1, S("已经是首记录!"));
-        return;
-    }
-    m_list->first();
+    RegisterNavigation::move(*m_list, RegisterNavigation::Move::First);
 }
 
 void TForm_EquipmentCurtain::goPrior()
 {
     PostDetailsAndPicture();
-    if (m_list->recNo() <= 0) {
-        ShowMessageForm(1, S("已经是首记录!"));
-        return;
-    }
-    m_list->prior();
+    RegisterNavigation::move(*m_list, RegisterNavigation::Move::Prior);
 }
 
 void TForm_EquipmentCurtain::goNext()
 {
     PostDetailsAndPicture();
-    if (m_list->recNo() < 0 || m_list->recNo() >= m_list->recordCount() - 1) {
-        ShowMessageForm(1, S("已经是最后一条记录!"));
-        return;
-    }
-    m_list->next();
+    RegisterNavigation::move(*m_list, RegisterNavigation::Move::Next);
 }
 
 void TForm_EquipmentCurtain::goLast()
 {
     PostDetailsAndPicture();
-    if (m_list->recNo() < 0 || m_list->recNo() >= m_list->recordCount() - 1) {
-        ShowMessageForm(1, S("已经是最后一条记录!"));
-        return;
-    }
-    m_list->last();
+    RegisterNavigation::move(*m_list, RegisterNavigation::Move::Last);
 }
 
 void TForm_EquipmentCurtain::locateCode()

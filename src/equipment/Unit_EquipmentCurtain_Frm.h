@@ -3,6 +3,7 @@
 #include "common/ParaPack.h"
 #include "equipment/InstrumentDetailLists.h"
 #include "equipment/InstrumentQueries.h"
+#include "widgets/LookupBoxes.h"
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -163,12 +164,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Lookup {
-        InstrumentQueries::Lookup def;
-        QComboBox *box = nullptr;
-        TreeLookupCombo *tree = nullptr;
-    };
-
     void buildUi();
     QWidget *buildRecordPage();
     void buildList();
@@ -184,7 +179,6 @@ private:
     void onRecordValueChanged(int field);
     void commitCalibrationDateBox();
     void choose(const QString &lookup, const QString &column, const std::function<QString(QWidget *)> &chooser);
-    void fillLookup(Lookup &l);
     void setEditable(bool on);
     void showLatest(int instrumentKey);
     void openListFor(const QList<int> &ids);
@@ -214,7 +208,7 @@ private:
     QLineEdit *m_calDateBox = nullptr;
     QLineEdit *m_feeBox = nullptr;
     QLineEdit *m_locate = nullptr;
-    std::vector<std::unique_ptr<Lookup>> m_lookups;
+    LookupBoxes m_lookups;
 
     // State
     bool m_mayEdit = false;
