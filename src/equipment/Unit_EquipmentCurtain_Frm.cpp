@@ -1002,7 +1002,7 @@ void TForm_EquipmentCurtain::deleteRecord()
         return;
     const int key = m_list->value(QStringLiteral("BianHao")).toInt();
     try {
-        DeleteInstrumentCascade(key);
+        EquipmentCascade::deleteInstrument(key);
     } catch (const std::exception &e) {
         try {
             WriteDailyLog(QString::fromUtf8(e.what()));
