@@ -225,6 +225,8 @@ TForm_EquipmentCurtain::~TForm_EquipmentCurtain()
 
 QPushButton *TForm_EquipmentCurtain::button(const QString &objectName) const
 {
+    if (QPushButton *b = m_buttons.value(objectName))
+        return b;
     return findChild<QPushButton *>(objectName);
 }
 
@@ -250,6 +252,7 @@ void TForm_EquipmentCurtain::buildUi()
                              {"RzBt_BatchDelete", "批量删除"}},
                             QMargins(6, 3, 6, 3));
     top->addWidget(strip.widget);
+    m_buttons = strip.buttons;
 
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setObjectName(QStringLiteral("Splitter_Main"));

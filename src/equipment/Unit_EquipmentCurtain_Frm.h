@@ -190,6 +190,7 @@ private:
     FieldBinder *m_binder = nullptr;
     CategoryPane *m_pane = nullptr;
     std::unique_ptr<RecordPage::Builder> m_page;
+    QHash<QString, QPushButton *> m_buttons;   // the top strip
     InstrumentDetailLists *m_detailLists = nullptr;
     InstrumentDetailLists::Strip m_detailStripButtons;
 

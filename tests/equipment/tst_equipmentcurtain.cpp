@@ -1231,6 +1231,39 @@ private slots:
 
     }
 
+    // The register keeps its own font; Esc, in a box or on the list, neither hides nor closes it
+    // in the MDI area; 退出 closes it with its subwindow.
+    void escapeAndFont()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi(QSize(1280, 800));
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(&mdi.area));
+        QCOMPARE(w->font().pixelSize(), 13);
+        QVERIFY(w->font().families().contains(QStringLiteral("宋体")));
+        for (const char *name : {"DBE_GuZiBianHao", "DBG_List"}) {
+            QWidget *target = child(w, name);
+            if (QString::fromLatin1(name) == QLatin1String("DBG_List"))
+                w->RzPageControl()->setCurrentIndex(1);
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            QVERIFY2(Form_EquipmentCurtain() == w && w->isVisible(), name);
+            QCOMPARE(mdi.area.subWindowList().size(), 1);
+            QVERIFY(mdi.area.subWindowList().first()->isMaximized());
+        }
+        click(w, "RzBt_Exit");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Form_EquipmentCurtain());
+        QVERIFY(mdi.area.subWindowList().isEmpty());
+        QVERIFY(!YiQiTaiZhangOpen);
+        QVERIFY(prompt.calls.isEmpty());
+    }
+
     // On a main window of 1366 x 768 the record page shows a third of its rows above the detail
     // lists; the splitter between them, dragged down to the bottom, gives the page the whole
     // height (the detail lists fold away), and the next register window opens with the splitter
