@@ -14,7 +14,7 @@ struct FlagScope {
 }
 
 ListRecordLink::ListRecordLink(DataSet *list, DataSet *record, const QString &keyField, QObject *parent)
-    : QObject(parent), m_list(list), m_rec(record ? record : list), m_key(keyField)
+    : QObject(parent), m_list(list), m_rec(record ? record : list), m_key(keyField), m_listAlive(m_list), m_recAlive(m_rec)
 {
     if (!m_list)
         throw std::invalid_argument("list/record link: no list");
@@ -31,13 +31,15 @@ ListRecordLink::ListRecordLink(DataSet *list, DataSet *record, const QString &ke
 
 ListRecordLink::~ListRecordLink()
 {
-    // The datasets may outlive the link: its hooks go with it.
-    for (DataSet *ds : {m_list, m_rec}) {
+    // Datasets that outlive the link lose its hooks with it (one that went first took them along).
+    for (const QPointer<DataSet> &ds : {m_listAlive, m_recAlive}) {
+        if (!ds)
+            continue;
         ds->beforePost = nullptr;
         ds->afterPost = nullptr;
+        ds->beforeScroll = nullptr;
+        ds->afterScroll = nullptr;
     }
-    m_list->beforeScroll = nullptr;
-    m_list->afterScroll = nullptr;
 }
 
 QStringList ListRecordLink::commonFields(const QStringList &listColumns, const QStringList &recordColumns)

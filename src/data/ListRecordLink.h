@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -95,6 +96,7 @@ private:
     DataSet *m_list;
     DataSet *m_rec;
     QString m_key;
+    QPointer<DataSet> m_listAlive, m_recAlive;
     QStringList m_shared;
     QList<QPair<QString, std::function<QVariant(const DataSet &)>>> m_derived;
     // Re-entrancy: which of the link's own writes is running.
