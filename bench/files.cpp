@@ -1,5 +1,6 @@
 // Adds one large attached file and opens it again, as the attachment list does, and reports how
-// long each step took and the longest time the window's event loop was held up meanwhile.
+// long each step took and the longest time the window's event loop was held up meanwhile. Run it
+// under /usr/bin/time -v for the peak memory ("Maximum resident set size").
 //   bench_files --sqlite FILE | --pg CONNINFO [--mb 100]
 #include "BenchDb.h"
 #include "common/Sys_Privilege.h"
@@ -7,6 +8,7 @@
 #include "equipment/AttachedFiles.h"
 #include "platform/AppDirs.h"
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,6 +33,18 @@ std::pair<qint64, qint64> timed(const std::function<void()> &step)
     step();
     longest = qMax(longest, sinceTick.elapsed());
     return {total.elapsed(), longest};
+}
+
+// The process's peak resident memory so far, in MB (Linux); the same figure as /usr/bin/time -v.
+qint64 peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
 }
 }
 
@@ -59,25 +73,41 @@ int main(int argc, char **argv)
         Db::open(bench::spec(target));
         SetCurrentZhangHao(QStringLiteral("bench"));
 
+        // Written and compared by the megabyte, so the process's peak memory is the code's own.
         const QString source = base.path() + QStringLiteral("/large.bin");
-        QByteArray content(qsizetype(mb) * 1024 * 1024, Qt::Uninitialized);
-        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        QByteArray digest;
         {
             QFile f(source);
-            if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            if (!f.open(QIODevice::WriteOnly))
                 throw std::runtime_error("cannot write the source file");
+            QRandomGenerator gen(7);
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            QByteArray piece(1024 * 1024, Qt::Uninitialized);
+            for (int i = 0; i < mb; ++i) {
+                gen.fillRange(reinterpret_cast<quint32 *>(piece.data()), piece.size() / 4);
+                hash.addData(piece);
+                if (f.write(piece) != piece.size())
+                    throw std::runtime_error("cannot write the source file");
+            }
+            digest = hash.result();
         }
 
+        const qint64 before = peakMb();
         int id = 0;
         const auto store = timed([&] { id = StoreAttachment(0, InstrumentFileType, source, QStringLiteral("large.bin")); });
+        const qint64 afterStore = peakMb();
         QString path;
         const auto open = timed([&] { path = WriteAttachmentToTemp(id); });
+        const qint64 afterOpen = peakMb();
         QFile back(path);
-        const bool same = back.open(QIODevice::ReadOnly) && back.readAll() == content;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        const bool same = back.open(QIODevice::ReadOnly) && hash.addData(&back) && hash.result() == digest;
         Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE FileID = :id"), {{QStringLiteral(":id"), id}});
 
         bench::out(QStringLiteral("add  %1 MB: %2 ms, longest stall %3 ms").arg(mb).arg(store.first).arg(store.second));
         bench::out(QStringLiteral("open %1 MB: %2 ms, longest stall %3 ms").arg(mb).arg(open.first).arg(open.second));
+        bench::out(QStringLiteral("peak memory so far: %1 MB before, %2 MB after adding, %3 MB after opening")
+                       .arg(before).arg(afterStore).arg(afterOpen));
         bench::out(QStringLiteral("identical: %1").arg(same ? "yes" : "NO"));
         Db::close();
         return same ? 0 : 1;

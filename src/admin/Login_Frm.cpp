@@ -4,6 +4,7 @@
 #include "common/Sys_Privilege.h"
 #include "core/PasswordHash.h"
 #include "core/Scramble.h"
+#include "data/DbError.h"
 #include "data/Sql.h"
 #include <QComboBox>
 #include <QCompleter>
@@ -167,7 +168,12 @@ void TLogin_Form::tryLogin()
             Sql::execute(QStringLiteral("UPDATE Sys_Users SET UserPass = :p WHERE UserID = :id"),
                          {{QStringLiteral(":p"), HashPassword(password)}, {QStringLiteral(":id"), userId}});
         } catch (const std::exception &e) {
-            WriteDailyLog(QString::fromLocal8Bit(e.what()));
+            // The old value still verifies: the login goes on, even when the log cannot take the
+            // reason (its own box has said so then).
+            try {
+                WriteDailyLog(QString::fromLocal8Bit(e.what()));
+            } catch (const SilentAbort &) {
+            }
         }
     }
     m_account = typed;

@@ -74,8 +74,12 @@ void TSys_UIConfigure_Form::save()
     if (m_id.isValid()) {
         SqlParams withId = p;
         withId.push_back({QStringLiteral(":id"), m_id});
-        Sql::execute(QStringLiteral("UPDATE S_UIConfigure SET CompanyName = :c, SoftName = :s WHERE ID = :id"), withId);
-    } else {
+        const QString sql = QStringLiteral("UPDATE S_UIConfigure SET CompanyName = :c, SoftName = :s WHERE ID = :id");
+        // The row deleted meanwhile: nothing was saved, the dialog stays with the input.
+        if (Sql::execute(sql, withId) == 0)
+            throw DbError(QStringLiteral("要更新的记录已不存在"), QString(), sql);
+    } else if (!m_company->toPlainText().isEmpty() || !m_soft->toPlainText().isEmpty()) {
+        // Nothing typed on an empty table makes no row.
         Sql::execute(QStringLiteral("INSERT INTO S_UIConfigure (CompanyName, SoftName) VALUES (:c, :s)"), p);
     }
     accept();

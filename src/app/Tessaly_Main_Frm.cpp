@@ -323,17 +323,27 @@ bool TForm_Main::offerWizard()
     if (!wizard)
         return false;
     while (wizard(this)) {
-        if (ConnectMain())
+        QString reason;
+        if (ConnectMain(&reason))
             return true;
+        if (!reason.isEmpty())
+            SystemMessageBox(S("无法连接数据库！") + QLatin1Char('\n') + reason, S("Tessaly"));
     }
     return false;
 }
 
 bool TForm_Main::startUp()
 {
+    // What opening and upgrading the database has to say goes to the daily log.
+    Db::setLogSink([](const QString &line) { WriteDailyLog(line); });
+    // A read-only program folder that holds the register is used all the same, and the user told.
+    const QString folderNotice = AppDirs::notice();
+    if (!folderNotice.isEmpty())
+        SystemMessageBox(folderNotice, S("提示"));
     bool connected = false;
+    QString reason;
     try {
-        connected = ConnectMain();
+        connected = ConnectMain(&reason);
         if (connected)
             RefreshUIConfigure();
     } catch (const std::exception &) {
@@ -346,7 +356,8 @@ bool TForm_Main::startUp()
     } catch (const SilentAbort &) {
         // the log has shown its own box; the connection failure is still told and handled
     }
-    SystemMessageBox(S("无法连接数据库！"), S("Tessaly"));
+    SystemMessageBox(reason.isEmpty() ? S("无法连接数据库！") : S("无法连接数据库！") + QLatin1Char('\n') + reason,
+                     S("Tessaly"));
     return offerWizard();
 }
 

@@ -2,6 +2,7 @@
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "data/CodeMatch.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/RecordBuffer.h"
@@ -43,15 +44,6 @@ QString currentText(const DataSet *ds, const QString &field)
     if (!ds || !ds->isOpen() || ds->isEmpty())
         return QString();
     return ds->value(field).toString();
-}
-
-bool nameExists(const QString &table, const QString &column, const QString &name)
-{
-    Db::requireKnown(table, column);
-    return Sql::scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
-                           + column + QStringLiteral(" = :name"),
-                       {{QStringLiteral(":name"), name}})
-        .isValid();
 }
 
 bool mayChange(int privilegeId)
@@ -298,7 +290,7 @@ void TAdd_Dict_Form::SaveDictItem()
         m_name->setFocus();
         throw SilentAbort();
     }
-    if (DictChoose::nameExists(m_table.table, m_spec.listField, trimmedName())) {
+    if (CodeMatch::taken(m_table.table, m_spec.listField, trimmedName())) {
         ShowWarning(m_spec.duplicateMessage);
         m_name->setFocus();
         throw SilentAbort();

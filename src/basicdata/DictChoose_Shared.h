@@ -30,8 +30,6 @@ QString containsPattern(const QString &typed);
 QString likeCondition(const QString &column, const QString &param);
 // The current row's field as text; empty when the list is empty.
 QString currentText(const DataSet *ds, const QString &field);
-// Whether the table already holds this name (the name compared whole).
-bool nameExists(const QString &table, const QString &column, const QString &name);
 // Privilege test of the handlers themselves: false (nothing done) without it.
 bool mayChange(int privilegeId);
 // Confirmed delete of the current row in a transaction. On failure: daily-log line, "删除出错！",

@@ -1,6 +1,7 @@
 #include "basicdata/DictEditor_Frm.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
+#include "data/CodeMatch.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/Sql.h"
@@ -89,9 +90,12 @@ void TDictEditor_Form::checkBeforePost(DataSet &ds)
         ShowMessageForm(1, m_def.emptyMessage);
         throw SilentAbort();
     }
-    // A rename is checked; an edit that keeps the name is not.
-    if (!m_def.duplicateSql.isEmpty() && (ds.state() == DataSet::Insert || name != m_rememberedName)
-        && Sql::scalar(m_def.duplicateSql, {{QStringLiteral(":name"), name}}).isValid()) {
+    // A rename is checked (the row itself aside, so a change of case alone passes); an edit that
+    // keeps the name is not. Names compare as codes do: blanks and the case of ASCII letters aside.
+    const bool editing = ds.state() == DataSet::Edit;
+    if (!m_def.duplicateMessage.isEmpty() && (!editing || name != m_rememberedName)
+        && CodeMatch::taken(m_def.table, m_def.nameField, name, editing ? m_def.keyField : QString(),
+                            editing ? ds.value(m_def.keyField) : QVariant())) {
         ShowMessageForm(1, m_def.duplicateMessage);
         throw SilentAbort();
     }

@@ -48,8 +48,7 @@ public:
         bool spacedCaptions = false;    // "增 加", "首记录", ...
         bool closeButton = true;
         QString emptyMessage;
-        QString duplicateSql;           // parameter :name; empty: names may repeat
-        QString duplicateMessage;
+        QString duplicateMessage;       // empty: names may repeat
         QList<Reference> references;
         QString referenceMessage;
         QString deleteQuestion;

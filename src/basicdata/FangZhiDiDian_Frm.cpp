@@ -13,7 +13,6 @@ TDictEditor_Form::Definition makeDefinition()
                  {QStringLiteral("FangZhiDiDian"), QStringLiteral("存放位置"), 200},
                  {QStringLiteral("JianMa"), QStringLiteral("简码"), 100}};
     d.emptyMessage = QStringLiteral("所处位置不能为空!");
-    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_FangZhiDiDian WHERE FangZhiDiDian = :name LIMIT 1");
     d.duplicateMessage = QStringLiteral("该所处位置已存在,请重新输入!");
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE FangZhiDiDian_ID = :v LIMIT 1"),
                      TDictEditor_Form::Reference::Key},

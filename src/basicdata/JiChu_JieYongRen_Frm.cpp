@@ -14,7 +14,6 @@ TDictEditor_Form::Definition makeDefinition()
                  {QStringLiteral("FangZhiDiDian"), QStringLiteral("人员名称"), 200},
                  {QStringLiteral("JianMa"), QStringLiteral("简码"), 100}};
     d.emptyMessage = QStringLiteral("人员名称不能为空!");
-    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_JieYongRen WHERE FangZhiDiDian = :name LIMIT 1");
     d.duplicateMessage = QStringLiteral("该人员已存在,请重新输入!");
     // Borrowers are stored as text: no register row keeps a person from deletion.
     d.deleteQuestion = QStringLiteral("真的要删除吗?");

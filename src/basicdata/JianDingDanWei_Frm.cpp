@@ -18,7 +18,6 @@ TDictEditor_Form::Definition makeDefinition()
                  {QStringLiteral("BeiZhu"), QStringLiteral("备注"), 200}};
     d.hiddenFields = {QStringLiteral("JianMa")};
     d.emptyMessage = QStringLiteral("检定单位名称不能为空!");
-    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_JianDingDanWei WHERE MingCheng = :name LIMIT 1");
     d.duplicateMessage = QStringLiteral("该检定单位已存在,请重新输入!");
     // Tools hold the key, instruments the name.
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE JianDingBuMen = :v LIMIT 1"),

@@ -13,7 +13,6 @@ TDictEditor_Form::Definition makeDefinition()
                  {QStringLiteral("SheBeiZhuangTai"), QStringLiteral("仪器状态"), 200},
                  {QStringLiteral("JianMa"), QStringLiteral("简码"), 100}};
     d.emptyMessage = QStringLiteral("仪器状态不能为空!");
-    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_SheBeiZhuangTai WHERE SheBeiZhuangTai = :name LIMIT 1");
     d.duplicateMessage = QStringLiteral("该仪器状态已存在,请重新输入!");
     d.references = {{QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE SheBeiZhuangTai = :v LIMIT 1"),
                      TDictEditor_Form::Reference::Name}};

@@ -13,7 +13,6 @@ TDictEditor_Form::Definition makeDefinition()
                  {QStringLiteral("BuMenMingCheng"), QStringLiteral("部门名称"), 200},
                  {QStringLiteral("JianMa"), QStringLiteral("简码"), 100}};
     d.emptyMessage = QStringLiteral("部门名称不能为空!");
-    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_ShiYongBuMen WHERE BuMenMingCheng = :name LIMIT 1");
     d.duplicateMessage = QStringLiteral("该使用部门已存在,请重新输入!");
     // Tools hold the key, instruments the name.
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE ShiYongBuMen = :v LIMIT 1"),

@@ -14,7 +14,6 @@ TDictEditor_Form::Definition makeDefinition()
     d.spacedCaptions = true;
     d.closeButton = false;
     d.emptyMessage = QStringLiteral("仪器类别不能为空！");
-    d.duplicateSql = QStringLiteral("SELECT 1 FROM J_YiQiLeiBie WHERE YiQiLeiBie = :name LIMIT 1");
     d.duplicateMessage = QStringLiteral("该仪器类别已存在,请重新输入!");
     // The instrument register keeps the category key as text.
     d.references = {{QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE YiQiLeiBie = :v LIMIT 1"),

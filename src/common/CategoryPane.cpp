@@ -44,7 +44,11 @@ CategoryPane::CategoryPane(QWidget *parent) : QWidget(parent)
     updateMenu();   // nothing may change before the right is given
 }
 
-CategoryPane::~CategoryPane() = default;
+CategoryPane::~CategoryPane()
+{
+    // The tree goes after this part of the pane: what it says on the way out reaches nobody.
+    m_tree->disconnect(this);
+}
 
 QAction *CategoryPane::action(const QString &objectName) const
 {
@@ -207,5 +211,7 @@ void CategoryPane::onNodeEdited(QTreeWidgetItem *node, const QString &text)
         m_utils->RenameCatalogNode(text, node);
         if (categoriesChanged)
             categoriesChanged();
+        if (m_utils->Message() != QStringLiteral("执行成功！"))
+            ShowError(m_utils->Message());   // the caption shows the stored name again
     });
 }

@@ -80,6 +80,9 @@ QLineEdit *ChooserLayout::addSearchBox(const QString &labelName, const QString &
     auto *box = new QLineEdit(top);
     box->setObjectName(boxName);
     box->setFixedWidth(width);
+    // A search is a name or a code: the longest dictionary text, not a page of text (SQLite
+    // refuses LIKE patterns of 50,000 bytes).
+    box->setMaxLength(SearchMaxLength);
     box->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; }").arg(TBase_Form::colorFromBgr(TBase_Form::GridColor).name()));
     lab->setBuddy(box);

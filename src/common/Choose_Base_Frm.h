@@ -17,6 +17,8 @@ class QPushButton;
 // with it, and so are the choosers that are windows of their own.
 class ChooserLayout {
 public:
+    // Characters a search box takes.
+    static constexpr int SearchMaxLength = 255;
     ChooserLayout(QDialog *form, DataSet *ds, const QString &gridName);
 
     // A label and its search box in the top strip, after the boxes added before.

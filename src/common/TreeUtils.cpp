@@ -306,9 +306,15 @@ void TTreeUtils::RenameCatalogNode(const QString &name, QTreeWidgetItem *node)
         return;
     }
     const QString stored = cutToLength(name, m_nameLength);
-    const bool ok = ExecTreeSql(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + m_nameField
-                                    + QStringLiteral(" = :name WHERE ") + m_idField + QStringLiteral(" = :id"),
-                                {{QStringLiteral(":name"), stored}, {QStringLiteral(":id"), d.Id}}, &m_message);
+    bool ok = ExecTreeSql(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + m_nameField
+                              + QStringLiteral(" = :name WHERE ") + m_idField + QStringLiteral(" = :id"),
+                          {{QStringLiteral(":name"), stored}, {QStringLiteral(":id"), d.Id}}, &m_message);
+    if (ok && m_rowsAffected == 0) {
+        // Another user deleted the category meanwhile: nothing was renamed.
+        logStatement(m_lastSql);
+        m_message = QStringLiteral("要更新的记录已不存在");
+        ok = false;
+    }
     showStored(ok ? stored : d.Name);
 }
 
@@ -394,8 +400,10 @@ bool TTreeUtils::ExecTreeSql(const QString &text, const SqlParams &params, QStri
     if (message)
         *message = Succeeded;
     m_lastSql = text;
+    m_rowsAffected = -1;
     try {
         m_query.exec(text, params);
+        m_rowsAffected = m_query.numRowsAffected();
         m_query.query().finish();
         return true;
     } catch (const DbError &e) {
@@ -415,7 +423,7 @@ void TTreeUtils::failed(const DbError &e)
 void TTreeUtils::lockTable()
 {
     // The same lock as the numbering of inserts: nobody adds below a category while it goes.
-    CategoryQueries::lockForNumbering(m_db, m_table);
+    KeyNumbering::lockTable(m_table, m_db);
 }
 
 QVariant TTreeUtils::childKey(int id) const

@@ -106,7 +106,8 @@ public:
     bool AddCatalogSibling(const QString &name, QTreeWidgetItem *node = nullptr);
     bool AddCatalogChild(const QString &name, QTreeWidgetItem *node = nullptr);
     // Stores the name (cut to the column's length); the caption follows only on success, after
-    // a failure the caption shows the stored name again.
+    // a failure (the category deleted meanwhile included) the caption shows the stored name again
+    // and Message() tells why.
     void RenameCatalogNode(const QString &name, QTreeWidgetItem *node);
     // Deletes the category, every category below it in the table (shown or not), deepest first,
     // and their child-table rows, in one transaction: all or nothing. On success the node leaves
@@ -148,6 +149,7 @@ private:
     Sql m_query;
     QString m_lastSql;
     QString m_message;
+    int m_rowsAffected = -1;       // of the last statement ExecTreeSql ran
     int m_nameLength = 0;          // characters, 0 = unlimited
     bool m_childKeyIsText = false;
     bool m_settingText = false;

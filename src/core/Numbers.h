@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// sign(x) * trunc(|x| * 10^n + 0.55) / 10^n: a scaled fraction of 0.45 or more rounds away
-// from zero (n = 2: 1.2446 -> 1.25, 1.2444 -> 1.24). n <= 0 scales by 1.
+// x to n decimals, where a dropped part of 0.45 or more (in units of the last kept place) rounds
+// away from zero: n = 2: 1.2445 -> 1.25, 1.2444 -> 1.24, -1.0045 -> -1.01. Decided on the
+// shortest decimal text of x, not on its binary value. n <= 0 rounds to a whole number.
 double RoundToDecimals(double x, int n);
 
 bool LeapYear(int year);

@@ -69,3 +69,32 @@ QStringList SplitTrimmed(const QString &text, QChar separator)
     }
     return pieces;
 }
+
+namespace TextRules {
+
+bool isCodeBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= 0x09 && u <= 0x0D) || u == 0x3000;
+}
+
+QString trimCode(const QString &code)
+{
+    qsizetype from = 0, to = code.size();
+    while (from < to && isCodeBlank(code.at(from)))
+        ++from;
+    while (to > from && isCodeBlank(code.at(to - 1)))
+        --to;
+    return from == 0 && to == code.size() ? code : code.mid(from, to - from);
+}
+
+QString normaliseCode(const QString &code)
+{
+    QString out = trimCode(code);
+    for (QChar &c : out)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() + 32));
+    return out;
+}
+
+}

@@ -33,10 +33,5 @@ ColumnInfo columnInfo(QSqlDatabase db, const QString &table, const QString &colu
     return info;
 }
 
-void lockForNumbering(QSqlDatabase db, const QString &table)
-{
-    if (Db::isPostgres(db))
-        Sql(db).exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
-}
 
 }

@@ -2,8 +2,7 @@
 #include "data/Sql.h"
 #include <QString>
 
-// What the category trees ask of the database itself, in each dialect: how a column is declared
-// and the lock that keeps numbering writers out while a subtree goes.
+// What the category trees ask of the database itself, in each dialect: how a column is declared.
 namespace CategoryQueries {
 
 struct ColumnInfo {
@@ -13,9 +12,5 @@ struct ColumnInfo {
 
 // The declared type of table.column; both false/0 when the column is unknown.
 ColumnInfo columnInfo(QSqlDatabase db, const QString &table, const QString &column);
-
-// Inside a transaction: the lock the numbering of inserts takes, so nobody adds below a category
-// while it goes (SQLite's write lock is the transaction's own).
-void lockForNumbering(QSqlDatabase db, const QString &table);
 
 }

@@ -1,6 +1,7 @@
 #include "data/ConnectionConfig.h"
 #include "core/Des.h"
 #include "core/IniFile.h"
+#include "data/DbError.h"
 #include "platform/AppDirs.h"
 #include <QFileInfo>
 
@@ -99,8 +100,10 @@ bool BuildConnectionString(ConnectionSpec *out)
     return true;
 }
 
-bool ConnectMain()
+bool ConnectMain(QString *reason)
 {
+    if (reason)
+        reason->clear();
     try {
         ConnectionSpec spec;
         if (!BuildConnectionString(&spec))
@@ -116,6 +119,10 @@ bool ConnectMain()
             return false;
         Db::open(spec, QString::fromLatin1(Db::MainName), true);
         return true;
+    } catch (const UnusableDatabase &e) {
+        if (reason)
+            *reason = e.userMessage();
+        return false;
     } catch (...) {
         return false;
     }

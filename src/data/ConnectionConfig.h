@@ -23,5 +23,6 @@ QString DefaultSqlitePath();         // base folder + Data/tessaly.db
 // or not a number; an unknown kind returns true with an empty connection string.
 bool BuildConnectionString(ConnectionSpec *spec = nullptr);
 
-// Opens the main connection from ConfigParam.ini; false (nothing shown, nothing logged) on failure.
-bool ConnectMain();
+// Opens the main connection from ConfigParam.ini; false (nothing shown, nothing logged) on failure,
+// with the reason for the user in *reason when there is one to tell (a file that is not ours).
+bool ConnectMain(QString *reason = nullptr);

@@ -1,5 +1,6 @@
 #include "data/DataSet.h"
 #include "core/DateRules.h"
+#include "data/ValueRange.h"
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -193,6 +194,54 @@ const SchemaNames &schemaNames()
         return out;
     }();
     return names;
+}
+
+// Digits of a typed number that a double must keep: leading zeros and the exponent do not count.
+int significantDigits(const QString &text)
+{
+    QString t = text.trimmed();
+    const int e = int(t.indexOf(QRegularExpression(QStringLiteral("[eE]"))));
+    if (e >= 0)
+        t.truncate(e);
+    QString digits;
+    for (QChar c : std::as_const(t))
+        if (c.isDigit())
+            digits += c;
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    const int point = int(t.indexOf(QLatin1Char('.')));
+    if (point < 0)   // trailing zeros of a whole number are digits of its size, kept exactly
+        while (digits.endsWith(QLatin1Char('0')) && digits.size() > 15)
+            digits.chop(1);
+    else
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+    return int(digits.size());
+}
+
+QString numberText(double x)
+{
+    if (std::fabs(x) < 1e18 && x == std::floor(x))
+        return QString::number(qint64(x));
+    return QString::number(x, 'g', 15);
+}
+
+QString rangeMessage(const DataSet::Field &f)
+{
+    const ValueRange &r = f.range;
+    switch (r.kind) {
+    case ValueRange::Integer:
+        return QStringLiteral("只能输入 %1 到 %2 之间的整数，请重新输入。").arg(numberText(r.min), numberText(r.max));
+    case ValueRange::Decimal: {
+        // The bound in digits, as the column declares it (a double would show it rounded).
+        QString bound(std::max(1, r.precision - r.scale), QLatin1Char('9'));
+        if (r.scale > 0)
+            bound += QLatin1Char('.') + QString(r.scale, QLatin1Char('9'));
+        return QStringLiteral("数值超出范围，只能输入 -%1 到 %1 之间的数，请重新输入。").arg(bound);
+    }
+    default:
+        return QStringLiteral("数值超出可保存的范围，请重新输入。");
+    }
 }
 
 QString keyText(const QVariant &v)
@@ -607,6 +656,7 @@ void DataSet::open()
             f.name = sf.name();
             FieldType type = typeFromMeta(sf.metaType().id());
             int maxLength = 0;
+            ValueRange range;
             if (dialect == Dialect::Postgres) {
                 // PostgreSQL folds unquoted names to lower case: take the spelling of the SELECT
                 // text, else the schema's, so names (and default captions) are the same on both.
@@ -624,6 +674,13 @@ void DataSet::open()
                     type = t;
                 if ((sf.typeID() == 1043 || sf.typeID() == 1042) && sf.length() > 0)
                     maxLength = sf.length();
+                // The declared type of a column of the update table gives its range.
+                const QString origin = sf.tableName();
+                if (origin.isEmpty() || origin.compare(m_updateTable, Qt::CaseInsensitive) == 0) {
+                    const auto c = m_tableCols.constFind(f.name.toLower());
+                    if (c != m_tableCols.cend())
+                        range = ValueRanges::fromDeclaredType(c->declType);
+                }
             } else {
                 // The driver reads DATETIME as text; the declared type of the origin column says more.
                 QString origin = sf.tableName();
@@ -640,6 +697,7 @@ void DataSet::open()
                     if (c != it->end() && typeFromDecl(c->declType, t, len)) {
                         type = t;
                         maxLength = len;
+                        range = ValueRanges::fromDeclaredType(c->declType);
                         if (t == FieldType::Int && yesNo.contains(origin.toLower() + QLatin1Char('.') + f.name.toLower()))
                             type = FieldType::Bool;
                     }
@@ -650,6 +708,8 @@ void DataSet::open()
                 type = s->type;
             f.type = type;
             f.maxLength = maxLength;
+            if (type == FieldType::Int || type == FieldType::Double || type == FieldType::Money)
+                f.range = range;
             f.caption = f.name;
             base.push_back(f);
             cols.push_back(std::make_unique<Column>(type));
@@ -680,6 +740,7 @@ void DataSet::open()
     m_recNo = rows > 0 ? 0 : -1;
     m_state = Browse;
     m_pending.clear();
+    m_inputErrors.clear();
     m_open = true;
     rebuildFields();
     emit reset();
@@ -701,6 +762,7 @@ void DataSet::close()
     m_recNo = -1;
     m_state = Browse;
     m_pending.clear();
+    m_inputErrors.clear();
     m_open = false;
     rebuildFields();
     emit reset();
@@ -767,6 +829,8 @@ void DataSet::applySettings(Field &f) const
         f.readOnly = s->readOnly != 0;
     if (s->typeSet && f.kind != FieldKind::Lookup)
         f.type = s->type;
+    if (s->rangeSet)
+        f.range = s->range;
 }
 
 void DataSet::rebuildFields()
@@ -829,6 +893,15 @@ void DataSet::setFieldMaxLength(const QString &name, int maxLength)
 void DataSet::setFieldReadOnly(const QString &name, bool readOnly)
 {
     m_settings[name.toLower()].readOnly = readOnly ? 1 : 0;
+    rebuildFields();
+    emit fieldsChanged();
+}
+
+void DataSet::setFieldRange(const QString &name, const ValueRange &range)
+{
+    Settings &s = m_settings[name.toLower()];
+    s.rangeSet = true;
+    s.range = range;
     rebuildFields();
     emit fieldsChanged();
 }
@@ -1011,11 +1084,72 @@ void DataSet::setValue(int field, const QVariant &value)
     const Field &f = m_fields[field];
     if (f.kind != FieldKind::Data)
         throw std::logic_error("DataSet: field cannot be modified: " + f.name.toStdString());
-    const QVariant v = toFieldValue(f.type, value, f.maxLength);
+    const QVariant v = checkedValue(field, value);
     if (m_state == Browse)
         edit();
     m_pending.insert(field, v);
+    m_inputErrors.remove(field);
     emit dataChanged(m_recNo, field);
+}
+
+void DataSet::setInputError(const QString &name, const QString &message)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        return;
+    if (message.isEmpty()) {
+        m_inputErrors.remove(i);
+        return;
+    }
+    if (m_open && m_state == Browse && m_rows > 0)
+        edit();
+    m_inputErrors.insert(i, message);
+}
+
+QVariant DataSet::checkedValue(int field, const QVariant &value) const
+{
+    if (field < 0 || field >= m_fields.size())
+        throw std::out_of_range("DataSet: no such field");
+    const Field &f = m_fields[field];
+    const QString caption = QString(f.caption).replace(QLatin1Char('\n'), QString());
+    const bool isText = value.typeId() == QMetaType::QString;
+    if (isText && value.toString().contains(QChar(0)))
+        throw FieldValueError(f.name, caption, QStringLiteral("文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
+    QVariant v;
+    try {
+        v = toFieldValue(f.type, value, f.maxLength);
+    } catch (const std::invalid_argument &) {
+        // Digits that overflow the conversion are a number too large, not a number being typed.
+        static const QRegularExpression numberRx(QStringLiteral("^\\s*[-+]?[\\d,]*\\d[\\d,]*(\\.\\d*)?([eE][-+]?\\d+)?\\s*$"));
+        if (isText && (f.type == FieldType::Int || f.type == FieldType::Double || f.type == FieldType::Money)
+            && numberRx.match(value.toString()).hasMatch())
+            throw FieldValueError(f.name, caption, rangeMessage(f));
+        throw;
+    }
+    if (v.isNull())
+        return v;
+    if (f.type == FieldType::DateTime) {
+        const int y = v.toDateTime().date().year();
+        if (y < ValueRanges::MinYear || y > ValueRanges::MaxYear)
+            throw FieldValueError(f.name, caption, QStringLiteral("日期超出可保存的范围（0001-01-01 至 9999-12-31），请重新输入。"));
+        return v;
+    }
+    if (!f.range.bounded() || (f.type != FieldType::Int && f.type != FieldType::Double && f.type != FieldType::Money))
+        return v;
+    const double x = v.toDouble();
+    if (!std::isfinite(x) || !f.range.contains(x))
+        throw FieldValueError(f.name, caption, rangeMessage(f));
+    if (f.range.kind == ValueRange::Integer && x != std::floor(x))
+        throw FieldValueError(f.name, caption, rangeMessage(f));
+    if (f.range.kind == ValueRange::Float && isText && significantDigits(value.toString()) > 15)
+        // A double keeps 15 significant digits: more would not read back as typed.
+        throw FieldValueError(f.name, caption, QStringLiteral("数字最多 15 位有效数字，请重新输入。"));
+    if (f.range.kind == ValueRange::Decimal && f.range.scale >= 0) {
+        // Both back ends keep the column's decimals: PostgreSQL rounds, so round here for SQLite too.
+        const double p = std::pow(10.0, f.range.scale);
+        return QVariant(std::round(x * p) / p);
+    }
+    return v;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1164,6 +1298,7 @@ void DataSet::append()
     ++m_rows;
     m_recNo = row;
     m_pending.clear();
+    m_inputErrors.clear();
     emit rowInserted(row);
     setState(Insert);
     try {
@@ -1172,6 +1307,7 @@ void DataSet::append()
     } catch (...) {
         // A new row whose defaults failed is not kept.
         m_pending.clear();
+        m_inputErrors.clear();
         m_state = Browse;
         removeRowAt(row);
         m_recNo = m_rows == 0 ? -1 : std::clamp(m_insertFrom, 0, m_rows - 1);
@@ -1188,15 +1324,22 @@ void DataSet::post()
 {
     if (m_state == Browse)
         return;
+    if (!m_inputErrors.isEmpty()) {
+        const auto it = std::min_element(m_inputErrors.keyBegin(), m_inputErrors.keyEnd());
+        throw FieldValueError(m_fields.value(*it).name, QString(), m_inputErrors.value(*it));
+    }
     if (beforePost)
         beforePost(*this);
     const int row = m_recNo;
     QVariant newKey;
     if (!m_updateTable.isEmpty()) {
-        if (afterWrite) {
+        if (beforeWrite || afterWrite) {
             Transaction t(database());
+            if (beforeWrite)
+                beforeWrite(*this);
             writeRow(row, newKey);
-            afterWrite(*this);
+            if (afterWrite)
+                afterWrite(*this);
             t.commit();
         } else {
             writeRow(row, newKey);
@@ -1208,6 +1351,7 @@ void DataSet::post()
     if (newKey.isValid() && !newKey.isNull() && k >= 0 && k < m_dataFields)
         m_cols[k]->put(row, toFieldValue(m_fields[k].type, newKey));
     m_pending.clear();
+    m_inputErrors.clear();
     setState(Browse);
     emit dataChanged(row, -1);
     if (afterPost)
@@ -1288,6 +1432,7 @@ void DataSet::cancel()
         return;
     if (m_state == Edit) {
         m_pending.clear();
+        m_inputErrors.clear();
         setState(Browse);
         emit dataChanged(m_recNo, -1);
         return;
@@ -1296,6 +1441,7 @@ void DataSet::cancel()
         beforeScroll(*this);
     const int row = m_recNo;
     m_pending.clear();
+    m_inputErrors.clear();
     m_state = Browse;
     removeRowAt(row);
     m_recNo = m_rows == 0 ? -1 : std::clamp(m_insertFrom, 0, m_rows - 1);
@@ -1343,6 +1489,7 @@ void DataSet::remove()
     }
     if (m_state == Edit) {
         m_pending.clear();
+        m_inputErrors.clear();
         setState(Browse);
     }
     removeRowAt(row);

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Sql.h"
+#include "data/ValueRange.h"
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 // What a field holds. Values come back in one form on both back ends: String as QString,
 // Int as int (qlonglong when it does not fit), Double and Money as double, Bool as bool,
@@ -23,6 +25,28 @@ QVariant toFieldValue(FieldType type, const QVariant &value, int maxLength = 0);
 QVariant nullFieldValue(FieldType type);
 // The first n characters (code points, as PostgreSQL counts varchar(n)); never splits a pair.
 QString cutToLength(const QString &text, int n);
+
+// A value its field cannot hold: a number past the column's range, a date the back ends cannot
+// store, text with a NUL character. The message names the field by its caption and is meant for
+// the user as it stands.
+class FieldValueError : public std::runtime_error {
+public:
+    // message(): "caption：reason" (the reason alone without a caption).
+    FieldValueError(const QString &field, const QString &caption, const QString &reason)
+        : std::runtime_error(join(caption, reason).toStdString()), m_field(field), m_reason(reason),
+          m_message(join(caption, reason)) {}
+    QString field() const { return m_field; }
+    QString reason() const { return m_reason; }
+    QString message() const { return m_message; }
+private:
+    static QString join(const QString &caption, const QString &reason)
+    {
+        return caption.isEmpty() ? reason : caption + QStringLiteral("：") + reason;
+    }
+    QString m_field;
+    QString m_reason;
+    QString m_message;
+};
 
 // The rows of one SELECT held in memory with a current row and the edit states of a bound
 // dataset: Browse, Edit (the current row is being changed), Insert (a new row at the end).
@@ -44,6 +68,7 @@ public:
         FieldKind kind = FieldKind::Data;
         FieldType type = FieldType::String;
         QString keyField;      // lookup fields: the data field holding the key
+        ValueRange range;      // numbers: what the column's declared type (or setFieldRange) takes
     };
     using Hook = std::function<void(DataSet &)>;
     using CalcFn = std::function<QVariant(const DataSet &, int row)>;
@@ -93,6 +118,8 @@ public:
     void setFieldCaption(const QString &name, const QString &caption);
     void setFieldMaxLength(const QString &name, int maxLength);
     void setFieldReadOnly(const QString &name, bool readOnly);
+    // Narrows what a number field takes (a cycle of 0 to 1200 months); kept across requery.
+    void setFieldRange(const QString &name, const ValueRange &range);
     // Reads the column as this type (a date kept as text in a column whose declared type does
     // not say so, a yes/no column declared INTEGER on SQLite).
     void setFieldType(const QString &name, FieldType type);
@@ -130,9 +157,18 @@ public:
     // Changes a data field of the current row: Browse becomes Edit (an empty dataset appends).
     // The value is converted to the field's type; text longer than the field's maximum length is
     // cut at that many characters, so both back ends store the same (PostgreSQL would refuse it,
-    // SQLite keep it whole). Code may set read-only fields; calculated and lookup fields throw.
+    // SQLite keep it whole). A value the field cannot hold throws FieldValueError (checkedValue).
+    // Code may set read-only fields; calculated and lookup fields throw.
     void setValue(const QString &field, const QVariant &value);
     void setValue(int field, const QVariant &value);
+    // The checks setValue makes: throws FieldValueError for a value the field cannot hold (past its
+    // range, a date before year 1 or after 9999, text with a NUL character), std::invalid_argument
+    // for text that is no value of the type. Returns the value as the field keeps it.
+    QVariant checkedValue(int field, const QVariant &value) const;
+    // A bound editor holds text that the field refused: post() refuses with this message (and
+    // the state and the input stay) until the field is set again or the change is cancelled.
+    // An empty message clears it.
+    void setInputError(const QString &field, const QString &message);
     bool isModified() const { return m_state == Insert || !m_pending.isEmpty(); }
     bool isFieldChanged(const QString &field) const;
 
@@ -155,6 +191,10 @@ public:
     // writes that must stand or fall with the row. Throwing rolls both back and keeps the input and
     // the state, as a failed write does. A key numbered by the database is not in the row yet.
     Hook afterWrite;
+    // When set, post() runs this hook first in that transaction: a number drawn or a check made
+    // here holds for the write. It may change the row's values (they stay changed when the write
+    // then fails); throwing rolls back and keeps the input and the state.
+    Hook beforeWrite;
 
     QSqlDatabase database() const;
 
@@ -181,6 +221,8 @@ private:
         int readOnly = -1;
         bool typeSet = false;
         FieldType type = FieldType::String;
+        bool rangeSet = false;
+        ValueRange range;
     };
     struct TableColumn { QString name; QString declType; };
 
@@ -217,6 +259,7 @@ private:
     int m_recNo = -1;
     State m_state = Browse;
     QHash<int, QVariant> m_pending;            // field -> new value of the current row
+    QHash<int, QString> m_inputErrors;         // field -> why its editor's text was refused
     int m_insertFrom = -1;                     // the row that was current before append()
     bool m_quietOpen = false;                  // refresh(): one afterScroll, at the kept row
 };

@@ -1,4 +1,5 @@
 #include "data/Db.h"
+#include "data/CodeMatch.h"
 #include "data/Sql.h"
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstring>
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
 
@@ -34,6 +39,63 @@ static void execOrThrow(QSqlDatabase db, const QString &text)
                       q.lastError().nativeErrorCode(), text);
 }
 
+namespace {
+// A new database file, readable by its owner only (it holds the password hashes); SQLite gives
+// its -wal and -shm files the mode of the database file.
+void createPrivateFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+        throw DbError(QString::fromLocal8Bit(std::strerror(errno)), QString::number(errno), path);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+enum class FileKind { Empty, Ours, Foreign, Unreadable };
+
+// What an existing file holds, found without writing anything into it.
+FileKind sqliteFileKind(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(f.errorString(), QString(), path);
+    const QByteArray head = f.read(16);
+    f.close();
+    if (head.isEmpty())
+        return FileKind::Empty;
+    if (head != QByteArray("SQLite format 3\0", 16))
+        return FileKind::Foreign;
+    const QString name = QStringLiteral("TessalyFileCheck");
+    FileKind kind = FileKind::Unreadable;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            const int version = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : -1;
+            const int objects = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next() ? q.value(0).toInt() : -1;
+            const bool users = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                     "AND lower(name) = 'sys_users'"))
+                               && q.next() && q.value(0).toInt() == 1;
+            if (version < 0 || objects < 0)
+                kind = FileKind::Unreadable;   // locked or damaged: not known to be another program's
+            else if (version == 0 && objects == 0)
+                kind = FileKind::Empty;
+            else if (version >= 1 && users)
+                kind = FileKind::Ours;
+            else
+                kind = FileKind::Foreign;
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return kind;
+}
+}
+
 void close(const QString &name)
 {
     if (!QSqlDatabase::contains(name))
@@ -54,7 +116,16 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
         if (!existed && !manageSchema)
             throw DbError(QStringLiteral("database file not found"), QString(), spec.sqlitePath);
         if (!existed)
-            QDir().mkpath(QFileInfo(spec.sqlitePath).absolutePath());
+            createPrivateFile(spec.sqlitePath);
+        else if (manageSchema) {
+            // Another program's database, or no database at all, is left exactly as it is.
+            const FileKind kind = sqliteFileKind(spec.sqlitePath);
+            if (kind == FileKind::Foreign)
+                throw UnusableDatabase(QStringLiteral("设置的数据库文件不是Tessaly的数据库，程序没有使用也没有改动它。"),
+                                       spec.sqlitePath);
+            if (kind == FileKind::Unreadable)
+                throw DbError(QStringLiteral("database file cannot be read"), QString(), spec.sqlitePath);
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.sqlitePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -180,6 +251,35 @@ void upgradeSchema(QSqlDatabase db)
         if (q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
             && q.next() && q.value(0).toInt() == 0)
             createSchema(db);
+    }
+    // Databases made before the code index, or holding clashing codes: see CodeMatch.
+    if (schemaVersion(db) >= 1)
+        CodeMatch::ensureInstrumentCodeIndex(db);
+}
+
+namespace {
+std::function<void(const QString &)> &logSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+}
+
+void setLogSink(std::function<void(const QString &)> sink)
+{
+    logSink() = std::move(sink);
+}
+
+void log(const QString &line)
+{
+    if (!logSink()) {
+        qWarning("%s", qUtf8Printable(line));
+        return;
+    }
+    try {
+        logSink()(line);
+    } catch (...) {
+        qWarning("%s", qUtf8Printable(line));
     }
 }
 

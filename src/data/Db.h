@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 enum class Dialect { Sqlite, Postgres };
 
@@ -39,6 +40,11 @@ int schemaVersion(QSqlDatabase db);
 // Runs a script of statements separated by ';' at line ends (comment lines start with "--").
 void runScript(QSqlDatabase db, const QString &script);
 QStringList splitScript(const QString &script);
+
+// Where notes of opening and upgrading go (the application sends them to its daily log); without
+// a sink they go to qWarning. A sink that throws loses the line, never the connection.
+void setLogSink(std::function<void(const QString &)> sink);
+void log(const QString &line);
 
 // Table and column names of the live database, for checking identifiers passed as parameters.
 bool isKnownTable(const QString &table, QSqlDatabase db = main());

@@ -24,6 +24,17 @@ private:
     QString m_driverText, m_nativeCode, m_sql;
 };
 
+// A database that opens but must not be used: the text says why, for the user.
+class UnusableDatabase : public DbError {
+public:
+    UnusableDatabase(const QString &userMessage, const QString &where)
+        : DbError(userMessage, QString(), where), m_userMessage(userMessage) {}
+    QString userMessage() const { return m_userMessage; }
+
+private:
+    QString m_userMessage;
+};
+
 // Ends a user action without a message (the message, if any, was already shown).
 class SilentAbort : public std::exception {
 public:

@@ -175,7 +175,10 @@ void ListRecordLink::storeRecord()
     if (validate)
         validate();
     FlagScope checked(m_prevalidated);
-    m_rec->post();
+    if (write)
+        write(*m_rec);
+    else
+        m_rec->post();
 }
 
 void ListRecordLink::copyListEditsToRecord()

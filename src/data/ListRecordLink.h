@@ -46,6 +46,8 @@ public:
     std::function<void()> beforeStore;
     // The record's checks before it is written; throws SilentAbort to refuse (input kept).
     std::function<void()> validate;
+    // Writes the checked record (record.post() when not set); may turn a refusal into the user's message.
+    std::function<void(DataSet &record)> write;
     // Before the list leaves its row (detail lists posted first; may throw to stay).
     std::function<void()> beforeLeaveRow;
     // The record was read for the list's current row (or closed when there is none).

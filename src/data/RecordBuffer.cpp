@@ -65,6 +65,8 @@ void RecordBuffer::setValue(const QString &name, const QVariant &value)
     const int i = fieldIndex(name);
     if (i < 0)
         field(name);
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+        throw FieldValueError(m_fields[i].name, QString(), QStringLiteral("文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
     m_values[i] = toFieldValue(m_fields[i].type, value, m_fields[i].maxLength);
     setEditing(true);
     emit valueChanged(i);

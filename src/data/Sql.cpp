@@ -44,6 +44,11 @@ Sql &Sql::exec(const QString &text, const SqlParams &params)
             fail(m_q, text);
         return *this;
     }
+    // Neither back end keeps a NUL inside text (PostgreSQL refuses it with a driver text, SQLite
+    // reads the text back cut there): refuse it here, in words.
+    for (const auto &p : params)
+        if (p.second.typeId() == QMetaType::QString && p.second.toString().contains(QChar(0)))
+            throw DbError(QStringLiteral("文字中含有空字符（NUL），不能保存或查询，请删去后重试。"), QString(), text);
     if (!m_q.prepare(text))
         fail(m_q, text);
     for (const auto &p : params)

@@ -4,11 +4,8 @@
 #include "core/Numbers.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
-#include "data/KeyNumbering.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
 #include "platform/Prompt.h"
-#include "platform/SafeFile.h"
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -34,10 +31,7 @@
 namespace {
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
-constexpr qint64 ChunkSize = qint64(1) << 20;
 constexpr int ShowProgressAfterMs = 400;
-// Room for " (12345)" within the 255 bytes a Linux file name may have.
-constexpr int MaxNameBytes = 200;
 const char *const WorkerConnection = "AttachmentFiles";
 
 struct Progress {
@@ -136,58 +130,6 @@ void runWithProgress(QWidget *parent, const QString &label, const std::function<
         std::rethrow_exception(failure);
 }
 
-// A bare name short enough for any file system, keeping its extension.
-QString fitName(const QString &bare)
-{
-    if (bare.toUtf8().size() <= MaxNameBytes)
-        return bare;
-    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
-    QString ext = dot > 0 ? bare.mid(dot) : QString();
-    if (ext.toUtf8().size() > MaxNameBytes / 2)
-        ext.clear();
-    QString stem = dot > 0 && !ext.isEmpty() ? bare.left(dot) : bare;
-    while (!stem.isEmpty() && (stem + ext).toUtf8().size() > MaxNameBytes) {
-        stem.chop(1);
-        if (!stem.isEmpty() && stem.back().isHighSurrogate())
-            stem.chop(1);
-    }
-    return stem.isEmpty() ? QStringLiteral("file") + ext : stem + ext;
-}
-
-// Creates a new file in dir for the stored name, never over an existing one (another opened file
-// or a link), mode 0600, and writes content in chunks.
-QString writeNewFile(const QString &dir, const QString &storedName, const QByteArray &content, Progress &progress)
-{
-    const QString bare = fitName(SafeFileName(storedName));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString target = UniqueFilePath(dir, bare);
-        if (target.isEmpty())
-            break;
-        QFile f(target);
-        // NewOnly: created here or not at all (another running copy may take the name meanwhile).
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            const QFileInfo fi(target);
-            if (fi.exists() || fi.isSymLink())
-                continue;
-            throw std::runtime_error(QStringLiteral("无法写入文件：%1（%2）").arg(target, f.errorString()).toStdString());
-        }
-        auto removeOnFailure = qScopeGuard([&] { f.remove(); });
-        for (qint64 off = 0; off < content.size(); off += ChunkSize) {
-            progress.check();
-            const qint64 n = qMin(ChunkSize, content.size() - off);
-            if (f.write(content.constData() + off, n) != n)
-                throw std::runtime_error(QStringLiteral("无法写入文件：%1（%2）").arg(target, f.errorString()).toStdString());
-            progress.done = off + n;
-        }
-        if (!f.flush())
-            throw std::runtime_error(QStringLiteral("无法写入文件：%1（%2）").arg(target, f.errorString()).toStdString());
-        f.close();
-        removeOnFailure.dismiss();
-        return target;
-    }
-    throw std::runtime_error(QStringLiteral("无法在文件夹中建立文件：%1").arg(dir).toStdString());
-}
-
 void logQuietly(const QString &text)
 {
     try {
@@ -236,101 +178,40 @@ constexpr int KindRole = Qt::UserRole + 1;
 
 // ---- functions
 
-QString AttachmentExtension(const QString &fileName)
+namespace {
+// The worker's progress as AttachmentStore takes it.
+AttachmentStore::Progress reporter(Progress &progress)
 {
-    const QString bare = QFileInfo(fileName).fileName();
-    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 ? bare.mid(dot).toLower() : QString();
+    return [&progress](qint64 done, qint64 total) {
+        progress.total = total;
+        progress.done = done;
+        progress.check();
+    };
 }
-
-int DeleteCalibrationFiles(int calibrationKey, QSqlDatabase db)
-{
-    return Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND FileType = 1"),
-                        {{QStringLiteral(":CatalogID"), calibrationKey}}, db);
-}
-
-int DeleteInstrumentFiles(int instrumentKey, QSqlDatabase db)
-{
-    int n = Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND FileType = 2"),
-                         {{QStringLiteral(":CatalogID"), instrumentKey}}, db);
-    n += Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE FileType = 1 AND CatalogID IN "
-                                     "(SELECT BianHao FROM C_JianDingRiQi WHERE SBBH = :SBBH)"),
-                      {{QStringLiteral(":SBBH"), instrumentKey}}, db);
-    return n;
 }
 
 int StoreAttachment(int catalogId, int fileType, const QString &path, const QString &fileName, QWidget *parent)
 {
-    const QString name = cutToLength(fileName.trimmed(), 255);
-    const QString ext = cutToLength(AttachmentExtension(path), 50);
-    const QString account = cutToLength(CurrentZhangHao(), 50);
-    const QDateTime now = QDateTime::currentDateTime();
     int id = 0;
     runWithProgress(parent, S("正在保存附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("无法读取文件：%1（%2）").arg(path, f.errorString()).toStdString());
-        const qint64 size = f.size();
-        progress.total = size;
-        QByteArray content(qsizetype(size), Qt::Uninitialized);
-        qint64 got = 0;
-        while (got < size) {
-            progress.check();
-            const qint64 n = f.read(content.data() + got, qMin(ChunkSize, size - got));
-            if (n < 0)
-                throw std::runtime_error(QStringLiteral("无法读取文件：%1（%2）").arg(path, f.errorString()).toStdString());
-            if (n == 0)
-                break;   // the file shrank meanwhile
-            got += n;
-            progress.done = got;
-        }
-        content.truncate(qsizetype(got));
-        progress.total = 0;
-        id = InsertWithNextId(
-            QStringLiteral("FileID"), QStringLiteral("JianDingRiQi_File"),
-            [&](int fileId) {
-                Sql::execute(QStringLiteral("INSERT INTO JianDingRiQi_File (FileID, CatalogID, FileType, FileName, FileExt, "
-                                            "FileContent, Operator, AddTime) VALUES (:FileID, :CatalogID, :FileType, "
-                                            ":FileName, :FileExt, :FileContent, :Operator, :AddTime)"),
-                             {{QStringLiteral(":FileID"), fileId},
-                              {QStringLiteral(":CatalogID"), catalogId},
-                              {QStringLiteral(":FileType"), fileType},
-                              {QStringLiteral(":FileName"), name},
-                              {QStringLiteral(":FileExt"), ext},
-                              {QStringLiteral(":FileContent"), content},
-                              {QStringLiteral(":Operator"), account},
-                              {QStringLiteral(":AddTime"), now}},
-                             db);
-                progress.check();   // a cancel while the row was written: roll it back
-            },
-            QString(), QVariant(), db);
+        id = AttachmentStore::store(catalogId, fileType, path, fileName, reporter(progress), db);
     });
     return id;
 }
 
 QString WriteAttachmentToTemp(int fileId, QWidget *parent)
 {
-    const QString dir = ForceAppSubDir(QStringLiteral("temp"));
-    if (dir.isEmpty())
-        throw SilentAbort();   // "建立文件夹失败！" was shown
+    QString dir;
+    try {
+        dir = AttachmentStore::tempFolder();
+    } catch (const std::exception &e) {
+        ShowError(QString::fromStdString(e.what()));
+        throw SilentAbort();
+    }
     ClearFolderTree(dir);
     QString path;
     runWithProgress(parent, S("正在打开附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
-        QString name;
-        QByteArray content;
-        {
-            Sql q(db);
-            q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT FileName, FileContent FROM JianDingRiQi_File WHERE FileID = :FileID"),
-                   {{QStringLiteral(":FileID"), fileId}});
-            if (!q.next())
-                return;
-            name = q.value(0).toString();
-            content = q.value(1).toByteArray();
-        }
-        progress.check();
-        progress.total = content.size();
-        path = writeNewFile(dir, name, content, progress);
+        path = AttachmentStore::writeToFolder(fileId, dir, reporter(progress), db);
     });
     return path;
 }
@@ -343,8 +224,11 @@ bool OpenAttachment(int fileId, QWidget *parent)
     } catch (const SilentAbort &) {
         return false;
     } catch (const std::exception &e) {
-        logQuietly(QString::fromUtf8(e.what()));
-        path.clear();
+        // A full disk or a refused folder: the reason, not "the file does not exist".
+        const QString reason = QString::fromStdString(e.what());
+        logQuietly(reason);
+        ShowError(reason);
+        return false;
     }
     if (!path.isEmpty() && ShellOpenFile(path))
         return true;
@@ -490,8 +374,7 @@ void TJiChu_JianDingRiQi_File_Form::deleteFile()
     if (!ConfirmDelete(item->text()))
         return;
     try {
-        Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE FileID = :FileID"),
-                     {{QStringLiteral(":FileID"), entryFileId(item)}});
+        AttachmentStore::remove(entryFileId(item));
     } catch (const std::exception &) {
         ShowWarning(S("删除文件出错！"));
         return;

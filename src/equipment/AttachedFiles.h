@@ -2,16 +2,12 @@
 #include "common/Base_Frm.h"
 #include "common/Sys_Functions.h"
 #include "data/Db.h"
+#include "equipment/AttachmentStore.h"
 
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-
-// Attached files of instruments and of calibration records, stored as blobs in JianDingRiQi_File.
-// FileType 1: a calibration record's file (CatalogID = C_JianDingRiQi.BianHao);
-// FileType 2: an instrument's file (CatalogID = D_YiQiSheBei.BianHao).
-enum AttachmentFileType { CalibrationFileType = 1, InstrumentFileType = 2 };
 
 // ---- what the register calls
 
@@ -25,32 +21,21 @@ bool ShowAddAttachment(int catalogId, int fileType, TFileData &out, QWidget *par
 // file kind ("文件不存在，无法打开文件！" for an unknown kind or a missing row). True when opened.
 bool OpenAttachment(int fileId, QWidget *parent = nullptr);
 
-// Deletes for the caller's transaction (on its connection); each returns the rows deleted.
-// Only the calibration record's own files: CatalogID = calibrationKey and FileType = 1.
-int DeleteCalibrationFiles(int calibrationKey, QSqlDatabase db = Db::main());
-// Every file of an instrument: its FileType-2 files and the FileType-1 files of its calibration
-// records. Run it before the C_JianDingRiQi rows of the instrument are deleted.
-int DeleteInstrumentFiles(int instrumentKey, QSqlDatabase db = Db::main());
-
 // ---- lower level, used by the windows
 
-// Stores the file at path under the given name (trimmed) with the next FileID, the logged-in
-// account and now. Large files do not stop the window: the file is read in chunks and written
-// on a connection of its own, with a progress dialog when that takes more than a moment.
+// AttachmentStore::store() and writeToTemp() for a window: large files do not stop it, the work
+// runs on a connection of its own, with a progress dialog and 取消 when it takes more than a moment.
+// Stores the file at path under the given name.
 // Returns the new FileID. Throws DbError or std::runtime_error on failure (nothing stored) and
 // SilentAbort when the user cancelled. Not for use inside a transaction of the main connection:
 // the worker's connection would wait for it (SQLite) and the row would not be part of it.
 int StoreAttachment(int catalogId, int fileType, const QString &path, const QString &fileName,
                     QWidget *parent = nullptr);
-// Empties temp/ (it holds the last opened file until the next opening; what cannot be deleted is
-// logged and left), then writes the stored file into it under a bare safe form of its stored name
-// (no folders, no "..", no control characters), with a counter when a file left behind holds the
-// name, never over it, mode 0600 (never executable). Returns the path, or empty when no row has the id. Throws std::runtime_error when
-// the file cannot be written, SilentAbort when temp/ cannot be made (the box was shown) or the
-// user cancelled.
+// Empties temp/ (it holds the last opened file until the next opening) and writes the stored file
+// into it. Returns the path, or empty when no row has the id. Throws std::runtime_error when the
+// file cannot be written, SilentAbort when temp/ cannot be used (the box was shown) or the user
+// cancelled.
 QString WriteAttachmentToTemp(int fileId, QWidget *parent = nullptr);
-// The extension of a file name as stored in FileExt: lower case, with its dot ("" when none).
-QString AttachmentExtension(const QString &fileName);
 
 // The attachment list: large icons of the owner's files, 添加 / 查看 / 删除 at the right;
 // adding and deleting need privilege 202, viewing does not.

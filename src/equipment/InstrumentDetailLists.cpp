@@ -1,4 +1,5 @@
 #include "equipment/InstrumentDetailLists.h"
+#include "equipment/InstrumentInput.h"
 #include "basicdata/Choose_Dictionary.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
@@ -29,6 +30,9 @@
 #include <functional>
 
 namespace {
+
+// The sequence number a new row of a numbered list was given (a property of its DataSet).
+constexpr char DrawnNumberProperty[] = "drawnXuHao";
 
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -384,9 +388,28 @@ void InstrumentDetailLists::setUpHooks()
     auto numbered = [this](const char *table) {
         return [this, table](DataSet &ds) {
             ds.setValue(QStringLiteral("IsNoGuiDang"), false);
-            // The instrument's highest number plus one, 1 for its first row.
-            ds.setValue(QStringLiteral("XuHao"),
-                        NextId(QStringLiteral("XuHao"), QLatin1String(table), QStringLiteral("SBBH"), m_key));
+            // The instrument's highest number plus one, 1 for its first row; drawn again when the
+            // row is written.
+            const int n = NextId(QStringLiteral("XuHao"), QLatin1String(table), QStringLiteral("SBBH"), m_key);
+            ds.setValue(QStringLiteral("XuHao"), n);
+            ds.setProperty(DrawnNumberProperty, n);
+        };
+    };
+    // The number shown since the row was added is drawn again inside the inserting transaction,
+    // with the table locked against other writers, so two users never give one instrument the same
+    // number. A number the user typed stays.
+    auto renumber = [this](const char *table) {
+        return [this, table](DataSet &ds) {
+            if (ds.state() != DataSet::Insert)
+                return;
+            const QVariant shown = ds.value(QStringLiteral("XuHao"));
+            if (!shown.isNull() && shown != ds.property(DrawnNumberProperty))
+                return;
+            KeyNumbering::lockTable(QLatin1String(table), ds.database());
+            const int n = NextId(QStringLiteral("XuHao"), QLatin1String(table), QStringLiteral("SBBH"),
+                                 ds.value(QStringLiteral("SBBH")), ds.database());
+            ds.setValue(QStringLiteral("XuHao"), n);
+            ds.setProperty(DrawnNumberProperty, n);
         };
     };
     dataSet(JianDing)->onNewRecord = flags({"IsNoBiaoShiFaFang", "IsNoGuiDang", "IsNoJieGuoQueRen"});
@@ -397,7 +420,11 @@ void InstrumentDetailLists::setUpHooks()
     dataSet(BaoFei)->onNewRecord = flags({"IsNoPiFu", "IsNoGuiDang"});
     dataSet(SuiJiZiLiao)->onNewRecord = numbered("C_SuiJiZiLiao");
     dataSet(FuJian)->onNewRecord = numbered("C_FuJian");
+    InstrumentInput::limitCycles(*dataSet(FuJian));
     dataSet(BaoYang)->onNewRecord = numbered("C_BaoYangJiLu");
+    dataSet(SuiJiZiLiao)->beforeWrite = renumber("C_SuiJiZiLiao");
+    dataSet(FuJian)->beforeWrite = renumber("C_FuJian");
+    dataSet(BaoYang)->beforeWrite = renumber("C_BaoYangJiLu");
 
     // A saved repair record ends the instrument's repair requests, in the transaction of the save:
     // a repair that is not stored leaves them.

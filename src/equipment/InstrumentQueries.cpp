@@ -245,13 +245,6 @@ QVariant latestCheckDate(int key)
                        {{QStringLiteral(":SBBH"), key}});
 }
 
-bool codeTaken(const QString &code, const QVariant &exceptKey)
-{
-    return Sql::scalar(QStringLiteral("SELECT SheBeiBianHao FROM D_YiQiSheBei "
-                                      "WHERE SheBeiBianHao = :SheBeiBianHao AND BianHao <> :BianHao"),
-                       {{QStringLiteral(":SheBeiBianHao"), code}, {QStringLiteral(":BianHao"), exceptKey}})
-        .isValid();
-}
 
 }
 

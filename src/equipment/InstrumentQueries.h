@@ -8,7 +8,7 @@
 
 // The instrument register's SQL, without widgets: the list with the latest records of each
 // instrument, the one-row record, the lookup lists of the record page, the latest-record reads
-// of the read-only boxes and the unified-code check.
+// of the read-only boxes. The unified-code rules are InstrumentCodes'.
 namespace InstrumentQueries {
 
 // Columns of the list: what the grid shows, the key, the category and the yes/no behind 计量.
@@ -67,9 +67,6 @@ LatestCalibration latestCalibration(int instrumentKey);
 // The date of the latest maintenance and of the latest interim check (highest key); null when none.
 QVariant latestMaintenanceDate(int instrumentKey);
 QVariant latestCheckDate(int instrumentKey);
-
-// Another instrument than `exceptKey` holds this unified code.
-bool codeTaken(const QString &code, const QVariant &exceptKey);
 
 }
 

@@ -10,12 +10,16 @@
 #include "common/TreeUtils.h"
 #include "core/DateRules.h"
 #include "core/Gbk.h"
+#include "core/TypedDate.h"
 #include "data/DataSet.h"
+#include "data/DbError.h"
 #include "data/KeyNumbering.h"
 #include "data/ListRecordLink.h"
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
 #include "equipment/EquipmentCascade.h"
+#include "equipment/InstrumentCodes.h"
+#include "equipment/InstrumentInput.h"
 #include "equipment/InstrumentPicture.h"
 #include "widgets/ButtonStrip.h"
 #include "widgets/DataGrid.h"
@@ -349,11 +353,15 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
         return row;
     };
     QWidget *page = m_page->build(QStringLiteral("Panel_Input"), recordPageDescription());
+    // Messages about a field name it by its caption on the page.
+    const auto &captions = m_page->captions();
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        m_rec->setFieldCaption(it.key(), it.value());
 
-    // The last calibration date is typed (a masked box) so that an impossible date can be told.
-    // Its digits are optional: an emptied or half-typed box must still be taken when left.
+    // The last calibration date is typed as text so that an impossible date can be told. An
+    // emptied or half-typed box must still be taken when left.
     m_calDateBox = qobject_cast<QLineEdit *>(m_page->editor(QStringLiteral("JianDingRiQi")));
-    m_calDateBox->setInputMask(QStringLiteral("0000-00-00;_"));
+    m_calDateBox->setValidator(NullableDateEdit::newValidator(m_calDateBox));
     m_feeBox = qobject_cast<QLineEdit *>(m_page->editor(QStringLiteral("JianDingFeiYong")));
     auto *borrower = qobject_cast<QComboBox *>(m_page->editor(QStringLiteral("JieYongRen")));
     borrower->lineEdit()->installEventFilter(this);
@@ -481,11 +489,13 @@ void TForm_EquipmentCurtain::setUpDataSets()
     }, FieldType::String);
     m_list->addLookupField(QStringLiteral("Lookup_YiQiType"), S("仪器类别"), QStringLiteral("CatalogID"),
                            InstrumentQueries::categoryLookupSql());
-    m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, InstrumentQueries::sortWhitelist());
+    sortList(QStringLiteral("SheBeiBianHao"), true);
 
     // The record.
     m_rec->setSql(InstrumentQueries::recordSql());
     m_rec->setUpdateTable(QStringLiteral("D_YiQiSheBei"), QStringLiteral("BianHao"), false);
+    InstrumentInput::limitCycles(*m_rec);
+    InstrumentInput::limitCycles(*m_list);
     m_rec->onNewRecord = [this](DataSet &ds) {
         ds.setValue(QStringLiteral("CatalogID"), NodeData(m_pane->currentNode()).Id);
         ds.setValue(QStringLiteral("LuRuYuan"), CurrentZhangHao());
@@ -493,6 +503,12 @@ void TForm_EquipmentCurtain::setUpDataSets()
         ds.setValue(QStringLiteral("IsNoInfoCar"), false);
         ds.setValue(QStringLiteral("IsNoCheck"), false);
         ds.setValue(QStringLiteral("LuRuRiQi"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    };
+    // The code once more, in the writing transaction, so that two users cannot both store it.
+    m_rec->beforeWrite = [this](DataSet &ds) {
+        const QString code = ds.value(QStringLiteral("SheBeiBianHao")).toString();
+        if (ds.state() == DataSet::Insert || !InstrumentCodes::same(code, m_lastCode))
+            InstrumentCodes::guardInTransaction(code, ds.value(QStringLiteral("BianHao")), ds.database());
     };
     // The picture is written in the row's own transaction, after the row: a row the database
     // refuses leaves the picture change pending for the next save. A new row has no picture yet.
@@ -510,8 +526,29 @@ void TForm_EquipmentCurtain::setUpDataSets()
         return memo.isNull() ? QVariant() : QVariant(cutToLength(memo.toString(), 50));
     });
     // A date still being typed in its box is taken (or refused) before the record goes.
-    m_link->beforeStore = [this] { commitCalibrationDateBox(); };
-    m_link->validate = [this] { validateRecord(); };
+    m_link->beforeStore = [this] {
+        commitCalibrationDateBox();
+        if (!m_binder->commitTypedDates())
+            throw SilentAbort();
+    };
+    m_link->validate = [this] {
+        validateRecord();
+        // Codes are stored without surrounding blanks.
+        const QVariant code = m_rec->value(QStringLiteral("SheBeiBianHao"));
+        if (!code.isNull() && InstrumentCodes::stored(code.toString()) != code.toString())
+            m_rec->setValue(QStringLiteral("SheBeiBianHao"), InstrumentCodes::stored(code.toString()));
+    };
+    m_link->write = [this](DataSet &rec) {
+        try {
+            rec.post();   // the picture goes with the row (afterWrite)
+        } catch (const InstrumentCodes::CodeTaken &) {
+            refuseCode();   // another user stored the code since the check
+        } catch (const DbError &e) {
+            if (InstrumentCodes::isClash(e))
+                refuseCode();
+            throw;
+        }
+    };
     m_link->beforeLeaveRow = [this] { PostDetailsAndPicture(); };
     m_link->recordLoaded = [this] {
         m_lastCode = m_rec->isOpen() && !m_rec->isEmpty() ? m_rec->value(QStringLiteral("SheBeiBianHao")).toString() : QString();
@@ -574,7 +611,7 @@ void TForm_EquipmentCurtain::bindRecord()
             m_binder->write(m_feeBox, text);
     });
     connect(m_feeBox, &QLineEdit::editingFinished, this, [this] {
-        if (m_rec->isOpen() && !m_rec->isEmpty())
+        if (m_rec->isOpen() && !m_rec->isEmpty() && !m_binder->reportInputError(m_feeBox))
             m_feeBox->setText(feeText(m_rec->value(QStringLiteral("JianDingFeiYong"))));
     });
 
@@ -712,10 +749,19 @@ void TForm_EquipmentCurtain::FilterByCategory(QTreeWidgetItem *node)
         return;
     PostDetailsAndPicture();
     // A category is listed by unified code, whatever the last re-sort was.
-    m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, InstrumentQueries::sortWhitelist());
+    sortList(QStringLiteral("SheBeiBianHao"), true);
     m_grid->setSortMarker(QStringLiteral("SheBeiBianHao"), DataGrid::SortMarker::Ascending);
     openListFor(CollectCatalogIds(node));
     updateTreeMenu();
+}
+
+bool TForm_EquipmentCurtain::sortList(const QString &field, bool ascending)
+{
+    if (!m_list->setSortField(field, ascending, InstrumentQueries::sortWhitelist()))
+        return false;
+    // Equal values keep one order on both back ends.
+    m_list->setOrderBy(m_list->orderBy() + InstrumentCodes::listTieBreak(field, m_list->database()));
+    return true;
 }
 
 void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
@@ -768,19 +814,28 @@ void TForm_EquipmentCurtain::validateRecord()
     // A new row stored by 增加 is not checked, nor is a row written by the import.
     if (m_importRunning || !m_rec->isOpen() || m_rec->state() != DataSet::Edit)
         return;
-    const QString code = m_rec->value(QStringLiteral("SheBeiBianHao")).toString();
-    const auto refuse = [this](const char *text, const char *column) {
-        ShowMessageForm(1, S(text));
-        showField(QLatin1String(column));
+    const QString code = InstrumentCodes::stored(m_rec->value(QStringLiteral("SheBeiBianHao")).toString());
+    if (code.isEmpty()) {
+        ShowMessageForm(1, S("统一编号不能为空！"));
+        showField(QStringLiteral("SheBeiBianHao"));
         throw SilentAbort();
-    };
-    if (code.trimmed().isEmpty())
-        refuse("统一编号不能为空！", "SheBeiBianHao");
-    if (m_rec->value(QStringLiteral("SheBeiMingCheng")).toString().trimmed().isEmpty())
-        refuse("仪器名称不能为空！", "SheBeiMingCheng");
-    // Only a changed code is tested; the row itself never counts as the other row.
-    if (code != m_lastCode && InstrumentQueries::codeTaken(code, m_rec->value(QStringLiteral("BianHao"))))
-        refuse("该统一编号已存在,请重新输入!", "SheBeiBianHao");
+    }
+    if (m_rec->value(QStringLiteral("SheBeiMingCheng")).toString().trimmed().isEmpty()) {
+        ShowMessageForm(1, S("仪器名称不能为空！"));
+        showField(QStringLiteral("SheBeiMingCheng"));
+        throw SilentAbort();
+    }
+    // Only a changed code is tested (blanks and the case of ASCII letters do not change it); the
+    // row itself never counts as the other row.
+    if (!InstrumentCodes::same(code, m_lastCode) && InstrumentCodes::taken(code, m_rec->value(QStringLiteral("BianHao"))))
+        refuseCode();
+}
+
+void TForm_EquipmentCurtain::refuseCode()
+{
+    ShowMessageForm(1, S("该统一编号已存在,请重新输入!"));
+    showField(QStringLiteral("SheBeiBianHao"));
+    throw SilentAbort();
 }
 
 void TForm_EquipmentCurtain::PostDetailsAndPicture()
@@ -821,7 +876,7 @@ void TForm_EquipmentCurtain::commitCalibrationDateBox()
     }
     if (text == shown)
         return;
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = TypedDate::parse(text).date;
     if (!d.isValid()) {
         ShowMessageForm(1, S("无效日期,请重新输入！"));
         showRecordPage();
@@ -830,6 +885,9 @@ void TForm_EquipmentCurtain::commitCalibrationDateBox()
         throw SilentAbort();
     }
     m_binder->write(m_calDateBox, QDateTime(d, QTime(0, 0)));
+    // A next date the back ends cannot keep (a long cycle late in year 9999) is told at once.
+    if (m_binder->reportInputError(m_calDateBox))
+        throw SilentAbort();
 }
 
 void TForm_EquipmentCurtain::choose(const QString &lookup, const QString &column,
@@ -1067,8 +1125,8 @@ void TForm_EquipmentCurtain::onSortMarker(const QString &field, int marker)
         PostDetailsAndPicture();   // the list is read again
         const bool descending = DataGrid::SortMarker(marker) == DataGrid::SortMarker::Descending;
         if (DataGrid::SortMarker(marker) == DataGrid::SortMarker::None)
-            m_list->setSortField(QStringLiteral("SheBeiBianHao"), true, InstrumentQueries::sortWhitelist());
-        else if (!m_list->setSortField(field, !descending, InstrumentQueries::sortWhitelist()))
+            sortList(QStringLiteral("SheBeiBianHao"), true);
+        else if (!sortList(field, !descending))
             return;
         openListFor(m_listedIds);
         done = true;

@@ -176,6 +176,8 @@ private:
     void showRecordPage();
 
     void validateRecord();
+    [[noreturn]] void refuseCode();
+    bool sortList(const QString &field, bool ascending);
     void onRecordValueChanged(int field);
     void commitCalibrationDateBox();
     void choose(const QString &lookup, const QString &column, const std::function<QString(QWidget *)> &chooser);

@@ -61,12 +61,13 @@ bool isTrueFalse(const QString &text, bool *value)
     return false;
 }
 
-enum class Kind { Text, Number, Bool };
+enum class Kind { Text, Number, Bool, Date };
 
 struct Column {
     int field = -1;   // in the DataSet; -1: an empty column
     Kind kind = Kind::Text;
     lxw_format *format = nullptr;
+    lxw_format *timeFormat = nullptr;   // Kind::Date: a value with a time of day
 };
 
 struct OuterRow {
@@ -135,17 +136,25 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
             const bool number = type == FieldType::Int || type == FieldType::Double || type == FieldType::Money;
             const bool keptNumber = m.typing == Typing::Display
                                     || m.numericFields.contains(name, Qt::CaseInsensitive);
+            const bool typed = m.typedCells && m.typing == Typing::Display && c >= m.plainTextColumns;
             if (c >= m.plainTextColumns && number && keptNumber)
                 col.kind = Kind::Number;
             else if (type == FieldType::Bool)
                 col.kind = Kind::Bool;
+            else if (typed && type == FieldType::DateTime)
+                col.kind = Kind::Date;
             XlsxStyle d = cellStyle(m.dataFont, c);
             d.wrap = m.dataWrap;
             if (m.dataVCentred)
                 d.align = Qt::AlignVCenter;
             if (col.kind == Kind::Number) {
-                if (model.moneyFormat(name))
+                if (model.moneyFormat(name) || (typed && type == FieldType::Money))
                     d.numFormat = QStringLiteral("#,##0.00");
+            } else if (col.kind == Kind::Date) {
+                d.numFormat = QStringLiteral("yyyy-mm-dd");
+                XlsxStyle withTime = d;
+                withTime.numFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+                col.timeFormat = x.format(withTime);
             } else if (m.typing == Typing::Text && c >= m.plainTextColumns) {
                 d.textFormat = true;
             }
@@ -213,6 +222,19 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
                         x.writeNumber(row, c, d, col.format, model.displayText(r, c));
                     else
                         x.writeString(row, c, model.displayText(r, c), col.format);
+                    break;
+                }
+                case Kind::Date: {
+                    const QVariant v = ds->valueAt(r, col.field);
+                    const QDateTime when = v.isNull() ? QDateTime() : v.toDateTime();
+                    // The sheet counts days from 1900; anything earlier stays text.
+                    if (!when.isValid() || when.date().year() < 1900) {
+                        x.writeString(row, c, model.displayText(r, c), col.format);
+                    } else if (when.time() == QTime(0, 0)) {
+                        x.writeDateTime(row, c, when, col.format, when.toString(QStringLiteral("yyyy-MM-dd")));
+                    } else {
+                        x.writeDateTime(row, c, when, col.timeFormat, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    }
                     break;
                 }
                 case Kind::Bool: {
@@ -337,6 +359,7 @@ Member instrumentRegisterDetail(const QString &title, const QString &lastColumn,
     m.titleFont = {QStringLiteral("宋体"), 18, false};
     m.titleHeight = 30;
     m.yesNo = true;
+    m.typedCells = true;
     m.borderLastColumn = XlsxWriter::columnIndex(lastColumn) + 1;   // 0 (the table's last) for a bad letter
     m.above = {Line{2, 20, {Cell{1, QStringLiteral("统一编号：") + tongYiBianHao + QStringLiteral("　仪器名称：") + yiQiMingCheng}}}};
     m.footerRow = 2;

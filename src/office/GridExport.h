@@ -59,6 +59,9 @@ struct Member {
     Typing typing = Typing::Display;
     QStringList numericFields;      // Typing::Text: these fields stay numbers (money, prices)
     int plainTextColumns = 0;       // the first N columns are text cells whatever their field holds
+    // Typing::Display: date fields as dates of the sheet ("yyyy-mm-dd", with the time when one is
+    // stored), money fields as numbers in "#,##0.00"; otherwise both as the grid shows them.
+    bool typedCells = false;
     // Yes/no values, and texts that read "true"/"false" in any case, as 是/否; otherwise yes/no
     // values read "True"/"False".
     bool yesNo = false;
@@ -105,8 +108,9 @@ void setProgressThreshold(int rows);
 // ---- members
 
 // The instrument register's detail tabs: the title in B1 (宋体 18, row 30 high), row 2 (20 high)
-// with the record's 统一编号 and 仪器名称, display texts with yes/no as 是/否, borders from A3 to
-// the tab's last column, the footer on the second row below the table.
+// with the record's 统一编号 and 仪器名称, display texts with yes/no as 是/否, dates and money
+// typed (typedCells), borders from A3 to the tab's last column, the footer on the second row
+// below the table.
 Member instrumentRegisterDetail(const QString &title, const QString &lastColumn, const QString &tongYiBianHao,
                                 const QString &yiQiMingCheng);
 

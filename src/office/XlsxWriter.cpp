@@ -143,6 +143,26 @@ void XlsxWriter::writeNumber(int row, int col, double value, lxw_format *format,
     check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value, format), "write number");
 }
 
+void XlsxWriter::writeDateTime(int row, int col, const QDateTime &when, lxw_format *format, const QString &shownText)
+{
+    if (!ok())
+        return;
+    if (!when.isValid()) {
+        writeString(row, col, QString(), format);
+        return;
+    }
+    writeNumber(row, col, serialOf(when), format,
+                shownText.isEmpty() ? when.toString(QStringLiteral("yyyy-MM-dd")) : shownText);
+}
+
+double XlsxWriter::serialOf(const QDateTime &when)
+{
+    // Day 0 is 1899-12-30 for every date from March 1900 on.
+    const qint64 days = QDate(1899, 12, 30).daysTo(when.date());
+    const double fraction = when.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(days < 61 ? days - 1 : days) + fraction;
+}
+
 void XlsxWriter::writeBlank(int row, int col, lxw_format *format)
 {
     if (!ok() || !format)

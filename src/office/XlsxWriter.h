@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -50,6 +51,9 @@ public:
     void writeString(int row, int col, const QString &text, lxw_format *format = nullptr);
     void writeNumber(int row, int col, double value, lxw_format *format = nullptr,
                      const QString &shownText = QString());
+    // A date (and time) as the spreadsheet's day number; the format gives it its look.
+    void writeDateTime(int row, int col, const QDateTime &when, lxw_format *format = nullptr,
+                       const QString &shownText = QString());
     void writeBlank(int row, int col, lxw_format *format);
     // Height in points; the format applies to the cells of the row that have none.
     void setRowHeight(int row, double points, lxw_format *format = nullptr);
@@ -76,6 +80,9 @@ public:
     static double widthForUnits(double units, double fontSize = 10);
     // "A" -> 0, "Z" -> 25, "AA" -> 26, "AC" -> 28; -1 for anything that is not a column name.
     static int columnIndex(const QString &letters);
+    // The spreadsheet's day number of a date and time (1900 date system: 1 = 1900-01-01, with
+    // its day 60 for the 29 February 1900 that never was).
+    static double serialOf(const QDateTime &when);
     static QString columnName(int index);   // 0 -> "A"
 
 private:

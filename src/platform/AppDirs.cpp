@@ -10,6 +10,12 @@ QString &override_()
     static QString s;
     return s;
 }
+
+QString &notice_()
+{
+    static QString s;
+    return s;
+}
 }
 
 namespace AppDirs {
@@ -18,21 +24,42 @@ QString base()
 {
     if (!override_().isEmpty())
         return override_();
-    static const QString chosen = [] {
-        const QString exe = QCoreApplication::applicationDirPath();
-        if (!exe.isEmpty() && QFileInfo(exe).isWritable())
-            return QDir::cleanPath(exe);
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/tessaly");
-        QDir().mkpath(data);
-        return QDir::cleanPath(data);
-    }();
-    return chosen;
+    const QString exe = QCoreApplication::applicationDirPath();
+    choose(exe, !exe.isEmpty() && QFileInfo(exe).isWritable(),
+           QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tessaly"));
+    return override_();
 }
 
 void setBase(const QString &folder)
 {
     override_() = QDir::cleanPath(QDir(folder).absolutePath());
+    notice_().clear();
+}
+
+QString choose(const QString &programFolder, bool writable, const QString &fallback)
+{
+    const QDir program(programFolder);
+    const bool holdsRegister = !programFolder.isEmpty()
+                               && (QFileInfo::exists(program.filePath(QStringLiteral("ConfigParam.ini")))
+                                   || QFileInfo(program.filePath(QStringLiteral("Data"))).isDir());
+    if (!programFolder.isEmpty() && (writable || holdsRegister)) {
+        setBase(programFolder);
+        // Starting elsewhere would show an empty register in place of the one kept here.
+        if (!writable)
+            notice_() = QStringLiteral("程序所在的文件夹“%1”不能写入，但其中有设置文件ConfigParam.ini或数据文件夹Data，"
+                                       "因此仍使用这个文件夹。日志、临时文件和导出文件可能无法写入其中。")
+                            .arg(QDir::toNativeSeparators(override_()));
+    } else {
+        QDir().mkpath(fallback);
+        setBase(fallback);
+    }
+    return notice_();
+}
+
+QString notice()
+{
+    base();
+    return notice_();
 }
 
 QString file(const QString &name)

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 bool occupied(const QString &path)
@@ -66,4 +69,18 @@ bool WriteFileNoExec(const QString &path, const QByteArray &data)
         return false;
     }
     return f.commit();
+}
+
+int CreateNewFileIn(const QString &dir, const QString &name)
+{
+    const QByteArray folder = QFile::encodeName(QDir::cleanPath(dir));
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return -1;
+    const int fd = ::openat(dirFd, QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int saved = errno;
+    ::close(dirFd);
+    errno = saved;
+    return fd;
 }

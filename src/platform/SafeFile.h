@@ -13,3 +13,9 @@ QString UniqueFilePath(const QString &dir, const QString &name);
 // Writes the file in one piece (QSaveFile) with mode 0600, never with execute bits.
 // A symbolic link at path is replaced, its target is left alone. False on any failure.
 bool WriteFileNoExec(const QString &path, const QByteArray &data);
+
+// Creates name (taken as it is: pass a bare, safe name) inside dir as a new file with mode 0600,
+// never through a symbolic link: neither dir itself nor name may be one. Returns an open
+// descriptor for writing, or -1 with errno set (EEXIST: the name is taken; ELOOP or ENOTDIR:
+// dir is a link or no folder).
+int CreateNewFileIn(const QString &dir, const QString &name);

@@ -1,6 +1,7 @@
 #include "widgets/DataGrid.h"
 #include "platform/Prompt.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/TextLimit.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -113,14 +114,39 @@ public:
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             e->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(type == FieldType::Int ? QStringLiteral("-?\\d*") : QStringLiteral("-?[\\d,]*\\.?\\d*")), e));
+            e->setProperty("cellIndex", QVariant::fromValue(QPersistentModelIndex(index)));
             return e;
         }
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         const int n = index.data(DataSetModel::MaxLengthRole).toInt();
-        if (auto *e = qobject_cast<QLineEdit *>(w); e && n > 0)
-            e->setMaxLength(n);
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && n > 0 && !e->validator())
+            e->setValidator(new CharLimitValidator(n, false, {}, e));   // characters, not UTF-16 units
         return w;
     }
+    // Tab or Enter on a number the field cannot hold says so and leaves the cell open with the
+    // typed text, to be corrected (Esc gives the cell back its value).
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QLineEdit *>(object);
+        if (event->type() == QEvent::KeyPress && editor && editor->objectName() == QLatin1String("NumberEditor")) {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            const auto index = editor->property("cellIndex").value<QPersistentModelIndex>();
+            auto *model = qobject_cast<const DataSetModel *>(index.model());
+            if ((k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter) && model
+                && model->dataSet() && editor->text() != numberText(index.data(Qt::EditRole))) {
+                try {
+                    model->dataSet()->checkedValue(model->dataSet()->fieldIndex(model->fieldAt(index.column())), editor->text());
+                } catch (const FieldValueError &e) {
+                    const QString caption = model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'));
+                    emit const_cast<DataSetModel *>(model)->editFailed(caption + QStringLiteral("：") + e.reason());
+                    return true;
+                } catch (const std::exception &) {
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
@@ -139,6 +165,15 @@ public:
         QString oldText;
         const QVariant old = index.data(Qt::EditRole);
         if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
+            // The typed text is taken here (the cell is left before the box would take it); an
+            // impossible date leaves the cell as it was, with a word.
+            const QString typed = d->dateEdit()->text();
+            if (!d->commit()) {
+                if (auto *m = qobject_cast<DataSetModel *>(model))
+                    emit m->editFailed(m->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'))
+                                       + QStringLiteral("：“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(typed));
+                return;
+            }
             v = d->date().isValid() ? QVariant(d->date()) : QVariant();
             oldText = old.toDate().isValid() ? old.toDate().toString(Qt::ISODate) : QString();
         } else if (editor->objectName() == QLatin1String("NumberEditor")) {

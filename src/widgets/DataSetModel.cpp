@@ -260,6 +260,11 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return true;
     } catch (const SilentAbort &) {
         return false;
+    } catch (const FieldValueError &e) {
+        // Named by the column's title, as the user sees the field.
+        const QString caption = headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'));
+        emit editFailed(caption.isEmpty() ? e.message() : caption + QStringLiteral("：") + e.reason());
+        return false;
     } catch (const std::exception &e) {
         emit editFailed(QString::fromStdString(e.what()));
         return false;

@@ -1,6 +1,7 @@
 #include "widgets/FieldBinder.h"
 #include "platform/Prompt.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/TextLimit.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -10,12 +11,14 @@
 #include <QRegularExpressionValidator>
 #include <stdexcept>
 
+
 struct FieldBinder::Binding {
     enum Kind { Line, Plain, Check, Date, Combo, CustomKind };
     Kind kind;
     QPointer<QWidget> widget;
     QString field;
     Custom custom;
+    QString inputError;   // why the field refused what the box holds; shown when the box is left
     QString listSql;
     SqlParams listParams;
     bool fromQuery = false;
@@ -74,13 +77,13 @@ FieldBinder::FieldMeta FieldBinder::meta(const QString &field) const
         const int i = m_ds->fieldIndex(field);
         if (i >= 0) {
             const DataSet::Field &f = m_ds->field(i);
-            m = {true, f.maxLength, f.readOnly || f.kind != FieldKind::Data, f.type};
+            m = {true, f.maxLength, f.readOnly || f.kind != FieldKind::Data, f.type, QString(f.caption).remove(QLatin1Char('\n'))};
         }
     } else if (m_buffer) {
         const int i = m_buffer->fieldIndex(field);
         if (i >= 0) {
             const RecordBuffer::Field &f = m_buffer->field(i);
-            m = {true, f.maxLength, f.readOnly, f.type};
+            m = {true, f.maxLength, f.readOnly, f.type, f.name};
         }
     }
     return m;
@@ -153,10 +156,18 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field)
         if (Binding *x = find(edit))
             store(*x, text);
     });
-    // While typing the box keeps the user's text ("1." on the way to "1.5"); leaving shows the value.
+    // While typing the box keeps the user's text ("1." on the way to "1.5"); leaving shows the
+    // value, or says why the field refused the text and keeps it for correcting.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-        if (Binding *x = find(edit))
-            show(*x);
+        Binding *x = find(edit);
+        if (!x)
+            return;
+        if (!x->inputError.isEmpty()) {
+            const QString text = x->inputError;
+            warn(text);
+            return;
+        }
+        show(*x);
     });
     applyMeta(b);
     show(b);
@@ -198,6 +209,29 @@ void FieldBinder::bind(NullableDateEdit *edit, const QString &field)
         if (Binding *x = find(edit))
             store(*x, d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
     });
+    // Typing marks the record changed at once, so that closing asks about a date not yet taken.
+    connect(edit, &NullableDateEdit::edited, this, [this, edit] {
+        Binding *x = find(edit);
+        if (!x || !m_ds || !m_ds->isOpen() || m_ds->isEditing() || edit->isReadOnly())
+            return;
+        const FieldMeta m = meta(x->field);
+        if (m.exists && !m.readOnly) {
+            try {
+                m_ds->edit();
+            } catch (const std::exception &) {
+            }
+        }
+    });
+    connect(edit, &NullableDateEdit::invalidInput, this, [this, edit](const QString &text) {
+        Binding *x = find(edit);
+        if (!x)
+            return;
+        const QString caption = meta(x->field).caption;
+        const QString message = (caption.isEmpty() ? QString() : caption + QStringLiteral("："))
+                                + QStringLiteral("“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(text);
+        emit writeFailed(edit, message);
+        warn(message);
+    });
     applyMeta(b);
     show(b);
 }
@@ -214,6 +248,11 @@ void FieldBinder::bind(QComboBox *box, const QString &field, const QList<Item> &
         m_showing = false;
     }
     if (box->isEditable()) {
+        // Leaving the box with text the field refused says so (the text stays for correcting).
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
+            if (Binding *x = find(box); x && !x->inputError.isEmpty())
+                warn(x->inputError);
+        });
         connect(box, &QComboBox::editTextChanged, this, [this, box](const QString &text) {
             if (m_showing)
                 return;
@@ -293,6 +332,16 @@ void FieldBinder::store(Binding &b, const QVariant &value)
             m_ds->setValue(b.field, value);
         else if (m_buffer)
             m_buffer->setValue(b.field, value);
+        b.inputError.clear();
+    } catch (const FieldValueError &e) {
+        // The field keeps its value and refuses to be saved while the box holds this text: a
+        // box being typed into says so when it is left, any other at once.
+        b.inputError = e.message();
+        if (m_ds)
+            m_ds->setInputError(b.field, e.message());
+        emit writeFailed(b.widget, e.message());
+        if (b.kind != Binding::Line && b.kind != Binding::Combo && !qobject_cast<QLineEdit *>(b.widget))
+            warn(e.message());
     } catch (const std::invalid_argument &e) {
         // A number being typed ("-", "1e") is not yet a value: keep the field as it was.
         emit writeFailed(b.widget, QString::fromStdString(e.what()));
@@ -315,14 +364,32 @@ void FieldBinder::applyMeta(Binding &b)
     case Binding::Line: {
         auto *e = static_cast<QLineEdit *>(w);
         e->setReadOnly(ro);
-        e->setMaxLength(m.type == FieldType::String && m.maxLength > 0 ? m.maxLength : 32767);
+        e->setMaxLength(32767);
+        const QValidator *old = e->validator();
+        // Text is held to the characters of the column.
+        const bool limitOurs = old && old->objectName() == QLatin1String("FieldBinderLimit");
+        if (m.type == FieldType::String && m.maxLength > 0) {
+            if (limitOurs && static_cast<const CharLimitValidator *>(old)->limit() == m.maxLength)
+                break;
+            if (old && !limitOurs && old->objectName() != QLatin1String("FieldBinderValidator")) {
+                e->setMaxLength(m.maxLength);   // the window's own validator stays
+                break;
+            }
+            delete old;
+            e->setValidator(new CharLimitValidator(m.maxLength, false, {}, e));
+            break;
+        }
+        if (limitOurs) {
+            delete old;
+            e->setValidator(nullptr);
+            old = nullptr;
+        }
         // Numeric fields take only what can become a number.
         QString pattern;
         if (m.type == FieldType::Int)
             pattern = QStringLiteral("-?\\d*");
         else if (m.type == FieldType::Double || m.type == FieldType::Money)
             pattern = QStringLiteral("-?[\\d,]*\\.?\\d*");
-        const QValidator *old = e->validator();
         const bool ours = old && old->objectName() == QLatin1String("FieldBinderValidator");
         if (ours && static_cast<const QRegularExpressionValidator *>(old)->regularExpression().pattern() == pattern)
             break;
@@ -342,9 +409,35 @@ void FieldBinder::applyMeta(Binding &b)
         static_cast<QPlainTextEdit *>(w)->setReadOnly(ro);
         break;
     case Binding::Check:
-    case Binding::Combo:
         w->setEnabled(!ro);
         break;
+    case Binding::Combo: {
+        w->setEnabled(!ro);
+        auto *box = static_cast<QComboBox *>(w);
+        if (!box->isEditable() || !box->lineEdit())
+            break;
+        // Text longer than the column is refused with a word, not cut without one.
+        QLineEdit *e = box->lineEdit();
+        const QValidator *old = e->validator();
+        const bool ours = old && old->objectName() == QLatin1String("FieldBinderLimit");
+        const int limit = m.type == FieldType::String ? m.maxLength : 0;
+        if (ours && static_cast<const CharLimitValidator *>(old)->limit() == limit)
+            break;
+        if (ours)
+            delete old;
+        else if (old)
+            break;   // the window's own
+        if (limit > 0) {
+            QPointer<QComboBox> guarded(box);
+            e->setValidator(new CharLimitValidator(limit, true, [this, guarded, limit] {
+                if (guarded)
+                    refuseTooLong(guarded, limit);
+            }, e));
+        } else {
+            e->setValidator(nullptr);
+        }
+        break;
+    }
     case Binding::Date:
         static_cast<NullableDateEdit *>(w)->setReadOnly(ro);
         break;
@@ -421,4 +514,41 @@ void FieldBinder::refresh()
 {
     for (Binding *b : std::as_const(m_bindings))
         show(*b);
+}
+
+void FieldBinder::warn(const QString &text)
+{
+    Prompt::current()->message(Prompt::Icon::Warning, QStringLiteral("Tessaly"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void FieldBinder::refuseTooLong(QWidget *widget, int maxLength)
+{
+    Binding *b = find(widget);
+    if (!b || m_showing)   // a stored text shown as it is: nothing typed
+        return;
+    const QString caption = meta(b->field).caption;
+    const QString message = (caption.isEmpty() ? QString() : caption + QStringLiteral("："))
+                            + QStringLiteral("最多可输入 %1 个字符，多出的文字没有输入。").arg(maxLength);
+    emit writeFailed(widget, message);
+    // Told after the key is handled: the box is still validating the text.
+    QMetaObject::invokeMethod(this, [this, message] { warn(message); }, Qt::QueuedConnection);
+}
+
+bool FieldBinder::commitTypedDates()
+{
+    const QList<Binding *> bindings = m_bindings;
+    for (Binding *b : bindings)
+        if (b->kind == Binding::Date && b->widget)
+            if (!static_cast<NullableDateEdit *>(b->widget.data())->commit())
+                return false;
+    return true;
+}
+
+bool FieldBinder::reportInputError(QWidget *widget)
+{
+    Binding *b = find(widget);
+    if (!b || b->inputError.isEmpty())
+        return false;
+    warn(b->inputError);
+    return true;
 }

@@ -49,6 +49,12 @@ public:
     void unbind(QWidget *widget);
 
     void reloadLookups();
+    // Takes the text typed into the bound date boxes and not yet taken (a save before the box
+    // was left). False when a box holds no date: its message was shown, the box went back.
+    bool commitTypedDates();
+    // Says why the field refused what the box holds (a number past its range), when it did; for
+    // boxes bound with bindCustom that take typed text. False when there is nothing to say.
+    bool reportInputError(QWidget *widget);
     // Shows the current values in every bound editor.
     void refresh();
 
@@ -63,7 +69,10 @@ private:
         int maxLength = 0;
         bool readOnly = false;
         FieldType type = FieldType::String;
+        QString caption;
     };
+    void warn(const QString &text);
+    void refuseTooLong(QWidget *widget, int maxLength);
     FieldMeta meta(const QString &field) const;
     QVariant current(const QString &field) const;
     void store(Binding &b, const QVariant &value);

@@ -1,59 +1,121 @@
 #include "widgets/NullableDateEdit.h"
+#include "core/TypedDate.h"
 #include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QDateEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
+#include <QScreen>
+#include <QToolButton>
+#include <QValidator>
 
 namespace {
-// The empty editor holds its minimum date, which shows as the special (blank) text.
-const QDate Empty(1752, 9, 14);
+// Lets through what can still become a date; half-typed text is taken (and refused) by commit(),
+// so a focus change always reports it.
+class TypedDateValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return TypedDate::mayBecomeDate(input) ? Acceptable : Invalid;
+    }
+};
 }
 
-NullableDateEdit::NullableDateEdit(QWidget *parent) : QWidget(parent), m_edit(new QDateEdit(this))
+NullableDateEdit::NullableDateEdit(QWidget *parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)), m_format(TypedDate::format())
 {
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(m_edit);
+    lay->setSpacing(0);
+    lay->addWidget(m_edit, 1);
+    lay->addWidget(m_button);
     setFocusProxy(m_edit);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(m_edit->sizePolicy());
     m_edit->setObjectName(QStringLiteral("dateEdit"));
-    m_edit->setCalendarPopup(true);
-    m_edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_edit->setMinimumDate(Empty);
-    m_edit->setSpecialValueText(QStringLiteral(" "));
-    m_edit->setDate(Empty);
+    m_edit->setValidator(newValidator(m_edit));
+    m_edit->setMaxLength(12);
     m_edit->installEventFilter(this);
-    connect(m_edit, &QDateEdit::dateChanged, this, [this] {
-        const QDate d = date();
-        if (d == m_last)
-            return;
-        m_last = d;
-        emit dateChanged(d);
+    m_button->setObjectName(QStringLiteral("calendarButton"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setAutoRaise(true);
+
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setObjectName(QStringLiteral("calendarPopup"));
+    m_popup->setFrameShape(QFrame::Box);
+    auto *pl = new QVBoxLayout(m_popup);
+    pl->setContentsMargins(1, 1, 1, 1);
+    m_calendar = new QCalendarWidget(m_popup);
+    m_calendar->setObjectName(QStringLiteral("calendar"));
+    pl->addWidget(m_calendar);
+
+    connect(m_button, &QToolButton::clicked, this, &NullableDateEdit::showCalendar);
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate &d) {
+        m_popup->hide();
+        if (!isReadOnly())
+            setDate(d);
+        m_edit->setFocus();
     });
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &d) {
+        m_popup->hide();
+        if (!isReadOnly())
+            setDate(d);
+        m_edit->setFocus();
+    });
+    connect(m_edit, &QLineEdit::textEdited, this, &NullableDateEdit::edited);
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
 }
 
-QDate NullableDateEdit::date() const
+QValidator *NullableDateEdit::newValidator(QObject *parent)
 {
-    const QDate d = m_edit->date();
-    return d == Empty ? QDate() : d;
+    return new TypedDateValidator(parent);
+}
+
+void NullableDateEdit::showDate()
+{
+    const QString t = m_date.isValid() ? m_date.toString(m_format) : QString();
+    if (m_edit->text() != t)
+        m_edit->setText(t);
 }
 
 void NullableDateEdit::setDate(const QDate &date)
 {
-    m_edit->setDate(date.isValid() && date > Empty ? date : Empty);
+    const QDate d = date.isValid() ? date : QDate();
+    const bool changed = d != m_date;
+    m_date = d;
+    showDate();
+    if (changed)
+        emit dateChanged(m_date);
 }
 
 void NullableDateEdit::clear()
 {
-    m_edit->setDate(Empty);
+    setDate(QDate());
+}
+
+bool NullableDateEdit::commit()
+{
+    const QString typed = m_edit->text();
+    if (typed == text())
+        return true;
+    const TypedDate::Parsed p = TypedDate::parse(typed);
+    if (p.kind == TypedDate::Kind::Invalid) {
+        showDate();
+        emit invalidInput(typed);
+        return false;
+    }
+    setDate(p.kind == TypedDate::Kind::Date ? p.date : QDate());
+    showDate();   // "2025-3-5" shows as 2025-03-05 even when the date was that already
+    return true;
 }
 
 void NullableDateEdit::setReadOnly(bool readOnly)
 {
     m_edit->setReadOnly(readOnly);
+    m_button->setEnabled(!readOnly);
 }
 
 bool NullableDateEdit::isReadOnly() const
@@ -63,57 +125,96 @@ bool NullableDateEdit::isReadOnly() const
 
 void NullableDateEdit::setDisplayFormat(const QString &format)
 {
-    m_edit->setDisplayFormat(format);
+    // The typed forms are read as dates only: a format with more than the date is not taken.
+    if (format.contains(QLatin1Char('y')) && format.contains(QLatin1Char('M')) && format.contains(QLatin1Char('d'))
+        && !format.contains(QLatin1Char('H')) && !format.contains(QLatin1Char('m')))
+        m_format = format;
+    showDate();
 }
 
 QString NullableDateEdit::text() const
 {
-    return isNull() ? QString() : m_edit->text();
+    return m_date.isValid() ? m_date.toString(m_format) : QString();
 }
 
-void NullableDateEdit::startFromToday()
+void NullableDateEdit::showCalendar()
 {
-    m_edit->setDate(QDate::currentDate());
-    m_edit->setCurrentSection(QDateTimeEdit::YearSection);
-    m_edit->setSelectedSection(QDateTimeEdit::YearSection);
+    if (isReadOnly() || !isEnabled())
+        return;
+    if (!commit())
+        return;
+    const QDate d = m_date.isValid() ? m_date : QDate::currentDate();
+    m_calendar->setSelectedDate(d);
+    m_calendar->setCurrentPage(d.year(), d.month());
+    m_popup->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (QScreen *s = screen()) {
+        const QRect avail = s->availableGeometry();
+        if (at.y() + m_popup->height() > avail.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
+        at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - m_popup->width())));
+    }
+    m_popup->move(at);
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+void NullableDateEdit::step(int key)
+{
+    if (!commit())
+        return;
+    if (isNull()) {
+        setDate(QDate::currentDate());
+        m_edit->setCursorPosition(0);
+        return;
+    }
+    const int pos = m_edit->cursorPosition();
+    const int sign = (key == Qt::Key_Up || key == Qt::Key_PageUp) ? 1 : -1;
+    QDate d = m_date;
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+        d = d.addMonths(sign);
+    else if (pos <= 4)
+        d = d.addYears(sign);
+    else if (pos <= 7)
+        d = d.addMonths(sign);
+    else
+        d = d.addDays(sign);
+    if (d.isValid() && d.year() >= 1 && d.year() <= 9999)
+        setDate(d);
+    m_edit->setCursorPosition(pos);
 }
 
 bool NullableDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress && isNull()) {
-        // The blank editor has no sections to step through and would keep Tab for ever: the key
-        // goes to this widget instead, so it moves on to the next field (or the next grid cell).
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)
-            && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
-            QCoreApplication::sendEvent(this, &copy);
-            return true;
-        }
+    if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        // The box itself loses the focus too: a grid's delegate, watching the box, takes the cell.
+        QFocusEvent copy(QEvent::FocusOut, static_cast<QFocusEvent *>(event)->reason());
+        QCoreApplication::sendEvent(this, &copy);
     }
-    if (watched != m_edit || m_edit->isReadOnly() || !m_edit->isEnabled())
+    if (watched != m_edit || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (ke->key() == Qt::Key_Delete) {
-            clear();
-            return true;
-        }
-        if (isNull()) {
-            const int k = ke->key();
-            const bool digit = !ke->text().isEmpty() && ke->text().at(0).isDigit();
-            if (digit || k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown)
-                startFromToday();
-        }
-    } else if (event->type() == QEvent::Wheel && isNull()) {
-        startFromToday();
+    auto *ke = static_cast<QKeyEvent *>(event);
+    const int k = ke->key();
+    // Tab goes to this widget, so that it moves on to the next field, or a grid's delegate takes
+    // the cell and moves to the next one.
+    if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
+        QCoreApplication::sendEvent(this, &copy);
         return true;
-    } else if (event->type() == QEvent::MouseButtonPress && isNull()) {
-        // The popup opens on the empty editor's date: show this month instead.
-        QTimer::singleShot(0, this, [this] {
-            if (isNull() && m_edit->calendarWidget())
-                m_edit->calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
-        });
+    }
+    if (m_edit->isReadOnly() || !m_edit->isEnabled())
+        return QWidget::eventFilter(watched, event);
+    if (k == Qt::Key_Delete && !(ke->modifiers() & ~Qt::KeypadModifier)) {
+        clear();
+        return true;
+    }
+    if (k == Qt::Key_F4 || (k == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
+        showCalendar();
+        return true;
+    }
+    if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
+        step(k);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

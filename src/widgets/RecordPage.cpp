@@ -137,6 +137,8 @@ QWidget *Builder::build(const QString &objectName, const QVector<Group> &groups)
                     auto *label = new QLabel(QString::fromUtf8(cell.caption), box);
                     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                     grid->addWidget(label, r, col * 2);
+                    if (m_editors.contains(QString::fromLatin1(cell.column).toLower()))
+                        m_captions.insert(QString::fromLatin1(cell.column), QString::fromUtf8(cell.caption));
                     // The width comes from the column stretch alone, not from what the box would like.
                     w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
                 }

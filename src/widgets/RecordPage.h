@@ -63,6 +63,8 @@ public:
     QPushButton *chooser(const QString &column) const { return m_chooserByColumn.value(column.toLower()); }
     const QList<QPushButton *> &choosers() const { return m_choosers; }
     QPushButton *button(const QString &objectName) const { return m_buttons.value(objectName); }
+    // The caption each editor's column has on the page (the last one when it shows twice).
+    const QHash<QString, QString> &captions() const { return m_captions; }
 
 private:
     QWidget *make(const Cell &cell, QWidget *parent);
@@ -72,6 +74,7 @@ private:
     QHash<QString, QPushButton *> m_chooserByColumn;
     QList<QPushButton *> m_choosers;
     QHash<QString, QPushButton *> m_buttons;
+    QHash<QString, QString> m_captions;
 };
 
 }

@@ -28,6 +28,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QToolBar>
 #include <QtTest>
 
@@ -251,6 +253,140 @@ private slots:
         TForm_Main w;
         QVERIFY(!w.startUp());
         QCOMPARE(prompt.texts(), (QStringList{QStringLiteral("写日志文件出错！"), QStringLiteral("无法连接数据库！")}));
+    }
+
+    // DatabasePath naming another program's file (or no database at all): the box says so, the
+    // file stays byte for byte as it was and gets no companions.
+    void foreignDatabaseFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("another program's tables") << QByteArray("tables");
+        QTest::newRow("tables and a version") << QByteArray("versioned");
+        QTest::newRow("a text file") << QByteArray("text");
+    }
+    void foreignDatabaseFileRefused()
+    {
+        QFETCH(QByteArray, kind);
+        QTemporaryDir dir;
+        AppDirs::setBase(dir.path());
+        const QString path = dir.filePath(QStringLiteral("other.db"));
+        if (kind == "text") {
+            QFile t(path);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("name,amount\n");
+        } else {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE ledger (id INTEGER PRIMARY KEY, amount REAL)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO ledger VALUES (1, 2.5)")));
+            if (kind == "versioned")
+                QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 3")));
+            q.finish();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        }
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        QFile f(dir.filePath(QStringLiteral("ConfigParam.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[DataBaseConnect]\r\nDatabaseType=0\r\nDatabasePath=" + path.toUtf8() + "\r\n");
+        f.close();
+
+        ScriptedPrompt prompt;
+        TForm_Main w;
+        QVERIFY(!w.startUp());
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("无法连接数据库！\n设置的数据库文件不是Tessaly的数据库，"
+                                                            "程序没有使用也没有改动它。")});
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() == bytes);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    }
+
+    // A read-only program folder that holds the settings or the data is still the one used, and
+    // a box says which and why before the start-up goes on with it.
+    void readOnlyProgramFolder_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("holds");   // what the program folder holds
+        QTest::addColumn<bool>("programUsed");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("writable, empty") << true << QString() << true << false;
+        QTest::newRow("read-only, empty") << false << QString() << false << false;
+        QTest::newRow("read-only with settings") << false << QStringLiteral("ConfigParam.ini") << true << true;
+        QTest::newRow("read-only with data") << false << QStringLiteral("Data") << true << true;
+    }
+    void readOnlyProgramFolder()
+    {
+        QFETCH(bool, writable);
+        QFETCH(QString, holds);
+        QFETCH(bool, programUsed);
+        QFETCH(bool, told);
+        QTemporaryDir program, elsewhere;
+        if (holds == QLatin1String("Data")) {
+            QVERIFY(QDir(program.path()).mkpath(QStringLiteral("Data")));
+        } else if (!holds.isEmpty()) {
+            QFile f(program.filePath(holds));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[DataBaseConnect]\r\nDatabaseType=0\r\n");
+        }
+        const QString fallback = elsewhere.filePath(QStringLiteral("tessaly"));
+        const QString notice = AppDirs::choose(program.path(), writable, fallback);
+        const auto reset = qScopeGuard([] { AppDirs::setBase(QDir::tempPath()); });
+        QCOMPARE(AppDirs::base(), programUsed ? QDir::cleanPath(program.path()) : QDir::cleanPath(fallback));
+        QCOMPARE(AppDirs::notice(), notice);
+        QCOMPARE(notice.isEmpty(), !told);
+
+        ScriptedPrompt prompt;
+        TForm_Main w;
+        QVERIFY(w.startUp());
+        if (told) {
+            QCOMPARE(prompt.texts().size(), 1);
+            QCOMPARE(prompt.texts().first(), notice);
+            QVERIFY(notice.contains(QDir::toNativeSeparators(QDir::cleanPath(program.path()))));
+            QVERIFY(notice.contains(QStringLiteral("不能写入")));
+        } else {
+            QCOMPARE(prompt.texts(), QStringList());
+        }
+        // The register opened is the one in the folder used.
+        QVERIFY(QFile::exists(AppDirs::file(QStringLiteral("Data/tessaly.db"))));
+        Db::close();
+    }
+
+    // The one-time re-hash of an old password fails and the log cannot take the reason either:
+    // the log's box is shown and the login still goes through.
+    void loginWhenRehashAndLogFail_data() { TestDb::addBackends(); }
+    void loginWhenRehashAndLogFail()
+    {
+        TESSALY_OPEN_DB(db);
+        addUser(2, QStringLiteral("zhang"), ScramblePassword(QStringLiteral("pw"), QString()), 0, {});
+        if (db.backend() == TestDb::Postgres) {
+            Sql::execute(QStringLiteral("CREATE FUNCTION refuse_update() RETURNS trigger AS $$ BEGIN "
+                                        "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
+            Sql::execute(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON Sys_Users "
+                                        "FOR EACH ROW EXECUTE FUNCTION refuse_update()"));
+        } else {
+            Sql::execute(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON Sys_Users "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        }
+        // A folder where today's log file would go.
+        QVERIFY(QDir().mkpath(db.baseDir() + QStringLiteral("/log/TessalyLog")
+                              + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
+        ScriptedPrompt prompt;
+        prompt.dialog(login({{QStringLiteral("zhang"), QStringLiteral("pw")}}));
+        TForm_Main w;
+        QVERIFY(w.ShowLogin());
+        QCOMPARE(w.CurrentZhangHao(), QStringLiteral("zhang"));
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("写日志文件出错！")});
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT UserPass FROM Sys_Users WHERE UserID = 2")).toString(),
+                 ScramblePassword(QStringLiteral("pw"), QString()));
     }
 
     void attempts_data()

@@ -238,7 +238,8 @@ private slots:
             const Book book = readBook(workbook);
             QVERIFY(book.ok);
             QCOMPARE(book.text("A2"), S("统一编号：DX-001　仪器名称：数字万用表"));
-            QCOMPARE(book.text("A4"), calibrated.toString(QStringLiteral("yyyy-MM-dd")));
+            QCOMPARE(book.dateTime("A4"), QDateTime(calibrated, QTime(0, 0)));
+            QCOMPARE(book.style("A4").numFmt, QStringLiteral("yyyy-mm-dd"));
             QCOMPARE(book.text("B4"), S("省计量院"));
 
             // Closed and opened again from the menu: the first category, its instrument, every value.

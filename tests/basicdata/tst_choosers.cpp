@@ -1,3 +1,4 @@
+#include "widgets/TextLimit.h"
 #include "ScriptedPrompt.h"
 #include "core/Gbk.h"
 #include "TestDb.h"
@@ -196,7 +197,7 @@ private slots:
                 auto *lab = d->findChild<QLabel *>(pair.section('=', 0, 0));
                 auto *edit = lab ? qobject_cast<QLineEdit *>(lab->buddy()) : nullptr;
                 dialogGot << (lab ? lab->objectName() + '=' + lab->text() : "?") + ':'
-                                 + QString::number(edit ? edit->maxLength() : -1);
+                                 + QString::number(edit ? charLimit(edit) : -1);
             }
             dialogGot << button(d, "RzBt_Ok")->text() + '|' + button(d, "RzBt_Cancel")->text();
             button(d, "RzBt_Cancel")->click();

@@ -171,6 +171,14 @@ void TestTextRules::roundToDecimals_data()
     QTest::newRow("three places") << 0.12346 << 3 << 0.124;
     QTest::newRow("zero") << 0.0 << 2 << 0.0;
     QTest::newRow("large value") << 1234567.891 << 2 << 1234567.89;
+    // The 0.45 boundary itself, which binary floating point holds just below it.
+    QTest::newRow("boundary 1.2445") << 1.2445 << 2 << 1.25;
+    QTest::newRow("boundary 1.0045") << 1.0045 << 2 << 1.01;
+    QTest::newRow("boundary -1.0045") << -1.0045 << 2 << -1.01;
+    QTest::newRow("below boundary 1.2444") << 1.2444 << 2 << 1.24;
+    QTest::newRow("carry through nines") << 9.9945 << 2 << 10.0;
+    QTest::newRow("no places, 2.45") << 2.45 << 0 << 3.0;
+    QTest::newRow("small negative to zero") << -0.0044 << 2 << 0.0;
 }
 
 void TestTextRules::roundToDecimals()

@@ -5,7 +5,9 @@
 #include "platform/AppDirs.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestConnection : public QObject {
     Q_OBJECT
@@ -104,6 +106,44 @@ private slots:
         writeIni("[DataBaseConnect]\r\nDatabaseType=0\r\nDatabasePath=" + m_dir.filePath("missing.db").toUtf8() + "\r\n");
         QVERIFY(!ConnectMain());
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing.db"))));
+    }
+
+    // The new database holds the password hashes: it and its -wal and -shm files are the owner's
+    // alone, whatever the umask.
+    void newDatabaseIsPrivate()
+    {
+        const mode_t old = ::umask(0);
+        const auto back = qScopeGuard([old] { ::umask(old); });
+        QVERIFY(ConnectMain());
+        Sql::execute(QStringLiteral("UPDATE Sys_Users SET UserName = UserName"));
+        const QString path = DefaultSqlitePath();
+        for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            struct stat st {};
+            QVERIFY2(::stat(QFile::encodeName(file).constData(), &st) == 0, qPrintable(file));
+            QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        }
+        Db::close();
+    }
+
+    // An empty file named by DatabasePath gets the schema, as an empty server database does.
+    void emptyFileGetsSchema()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("empty.db"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        writeIni("[DataBaseConnect]\r\nDatabaseType=0\r\nDatabasePath=" + path.toUtf8() + "\r\n");
+        QString reason;
+        QVERIFY(ConnectMain(&reason));
+        QVERIFY(reason.isEmpty());
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT UserZhangHao FROM Sys_Users WHERE UserID = 1")).toString(),
+                 QStringLiteral("Admin"));
+        Db::close();
+        // Opened again, it is ours: upgraded, not refused.
+        QVERIFY(ConnectMain(&reason));
+        Db::close();
+        QFile::remove(path);
     }
 
     void postgresThroughIni()

@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -158,6 +162,101 @@ private slots:
         QCOMPARE(readAll(outside), QByteArray("keep"));
         QCOMPARE(readAll(db.baseDir() + S("/outdir/inner.txt")), QByteArray("keep"));
         QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // The store without any window, as check-out and export use it: progress up to the size, a
+    // stop part-way leaves no row, the name kept exactly, written into any folder, deleted.
+    void storeWithoutWindow_data() { TestDb::addBackends(); }
+    void storeWithoutWindow()
+    {
+        TESSALY_OPEN_DB(db);
+        const QString source = db.baseDir() + S("/source.bin");
+        QByteArray content(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        QVERIFY(writeFile(source, content));
+        const QString name = S("a\tb\\c\nd 报告.bin");
+
+        qint64 seen = 0;
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, AttachmentStore::store(4, InstrumentFileType, source, name,
+                                                                     [&](qint64 done, qint64) {
+                                                                         seen = done;
+                                                                         if (done >= 2 * 1024 * 1024)
+                                                                             throw SilentAbort();
+                                                                     }));
+        QVERIFY(seen >= 2 * 1024 * 1024);
+        QCOMPARE(fileIds(), QList<int>());
+
+        QList<std::pair<qint64, qint64>> steps;
+        const int id = AttachmentStore::store(4, InstrumentFileType, source, name,
+                                              [&](qint64 done, qint64 total) { steps.append({done, total}); });
+        QCOMPARE(id, 1);
+        QVERIFY(steps.size() >= 4);
+        QCOMPARE(steps.last(), std::make_pair(qint64(content.size()), qint64(content.size())));
+        QCOMPARE(Sql::scalar(S("SELECT FileName FROM JianDingRiQi_File WHERE FileID = 1")).toString(), name.trimmed());
+        QVERIFY(Sql::scalar(S("SELECT FileContent FROM JianDingRiQi_File WHERE FileID = 1")).toByteArray() == content);
+
+        const QString out = db.baseDir() + S("/export");
+        QVERIFY(QDir().mkpath(out));
+        const QString written = AttachmentStore::writeToFolder(id, out);
+        QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(out).absoluteFilePath());
+        QVERIFY(readAll(written) == content);
+        QVERIFY(!executable(written));
+        QCOMPARE(AttachmentStore::writeToFolder(99, out), QString());
+        QVERIFY(AttachmentStore::remove(id));
+        QVERIFY(!AttachmentStore::remove(id));
+        QCOMPARE(fileIds(), QList<int>());
+    }
+
+    // temp/ itself a link to a folder elsewhere: the file is not written there, nor anywhere.
+    void tempFolderAsLinkRefused_data() { TestDb::addBackends(); }
+    void tempFolderAsLinkRefused()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "content");
+        const QString outside = db.baseDir() + S("/elsewhere");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(writeFile(outside + S("/keep.txt"), "keep"));
+        QVERIFY(QFile::link(outside, db.baseDir() + S("/temp")));
+        QVERIFY(!OpenAttachment(1));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({S("keep.txt")}));
+        QCOMPARE(readAll(outside + S("/keep.txt")), QByteArray("keep"));
+        QVERIFY(QFileInfo(db.baseDir() + S("/temp")).isSymLink());
+        QCOMPARE(prompt.texts().size(), 1);
+        QVERIFY2(prompt.texts().first().startsWith(S("临时文件夹是一个符号链接")), qPrintable(prompt.texts().first()));
+        QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
+    }
+
+    // No room for the file in temp/: the user reads the write error, and no piece of the file is
+    // left behind. The process's file size limit stands in for a full disk.
+    void fullDiskShowsWriteError_data() { TestDb::addBackends(); }
+    void fullDiskShowsWriteError()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        QByteArray content(3 * 1024 * 1024, 'a');
+        insertFile(1, 5, InstrumentFileType, S("图纸.pdf"), content);
+        QVERIFY(OpenAttachment(1));   // temp/ exists, the log has its file
+        prompt.calls.clear();
+        bool opened = true;
+        {
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit small = old;
+            small.rlim_cur = 256 * 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            opened = OpenAttachment(1);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        QVERIFY(!opened);
+        QCOMPARE(prompt.texts().size(), 1);
+        const QString shown = prompt.texts().first();
+        QVERIFY2(shown.startsWith(S("无法写入文件：")) && shown.contains(S("图纸.pdf")), qPrintable(shown));
+        QVERIFY2(shown.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(shown));
+        QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
+        QCOMPARE(QDir(db.baseDir() + S("/temp")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
 
     // A calibration takes only its own FileType-1 files; the instrument helper takes its own files

@@ -186,6 +186,8 @@ private slots:
         TESSALY_OPEN_DB(db);
         oneInstrument(QStringLiteral("A-1"));
         instrument(2, 1, QStringLiteral("B-2"));
+        // An older database whose rows already share a code has no unique index on the codes.
+        Sql::execute(QStringLiteral("DROP INDEX ux_D_YiQiSheBei_Code"));
         instrument(3, 1, QStringLiteral("A-1"));   // shares the code of row 1
         ScriptedPrompt prompt;
         WindowGuard guard;

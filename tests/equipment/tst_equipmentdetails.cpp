@@ -585,9 +585,9 @@ private slots:
         if (rows) {
             QCOMPARE(s.row(3, 10), QStringList({S("维修日期"), S("损坏原因"), S("使用部门"), S("使用人"), S("维修项目"),
                                                 S("维修单位"), S("维修费用(元)"), S("维修结果"), S("维修次数"), S("备注")}));
-            QCOMPARE(s.text("A4"), QStringLiteral("2023-02-01"));
+            QCOMPARE(s.dateTime("A4"), QDateTime(QDate(2023, 2, 1), QTime(0, 0)));
             QCOMPARE(s.text("B4"), S("跌落"));
-            QCOMPARE(s.text("A5"), QStringLiteral("2023-08-09"));
+            QCOMPARE(s.dateTime("A5"), QDateTime(QDate(2023, 8, 9), QTime(0, 0)));
             QCOMPARE(s.text("I5"), QStringLiteral("2"));
             QCOMPARE(s.text("A7"), S("制单员：Admin"));
             QCOMPARE(s.text("C7"), printed);

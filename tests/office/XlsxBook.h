@@ -3,6 +3,7 @@
 // their types and styles, row heights and column widths. Enough for what GridExport writes
 // (shared strings, numbers, blanks, fonts, number formats, thin borders, alignment, wrapping).
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QString>
@@ -55,6 +56,16 @@ struct Book {
     {
         const XCell *c = cell(ref);
         return c && c->style < styles.size() ? styles.at(c->style) : XStyle();
+    }
+    // A number cell read as a date of the sheet (1900 system, from March 1900); invalid otherwise.
+    QDateTime dateTime(const QString &ref) const
+    {
+        const XCell *c = cell(ref);
+        if (!c || c->type != QLatin1String("n") || c->number < 61)
+            return QDateTime();
+        const qint64 days = qint64(c->number);
+        const qint64 ms = qint64((c->number - double(days)) * 86400000.0 + 0.5);
+        return QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0)).addMSecs(ms);
     }
     static QString ref(int row, int column)   // both from 1
     {

@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(b.cell("A4")->type, "n");
         QCOMPARE(b.cell("A4")->number, 1.0);
         QCOMPARE(b.text("B4"), "数字万用表");
-        QCOMPARE(b.cell("C4")->type, "s");
-        QCOMPARE(b.text("C4"), "2024-03-05");
+        QCOMPARE(b.dateTime("C4"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));   // a date of the sheet
+        QCOMPARE(b.style("C4").numFmt, "yyyy-mm-dd");
         QCOMPARE(b.text("D4"), "是");
         QCOMPARE(b.cell("E4")->type, "n");
         QCOMPARE(b.cell("E4")->number, 1234.5);

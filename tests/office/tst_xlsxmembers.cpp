@@ -98,15 +98,16 @@ private slots:
 
         if (rows) {
             // Newest first, as the grid lists them.
-            QCOMPARE(b.text("A4"), QStringLiteral("2024-03-04"));
-            QCOMPARE(b.cell("A4")->type, QStringLiteral("s"));
+            QCOMPARE(b.dateTime("A4"), QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
+            QCOMPARE(b.style("A4").numFmt, QStringLiteral("yyyy-mm-dd"));
             QCOMPARE(b.text("B4"), S("市计量所"));
             QCOMPARE(b.cell("E4")->type, QStringLiteral("blank"));
             QCOMPARE(b.text("F4"), QStringLiteral("2024-77"));
             QCOMPARE(b.text("H4"), S("否"));
-            QCOMPARE(b.text("A5"), QStringLiteral("2023-03-05"));
+            QCOMPARE(b.dateTime("A5"), QDateTime(QDate(2023, 3, 5), QTime(0, 0)));
             QCOMPARE(b.cell("E5")->type, QStringLiteral("n"));
             QCOMPARE(b.cell("E5")->number, 120.5);
+            QCOMPARE(b.style("E5").numFmt, QStringLiteral("#,##0.00"));   // the fee is money
             QCOMPARE(b.cell("F5")->type, QStringLiteral("s"));   // a text column stays text
             QCOMPARE(b.text("F5"), QStringLiteral("0012"));
             QCOMPARE(b.text("H5"), S("是"));

@@ -1,3 +1,4 @@
+#include "widgets/TextLimit.h"
 #include "data/DataSet.h"
 #include "data/RecordBuffer.h"
 #include "data/Sql.h"
@@ -334,7 +335,7 @@ void TestDataGrid::gridEditors()
     QTest::keyClick(money, Qt::Key_Escape);
     auto *name = qobject_cast<QLineEdit *>(openEditor(0));
     QVERIFY(name);
-    QCOMPARE(name->maxLength(), 10);
+    QCOMPARE(charLimit(name), 10);
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("xyz"));
     QTest::keyClick(name, Qt::Key_Return);
@@ -432,7 +433,7 @@ void TestDataGrid::binderTypingEditsAndLimits()
     openItems(ds);
     form.show();
 
-    QCOMPARE(name->maxLength(), 10);
+    QCOMPARE(charLimit(name), 10);
     QCOMPARE(name->text(), QStringLiteral("Abc"));
     QCOMPARE(kind->text(), QStringLiteral("电学"));
     QVERIFY(kind->isReadOnly());
@@ -480,7 +481,7 @@ void TestDataGrid::binderOnRecordBuffer()
     QPlainTextEdit memo;
     binder.bind(&name, QStringLiteral("MingCheng"));
     binder.bind(&memo, QStringLiteral("BeiZhu"));
-    QCOMPARE(name.maxLength(), 5);
+    QCOMPARE(charLimit(&name), 5);
     QVERIFY(!buf.isEditing());
     typeText(&name, QStringLiteral("检定单位名称"));
     QVERIFY(buf.isEditing());

@@ -412,6 +412,9 @@ CREATE INDEX ix_D_YiQiSheBei_CatalogID_SheBeiBianHao ON D_YiQiSheBei (CatalogID,
 CREATE INDEX ix_D_YiQiSheBei_SheBeiMingCheng ON D_YiQiSheBei (SheBeiMingCheng);
 CREATE INDEX ix_D_YiQiSheBei_GouRuRiQi ON D_YiQiSheBei (GouRuRiQi);
 CREATE INDEX ix_D_YiQiSheBei_IsNoCheck ON D_YiQiSheBei (IsNoCheck);
+-- One instrument per unified code, compared without surrounding blanks and without the case of
+-- ASCII letters (the same expression as CodeMatch::normalisedSql); empty codes may repeat.
+CREATE UNIQUE INDEX ux_D_YiQiSheBei_Code ON D_YiQiSheBei ((translate(btrim(SheBeiBianHao, E' \t\n\x0B\f\r\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'))) WHERE translate(btrim(SheBeiBianHao, E' \t\n\x0B\f\r\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') <> '';
 
 -- calibration records of an instrument
 CREATE TABLE C_JianDingRiQi (

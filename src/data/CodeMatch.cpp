@@ -1,0 +1,86 @@
+#include "data/CodeMatch.h"
+#include "core/TextRules.h"
+#include "data/Sql.h"
+#include <QMap>
+#include <QStringList>
+
+namespace CodeMatch {
+
+QString normalisedSql(const QString &column, Dialect dialect)
+{
+    // SQLite's lower() folds ASCII only; PostgreSQL's follows the locale, so there translate()
+    // folds A-Z alone. The blanks are those of TextRules::isCodeBlank.
+    if (dialect == Dialect::Postgres)
+        return QStringLiteral("translate(btrim(") + column
+               + QStringLiteral(", E' \\t\\n\\x0B\\f\\r\\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')");
+    return QStringLiteral("lower(trim(") + column + QStringLiteral(", ' ' || char(9, 10, 11, 12, 13, 12288)))");
+}
+
+bool taken(const QString &table, const QString &column, const QString &value, const QString &keyColumn,
+           const QVariant &exceptKey, QSqlDatabase db)
+{
+    const QString norm = TextRules::normaliseCode(value);
+    if (norm.isEmpty())
+        return false;
+    Db::requireKnown(table, column, db);
+    const QString expr = normalisedSql(column, Db::dialect(db));
+    // "<> ''" as the partial index says it, so that the index serves the look-up.
+    QString text = QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + expr + QStringLiteral(" = :code AND ")
+                   + expr + QStringLiteral(" <> ''");
+    SqlParams params{{QStringLiteral(":code"), norm}};
+    if (!keyColumn.isEmpty() && exceptKey.isValid() && !exceptKey.isNull()) {
+        Db::requireKnown(table, keyColumn, db);
+        text += QStringLiteral(" AND ") + keyColumn + QStringLiteral(" <> :key");
+        params.push_back({QStringLiteral(":key"), exceptKey});
+    }
+    return Sql::scalar(text + QStringLiteral(" LIMIT 1"), params, db).isValid();
+}
+
+bool hasInstrumentCodeIndex(QSqlDatabase db)
+{
+    const QString name = QString::fromLatin1(InstrumentCodeIndex);
+    if (Db::dialect(db) == Dialect::Postgres)
+        return Sql::scalar(QStringLiteral("SELECT to_regclass(:n) IS NOT NULL"), {{QStringLiteral(":n"), name.toLower()}}, db)
+            .toBool();
+    return Sql::scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :n"),
+                       {{QStringLiteral(":n"), name}}, db)
+        .isValid();
+}
+
+bool ensureInstrumentCodeIndex(QSqlDatabase db)
+{
+    try {
+        if (!Db::isKnownTable(QStringLiteral("D_YiQiSheBei"), db) || hasInstrumentCodeIndex(db))
+            return true;
+        const QString expr = normalisedSql(QStringLiteral("SheBeiBianHao"), Db::dialect(db));
+        Sql q(db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT BianHao, SheBeiBianHao, ") + expr + QStringLiteral(" AS code FROM D_YiQiSheBei WHERE ")
+               + expr + QStringLiteral(" IN (SELECT ") + expr + QStringLiteral(" FROM D_YiQiSheBei WHERE ") + expr
+               + QStringLiteral(" <> '' GROUP BY ") + expr + QStringLiteral(" HAVING COUNT(*) > 1) ORDER BY code, BianHao"));
+        QMap<QString, QStringList> clashes;
+        while (q.next())
+            clashes[q.value(2).toString()] << QStringLiteral("“%1”(%2)").arg(q.value(1).toString(), q.value(0).toString());
+        if (!clashes.isEmpty()) {
+            // The rows stay as they are; the save of the register refuses new clashes meanwhile.
+            constexpr int MaxLines = 100;
+            int n = 0;
+            for (auto it = clashes.cbegin(); it != clashes.cend() && n < MaxLines; ++it, ++n)
+                Db::log(QStringLiteral("统一编号重复，唯一索引暂不建立：") + it.value().join(QStringLiteral("、")));
+            if (clashes.size() > MaxLines)
+                Db::log(QStringLiteral("统一编号重复的还有 %1 组").arg(clashes.size() - MaxLines));
+            return false;
+        }
+        Sql::execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + QLatin1String(InstrumentCodeIndex)
+                         + QStringLiteral(" ON D_YiQiSheBei ((") + expr + QStringLiteral(")) WHERE ") + expr
+                         + QStringLiteral(" <> ''"),
+                     {}, db);
+        return true;
+    } catch (const std::exception &e) {
+        // A read-only database, or a clash stored meanwhile: it opens without the index.
+        Db::log(QStringLiteral("统一编号唯一索引未能建立：") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The unified code (统一编号) of the instruments: how it is stored, compared and kept unique.
+// Every check of a code (the register, scans, imports) goes through here; no widgets.
+#include "data/Db.h"
+#include "data/DbError.h"
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace InstrumentCodes {
+
+// Another instrument holds the code (found by the check inside the writing transaction).
+class CodeTaken : public std::runtime_error {
+public:
+    CodeTaken() : std::runtime_error("instrument code taken") {}
+};
+
+// The code as it is stored: without surrounding blanks (TextRules::trimCode).
+QString stored(const QString &code);
+// Two codes are one when these are equal (TextRules::normaliseCode).
+bool same(const QString &a, const QString &b);
+
+// Whether an instrument other than exceptKey holds the code, compared normalised; an empty code
+// is never taken.
+bool taken(const QString &code, const QVariant &exceptKey = QVariant(), QSqlDatabase db = Db::main());
+
+// Inside the transaction that writes the code: waits for any other writer of a code (PostgreSQL;
+// SQLite's transaction holds the write lock already), then throws CodeTaken when another
+// instrument holds it. This guards a database whose unique index is still missing because it
+// holds older clashes.
+void guardInTransaction(const QString &code, const QVariant &exceptKey, QSqlDatabase db = Db::main());
+
+// The database refused a write because of the unique index on the codes.
+bool isClash(const DbError &e);
+
+// The terms appended to a re-sort of the instrument list (alias d) so that rows with equal values
+// keep one order on both back ends: the unified code (byte order on both), then the key.
+QString listTieBreak(const QString &sortedField, QSqlDatabase db = Db::main());
+
+}
