@@ -163,7 +163,11 @@ void ListRecordLink::storeRecord()
     if (beforeStore)
         beforeStore();
     if (singleSet()) {
-        if (m_list->isEditing())
+        if (!m_list->isEditing())
+            return;
+        if (write)
+            write(*m_list);   // its checks run in the post
+        else
             m_list->post();
         return;
     }

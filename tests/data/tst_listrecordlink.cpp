@@ -10,10 +10,10 @@ namespace {
 void createItems(const TestDb &db)
 {
     if (db.backend() == TestDb::Postgres)
-        Sql::execute(QStringLiteral("CREATE TABLE T_Item (ID integer PRIMARY KEY, Code varchar(20), Name varchar(20), "
+        Sql::execute(QStringLiteral("CREATE TABLE T_Item (ID integer PRIMARY KEY, Code varchar(20) UNIQUE, Name varchar(20), "
                                     "BeiZhu varchar(100))"));
     else
-        Sql::execute(QStringLiteral("CREATE TABLE T_Item (ID INTEGER PRIMARY KEY, Code VARCHAR(20), Name VARCHAR(20), "
+        Sql::execute(QStringLiteral("CREATE TABLE T_Item (ID INTEGER PRIMARY KEY, Code VARCHAR(20) UNIQUE, Name VARCHAR(20), "
                                     "BeiZhu VARCHAR(100))"));
     const char *const rows[][3] = {{"1", "A-1", "天平"}, {"2", "A-2", "卡尺"}, {"3", "A-3", "砝码"}};
     for (const auto &r : rows)
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(stored(QStringLiteral("Name"), 1).toString(), QStringLiteral("天平二"));
         QVERIFY(!p.link.isEditing());
 
-        // The database refuses (text longer than the column on PostgreSQL is cut, so a key clash).
+        // The database refuses the record (a key clash): its input stays too.
         p.record.setValue(QStringLiteral("ID"), 2);
         QVERIFY_THROWS_EXCEPTION(std::exception, p.link.post());
         QCOMPARE(p.record.state(), DataSet::Edit);
@@ -215,6 +215,37 @@ private slots:
         QVERIFY(!p.list.isEditing());
         p.link.setListValues(3, {{QStringLiteral("BeiZhuCut"), QStringLiteral("别行")}});   // not the current row
         QCOMPARE(p.list.value(QStringLiteral("BeiZhuCut")).toString(), QStringLiteral("外部"));
+    }
+
+    // The host's write turns the database's refusal into its own message; the input stays.
+    void writeTurnsRefusal_data() { TestDb::addBackends(); }
+    void writeTurnsRefusal()
+    {
+        TESSALY_OPEN_DB(db);
+        createItems(db);
+        Pair p;
+        int refused = 0;
+        p.link.write = [&](DataSet &r) {
+            try {
+                r.post();
+            } catch (const DbError &) {
+                ++refused;
+                throw SilentAbort();
+            }
+        };
+        p.list.setValue(QStringLiteral("Name"), QStringLiteral("天平甲"));
+        p.list.setValue(QStringLiteral("Code"), QStringLiteral("A-3"));   // another row's code
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, p.link.post());
+        QCOMPARE(refused, 1);
+        QCOMPARE(p.list.state(), DataSet::Edit);
+        QCOMPARE(p.list.value(QStringLiteral("Name")).toString(), QStringLiteral("天平甲"));
+        QCOMPARE(p.record.value(QStringLiteral("Name")).toString(), QStringLiteral("天平甲"));
+        QCOMPARE(stored(QStringLiteral("Name"), 1).toString(), QStringLiteral("天平"));
+        QCOMPARE(p.list.value(QStringLiteral("Code")).toString(), QStringLiteral("A-3"));
+        p.list.setValue(QStringLiteral("Code"), QStringLiteral("A-9"));
+        p.link.post();
+        QCOMPARE(stored(QStringLiteral("Name"), 1).toString(), QStringLiteral("天平甲"));
+        QVERIFY(!p.link.isEditing());
     }
 
     // One record set (list and record alike): the checks still run before every post.
