@@ -113,7 +113,7 @@ const QVector<RecordPage::Group> &recordPageDescription()
           {{"检定单位", "JianDingDanWei", Editor::Combo, 1, true}, {"检定费用", "JianDingFeiYong", Editor::Line}},
           {{"最后检定日期", "JianDingRiQi", Editor::Line}, {"下次检定日期", "XiaCiJianDingRiQi", Editor::Line}},
           {{"计划检定日期", "ZhiXingRiQi", Editor::Date}, {"检定结论", "JianDingJieLun", Editor::Line}},
-          {{"编号定位", "Locate", Editor::Custom}},
+          {{"编号定位", "Edit_Locate", Editor::Locate, 1, false, "查找", "RzBt_Locate"}},
           {{"备注", "BeiZhu", Editor::Memo, 3}}}},
     };
     return page;
@@ -337,21 +337,6 @@ void TForm_EquipmentCurtain::buildUi()
 QWidget *TForm_EquipmentCurtain::buildRecordPage()
 {
     m_page = std::make_unique<RecordPage::Builder>();
-    QPushButton *find = nullptr;
-    m_page->custom = [this, &find](const RecordPage::Cell &, QWidget *parent) {
-        // 编号定位: the locate box and its button.
-        auto *row = new QWidget(parent);
-        auto *lr = new QHBoxLayout(row);
-        lr->setContentsMargins(0, 0, 0, 0);
-        m_locate = new QLineEdit(row);
-        m_locate->setObjectName(QStringLiteral("Edit_Locate"));
-        lr->addWidget(m_locate, 1);
-        find = new QPushButton(S("查找"), row);
-        find->setObjectName(QStringLiteral("RzBt_Locate"));
-        find->setAutoDefault(false);
-        lr->addWidget(find);
-        return row;
-    };
     QWidget *page = m_page->build(QStringLiteral("Panel_Input"), recordPageDescription());
     // Messages about a field name it by its caption on the page.
     const auto &captions = m_page->captions();
@@ -366,7 +351,8 @@ QWidget *TForm_EquipmentCurtain::buildRecordPage()
     auto *borrower = qobject_cast<QComboBox *>(m_page->editor(QStringLiteral("JieYongRen")));
     borrower->lineEdit()->installEventFilter(this);
 
-    connect(find, &QPushButton::clicked, this, [this] { guard(this, [&] { locateCode(); }); });
+    m_locate = m_page->locateBox(QStringLiteral("Edit_Locate"));
+    connect(m_page->button(QStringLiteral("RzBt_Locate")), &QPushButton::clicked, this, [this] { guard(this, [&] { locateCode(); }); });
     connect(m_locate, &QLineEdit::returnPressed, this, [this] { guard(this, [&] { locateCode(); }); });
     connect(m_page->button(QStringLiteral("RzBt_Attachments")), &QPushButton::clicked, this, [this] {
         guard(this, [&] {

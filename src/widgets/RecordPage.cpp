@@ -82,6 +82,21 @@ QWidget *Builder::make(const Cell &cell, QWidget *parent)
         m_buttons.insert(column, b);
         return b;
     }
+    case Editor::Locate: {
+        auto *row = new QWidget(parent);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *box = new QLineEdit(row);
+        box->setObjectName(column);
+        h->addWidget(box, 1);
+        auto *b = new QPushButton(QString::fromUtf8(cell.text ? cell.text : ""), row);
+        b->setObjectName(QString::fromLatin1(cell.button ? cell.button : ""));
+        b->setAutoDefault(false);
+        h->addWidget(b);
+        m_locates.insert(column, box);
+        m_buttons.insert(b->objectName(), b);
+        return row;
+    }
     case Editor::Custom: return custom ? custom(cell, parent) : new QWidget(parent);
     }
     w->setObjectName(prefix(cell.editor) + column);

@@ -28,6 +28,7 @@ enum class Editor {
     Memo,     // QPlainTextEdit; Tab leaves it
     Shown,    // read-only QLineEdit of values read elsewhere (column = its name)
     Button,   // QPushButton (column = its objectName, text = its text)
+    Locate,   // a search box (column = its objectName) with its button (button, text)
     Custom,   // made by Builder::custom (column = its name)
 };
 
@@ -38,6 +39,7 @@ struct Cell {
     int span = 1;                    // box columns of the grid it covers (3: the group's width)
     bool chooser = false;
     const char *text = nullptr;      // check box or button texts
+    const char *button = nullptr;    // objectName of a Locate cell's button
 };
 using Row = QVector<Cell>;
 
@@ -63,6 +65,8 @@ public:
     QPushButton *chooser(const QString &column) const { return m_chooserByColumn.value(column.toLower()); }
     const QList<QPushButton *> &choosers() const { return m_choosers; }
     QPushButton *button(const QString &objectName) const { return m_buttons.value(objectName); }
+    // A Locate cell's search box by its objectName.
+    QLineEdit *locateBox(const QString &objectName) const { return m_locates.value(objectName); }
     // The caption each editor's column has on the page (the last one when it shows twice).
     const QHash<QString, QString> &captions() const { return m_captions; }
 
@@ -75,6 +79,7 @@ private:
     QList<QPushButton *> m_choosers;
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QString> m_captions;
+    QHash<QString, QLineEdit *> m_locates;
 };
 
 }

@@ -23,6 +23,7 @@ const QVector<RecordPage::Group> &sample()
           {{nullptr, "A|B", Editor::Checks, 1, false, "甲|乙"}, {"附件", "RzBt_Files", Editor::Button, 1, false, "打开"}}}},
         {"GroupBox_Right",
          {{{"最近", "Latest", Editor::Shown}, {"其他", "Own", Editor::Custom}},
+          {{"定位", "Edit_Find", Editor::Locate, 1, false, "查找", "RzBt_Find"}},
           {{"备注", "BeiZhu", Editor::Memo, 3}}}},
     };
     return page;
@@ -61,6 +62,9 @@ private slots:
         QCOMPARE(b.shown().value(QStringLiteral("Latest"))->objectName(), QStringLiteral("Edit_Latest"));
         QVERIFY(page->findChild<QPlainTextEdit *>(QStringLiteral("DBM_BeiZhu"))->tabChangesFocus());
         QCOMPARE(customName, QStringLiteral("Own"));
+        QCOMPARE(b.locateBox(QStringLiteral("Edit_Find")), page->findChild<QLineEdit *>(QStringLiteral("Edit_Find")));
+        QCOMPARE(b.button(QStringLiteral("RzBt_Find"))->text(), QStringLiteral("查找"));
+        QCOMPARE(b.button(QStringLiteral("RzBt_Find"))->parentWidget(), b.locateBox(QStringLiteral("Edit_Find"))->parentWidget());
         QVERIFY(page->findChild<QLineEdit *>(QStringLiteral("Own_Box")));
         // Editors by column, without regard to case; read-only boxes, buttons and custom cells are not editors.
         QCOMPARE(b.editor(QStringLiteral("code")), page->findChild<QWidget *>(QStringLiteral("DBE_Code")));
