@@ -1,4 +1,5 @@
 #include "equipment/InstrumentQueries.h"
+#include <QDateTime>
 
 namespace InstrumentQueries {
 
@@ -229,6 +230,27 @@ LatestCalibration latestCalibration(int key)
         c.person = q.value(4);
     }
     return c;
+}
+
+QHash<QString, QVariant> latestListValues(const LatestUse &use, const LatestCalibration &cal)
+{
+    QHash<QString, QVariant> v;
+    for (const QString &c : latestColumns())
+        v.insert(c, QVariant());
+    if (use.open) {
+        v.insert(QStringLiteral("Cal_JieYongRiQi"), sqlDateTime(use.date));
+        v.insert(QStringLiteral("Cal_JieYongBuMen"), use.department);
+        v.insert(QStringLiteral("Cal_JieYongRen"), use.person);
+        v.insert(QStringLiteral("Cal_JieYongLinkmanTel"), use.phone);
+    }
+    if (cal.found) {
+        v.insert(QStringLiteral("Cal_JianDingRiQi"), sqlDateTime(cal.date));
+        v.insert(QStringLiteral("Cal_JianDingDanWei"), cal.body);
+        v.insert(QStringLiteral("Cal_JianDingJieGuo"), cal.result);
+        v.insert(QStringLiteral("Cal_JianDingJieLun"), cal.conclusion);
+        v.insert(QStringLiteral("Cal_JianDingRen"), cal.person);
+    }
+    return v;
 }
 
 QVariant latestMaintenanceDate(int key)

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Sql.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,9 @@ struct LatestCalibration {
     QVariant date, body, result, conclusion, person;
 };
 LatestCalibration latestCalibration(int instrumentKey);
+// The list's latest columns (latestColumns()) as these reads give them: what a list row read
+// before the records changed shows after them.
+QHash<QString, QVariant> latestListValues(const LatestUse &use, const LatestCalibration &calibration);
 // The date of the latest maintenance and of the latest interim check (highest key); null when none.
 QVariant latestMaintenanceDate(int instrumentKey);
 QVariant latestCheckDate(int instrumentKey);

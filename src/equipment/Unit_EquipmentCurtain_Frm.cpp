@@ -928,10 +928,6 @@ void TForm_EquipmentCurtain::showLatest(int key)
         return dateTimeText(QDateTime(NextDueDate(dt.date(), months), dt.time()));
     };
     auto show = [&boxes](const char *name, const QString &text) { boxes.value(QLatin1String(name))->setText(text); };
-    QHash<QString, QVariant> listed;   // the list row's latest columns follow
-    for (const QString &c : InstrumentQueries::latestColumns())
-        listed.insert(c, QVariant());
-
     // The latest use line while it is not returned.
     const InstrumentQueries::LatestUse use = InstrumentQueries::latestUse(key);
     if (use.open) {
@@ -939,10 +935,6 @@ void TForm_EquipmentCurtain::showLatest(int key)
         show("JieYongRen", use.person.toString());
         show("JieYongRiQi", dateTimeText(sqlDateTime(use.date)));
         show("JieYongLinkmanTel", use.phone.toString());
-        listed.insert(QStringLiteral("Cal_JieYongRiQi"), sqlDateTime(use.date));
-        listed.insert(QStringLiteral("Cal_JieYongBuMen"), use.department);
-        listed.insert(QStringLiteral("Cal_JieYongRen"), use.person);
-        listed.insert(QStringLiteral("Cal_JieYongLinkmanTel"), use.phone);
     }
 
     // The latest calibration record (highest key).
@@ -954,11 +946,6 @@ void TForm_EquipmentCurtain::showLatest(int key)
         show("JianDingJieGuo", cal.result.toString());
         show("JianDingJieLun", cal.conclusion.toString());
         show("JianDingRen", cal.person.toString());
-        listed.insert(QStringLiteral("Cal_JianDingRiQi"), sqlDateTime(cal.date));
-        listed.insert(QStringLiteral("Cal_JianDingDanWei"), cal.body);
-        listed.insert(QStringLiteral("Cal_JianDingJieGuo"), cal.result);
-        listed.insert(QStringLiteral("Cal_JianDingJieLun"), cal.conclusion);
-        listed.insert(QStringLiteral("Cal_JianDingRen"), cal.person);
     }
 
     // Next maintenance and next interim check from the latest records (highest key).
@@ -966,7 +953,7 @@ void TForm_EquipmentCurtain::showLatest(int key)
     show("XiaCiHeChaRiQi", next(InstrumentQueries::latestCheckDate(key), cycle("HeChaZhouQi")));
 
     // Records added since the list was read show in its row too.
-    m_link->setListValues(key, listed);
+    m_link->setListValues(key, InstrumentQueries::latestListValues(use, cal));
 }
 
 void TForm_EquipmentCurtain::onDetailTabChanged(int index)
