@@ -30,6 +30,75 @@ bool isColumnRef(const QString &s)
     return rx.match(s).hasMatch();
 }
 
+// An identifier as the driver reported it, quoted for the paged queries.
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// Splits at the separator outside parentheses and quotes.
+QStringList splitTopLevel(const QString &text, QChar sep)
+{
+    QStringList out;
+    int depth = 0;
+    QChar quote;
+    QString cur;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == sep && depth == 0) {
+            out << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    out << cur;
+    return out;
+}
+
+// Whether the SELECT limits its own rows (LIMIT, OFFSET or FETCH outside parentheses); such a
+// list is not paged.
+bool hasOwnLimit(const QString &sql)
+{
+    int depth = 0;
+    QChar quote;
+    QString word;
+    auto isLimitWord = [](const QString &w) {
+        return w.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0
+               || w.compare(QLatin1String("OFFSET"), Qt::CaseInsensitive) == 0
+               || w.compare(QLatin1String("FETCH"), Qt::CaseInsensitive) == 0;
+    };
+    for (const QChar c : sql + QLatin1Char(' ')) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c.isLetterOrNumber() || c == u'_') {
+            word += c;
+            continue;
+        }
+        if (depth == 0 && isLimitWord(word))
+            return true;
+        word.clear();
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+    }
+    return false;
+}
+
 QVariant intVariant(qlonglong x)
 {
     if (x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max())
@@ -42,48 +111,9 @@ QVariant intVariant(qlonglong x)
     throw std::invalid_argument(("无效的值：" + v.toString()).toStdString());
 }
 
-// "yyyy-MM-dd HH:mm:ss" (or with "T") and "yyyy-MM-dd", the forms SQLite holds, without the
-// general parser; anything else goes to parseDbDateTime.
-bool fastStamp(const QString &s, qint64 &out)
-{
-    const int n = int(s.size());
-    if (n != 19 && n != 10)
-        return false;
-    const QChar *c = s.constData();
-    auto num = [c](int from, int len, int &v) {
-        v = 0;
-        for (int i = from; i < from + len; ++i) {
-            const char16_t u = c[i].unicode();
-            if (u < u'0' || u > u'9')
-                return false;
-            v = v * 10 + int(u - u'0');
-        }
-        return true;
-    };
-    int y, mo, d, h = 0, mi = 0, se = 0;
-    if (c[4] != u'-' || c[7] != u'-' || !num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d))
-        return false;
-    if (n == 19) {
-        if ((c[10] != u' ' && c[10] != u'T') || c[13] != u':' || c[16] != u':' || !num(11, 2, h)
-            || !num(14, 2, mi) || !num(17, 2, se) || h > 23 || mi > 59 || se > 59)
-            return false;
-    }
-    const QDate date(y, mo, d);
-    if (!date.isValid())
-        return false;
-    out = date.toJulianDay() * MsPerDay + ((h * 60 + mi) * 60 + se) * 1000;
-    return true;
-}
-
 qint64 encodeStamp(const QDateTime &dt)
 {
     return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay();
-}
-
-QDateTime decodeStamp(qint64 x)
-{
-    const qint64 day = x / MsPerDay;
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(x - day * MsPerDay)));
 }
 
 // Type (and maximum length) from a declared column type: VARCHAR(20), DATETIME, NUMERIC, ...
@@ -438,7 +468,7 @@ struct DataSet::Column {
                 x = ok ? v.toDate().toJulianDay() * MsPerDay : 0;
             } else if (id == QMetaType::QString) {
                 const QString s = v.toString();
-                if (!fastStamp(s, x)) {
+                if (!parseStampText(s, x)) {
                     const QDateTime dt = parseDbDateTime(s);
                     ok = dt.isValid();
                     x = ok ? encodeStamp(dt) : 0;
@@ -476,7 +506,7 @@ struct DataSet::Column {
         switch (kind) {
         case Int: return type == FieldType::Bool ? QVariant(ints[row] != 0) : intVariant(ints[row]);
         case Real: return QVariant(reals[row]);
-        case Stamp: return QVariant(decodeStamp(ints[row]));
+        case Stamp: return QVariant(stampDateTime(ints[row]));
         case Text: return QVariant(QString(pool.constData() + refs[row].off, refs[row].len));
         case Var: return vars[row];
         }
@@ -528,6 +558,25 @@ struct DataSet::Column {
     std::vector<QVariant> vars;
 };
 
+// A run of consecutive rows of a paged list.
+struct DataSet::Page {
+    int start = 0;
+    int count = 0;
+    std::vector<std::unique_ptr<Column>> cols;
+    std::vector<QVariant> order;   // per row the values of the order terms, as read
+    bool exactEnds = true;         // false: rows went missing meanwhile; no keyset from its ends
+    bool pinned = false;           // holds a posted change: kept until the list is read again
+    quint64 used = 0;
+
+    QVector<QVariant> values(int row, int terms) const
+    {
+        QVector<QVariant> out;
+        for (int t = 0; t < terms; ++t)
+            out << order[size_t(row) * terms + t];
+        return out;
+    }
+};
+
 struct DataSet::Extra {
     Field field;
     CalcFn calc;
@@ -575,14 +624,59 @@ bool DataSet::setSortField(const QString &field, bool ascending, const QStringLi
     }
     if (col.isEmpty() || !isColumnRef(col))
         return false;
-    // PostgreSQL puts NULLs last ascending by default, SQLite first: say it on both.
+    // SQLite sorts NULLs first ascending and last descending; PostgreSQL the other way round, so
+    // it is told (its indexes are declared NULLS FIRST to serve both directions).
     if (Db::dialect(database()) == Dialect::Postgres)
         m_orderBy = col + (ascending ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
-    else if (ascending)
-        m_orderBy = QStringLiteral("(") + col + QStringLiteral(" IS NULL) DESC, ") + col + QStringLiteral(" ASC");
     else
-        m_orderBy = QStringLiteral("(") + col + QStringLiteral(" IS NULL) ASC, ") + col + QStringLiteral(" DESC");
+        m_orderBy = col + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     return true;
+}
+
+void DataSet::setKeyField(const QString &field)
+{
+    if (!field.isEmpty() && !isIdentifier(field))
+        throw std::invalid_argument("DataSet: bad key name");
+    m_keyField = field;
+}
+
+QString DataSet::rowsFrom() const
+{
+    // OFFSET 0 keeps PostgreSQL from merging the query into the page's: where the list is a
+    // small part of its table, an index on the order column would have it walk the whole table.
+    return QStringLiteral(" FROM (") + (m_rowSql.isEmpty() ? m_sql : m_rowSql)
+           + (m_fence ? QStringLiteral(" OFFSET 0") : QString()) + QStringLiteral(") q");
+}
+
+QString DataSet::listFrom() const
+{
+    return m_useRowSql ? rowsFrom() : QStringLiteral(" FROM (") + m_sql + QStringLiteral(") q");
+}
+
+void DataSet::setTieBreak(const QStringList &columns)
+{
+    for (const QString &c : columns)
+        if (!isColumnRef(c))
+            throw std::invalid_argument("DataSet: bad tie-break column");
+    m_tieBreak = columns;
+}
+
+int DataSet::autoPageRows() { return 10000; }
+
+QString DataSet::effectiveOrder() const
+{
+    QStringList terms;
+    QSet<QString> named;
+    if (!m_orderBy.trimmed().isEmpty()) {
+        terms << m_orderBy;
+        for (const QString &t : splitTopLevel(m_orderBy, QLatin1Char(',')))
+            named.insert(t.trimmed().section(QLatin1Char(' '), 0, 0).toLower());
+    }
+    const bool pg = Db::dialect(database()) == Dialect::Postgres;
+    for (const QString &c : m_tieBreak)
+        if (!named.contains(c.toLower()))
+            terms << c + (pg ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" ASC"));
+    return terms.join(QStringLiteral(", "));
 }
 
 void DataSet::setUpdateTable(const QString &table, const QString &keyField, bool keyByDatabase)
@@ -635,18 +729,40 @@ void DataSet::open()
     QSqlDatabase db = database();
     const Dialect dialect = Db::dialect(db);
     QString text = m_sql;
-    if (!m_orderBy.isEmpty())
-        text += QStringLiteral(" ORDER BY ") + m_orderBy;
+    const QString order = effectiveOrder();
+    if (!order.isEmpty())
+        text += QStringLiteral(" ORDER BY ") + order;
+    // A list that may be paged is first read up to the length that pages it.
+    const bool mayPage = m_paging != Paging::Never && !m_keyField.isEmpty() && !hasOwnLimit(m_sql);
+    // A list with a row SELECT pages at any length: its joins then run for the rows shown alone.
+    const int probe = (m_paging == Paging::Always || !m_rowSql.isEmpty()) ? 1 : autoPageRows() + 1;
 
+    // The old rows go before the new ones are read.
+    dropPages();
+    m_sums.clear();
     std::vector<std::unique_ptr<Column>> cols;
     QVector<Field> base;
+    QStringList rawNames;
+    QVector<int> pgTypes;
     int rows = 0;
+    bool paged = false;
     try {
         m_tableColsLoaded = false;
         ensureTableInfo();
+        // With a row SELECT the count decides, and a long list's own SELECT runs for its
+        // columns alone (its joins would cost more than the rows they add to).
+        int counted = -1;
+        m_fence = false;
+        if (mayPage && !m_rowSql.isEmpty())
+            counted = Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
+        QString first = text;
+        if (counted >= probe)
+            first += QStringLiteral(" LIMIT 0");
+        else if (mayPage && counted < 0)
+            first += QStringLiteral(" LIMIT ") + QString::number(probe);
         Sql q(db);
         q.setForwardOnly(true);
-        q.exec(text, m_params);
+        q.exec(first, m_params);
         const QSqlRecord rec = q.record();
         QHash<QString, QHash<QString, TableColumn>> origins;   // SQLite: declared types by origin table
         const QSet<QString> &yesNo = schemaNames().yesNo;
@@ -654,6 +770,8 @@ void DataSet::open()
             const QSqlField sf = rec.field(i);
             Field f;
             f.name = sf.name();
+            rawNames << sf.name();
+            pgTypes << (dialect == Dialect::Postgres ? sf.typeID() : 0);
             FieldType type = typeFromMeta(sf.metaType().id());
             int maxLength = 0;
             ValueRange range;
@@ -714,12 +832,33 @@ void DataSet::open()
             base.push_back(f);
             cols.push_back(std::make_unique<Column>(type));
         }
-        QSqlQuery &qq = q.query();
         const int n = int(cols.size());
-        while (qq.next()) {
+        auto load = [&](QSqlQuery &qq) {
+            while (qq.next()) {
+                for (int i = 0; i < n; ++i)
+                    cols[i]->put(rows, qq.value(i));
+                ++rows;
+            }
+        };
+        load(q.query());
+        // Sorting up to this many rows costs less than walking an order index past rows of others.
+        constexpr int FenceRows = 100000;
+        if (mayPage && (rows >= probe || counted >= probe)) {
+            q.query().finish();
             for (int i = 0; i < n; ++i)
-                cols[i]->put(rows, qq.value(i));
-            ++rows;
+                cols[i] = std::make_unique<Column>(base[i].type);
+            rows = 0;
+            if (startPaging(base, rawNames, pgTypes)) {
+                paged = true;
+                rows = counted >= 0 ? counted : Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
+                m_fence = dialect == Dialect::Postgres && m_useRowSql && rows <= FenceRows;
+            } else {
+                // Not pageable after all: read it whole.
+                Sql all(db);
+                all.setForwardOnly(true);
+                all.exec(text, m_params);
+                load(all.query());
+            }
         }
         for (auto &c : cols)
             c->shrink();
@@ -735,7 +874,11 @@ void DataSet::open()
     emit aboutToReset();
     m_cols.swap(cols);
     m_baseFields = base;
+    m_rawNames = rawNames;
     m_dataFields = int(base.size());
+    m_paged = paged;
+    m_dbRows = paged ? rows : 0;
+    m_excluded.clear();
     m_rows = rows;
     m_recNo = rows > 0 ? 0 : -1;
     m_state = Browse;
@@ -751,11 +894,452 @@ void DataSet::open()
         afterScroll(*this);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Paging
+
+bool DataSet::startPaging(const QVector<Field> &base, const QStringList &raw, const QVector<int> &pgTypes)
+{
+    const bool pg = Db::dialect(database()) == Dialect::Postgres;
+    // A column of the SELECT by the last part of its name; its name must be unique there.
+    auto fieldOf = [&](const QString &col) {
+        const QString name = col.mid(col.lastIndexOf(QLatin1Char('.')) + 1);
+        int found = -1;
+        for (int i = 0; i < base.size(); ++i)
+            if (base[i].name.compare(name, Qt::CaseInsensitive) == 0 || raw[i].compare(name, Qt::CaseInsensitive) == 0) {
+                if (found >= 0)
+                    return -1;
+                found = i;
+            }
+        return found;
+    };
+    static const QRegularExpression termRx(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)?)\\s*(COLLATE\\s+(?:\"[A-Za-z0-9_]+\"|[A-Za-z0-9_]+))?"
+                       "\\s*(ASC|DESC)?\\s*(?:NULLS\\s+(FIRST|LAST))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const int k = fieldOf(m_keyField);
+    if (k < 0)
+        return false;
+    QVector<Term> terms;
+    QSet<int> used;
+    const QString order = effectiveOrder();
+    if (!order.trimmed().isEmpty()) {
+        for (const QString &part : splitTopLevel(order, QLatin1Char(','))) {
+            const auto m = termRx.match(part);
+            if (!m.hasMatch())
+                return false;
+            const int f = fieldOf(m.captured(1));
+            if (f < 0)
+                return false;
+            if (used.contains(f))
+                continue;
+            used.insert(f);
+            Term t;
+            t.field = f;
+            t.key = f == k;
+            t.desc = m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            // The back end's own NULL placement unless the term says it.
+            t.nullsFirst = m.captured(4).isEmpty() ? (pg ? t.desc : !t.desc)
+                                                   : m.captured(4).compare(QLatin1String("FIRST"), Qt::CaseInsensitive) == 0;
+            // A collation orders the comparisons of the pages too.
+            t.sql = QStringLiteral("q.") + quoted(raw[f]) + (m.captured(2).isEmpty() ? QString() : QLatin1Char(' ') + m.captured(2));
+            terms << t;
+        }
+    }
+    if (!used.contains(k)) {
+        Term t;
+        t.field = k;
+        t.key = true;
+        t.nullsFirst = !pg;
+        t.sql = QStringLiteral("q.") + quoted(raw[k]);
+        terms << t;
+    }
+    QStringList list;
+    const bool unique = QSet<QString>(raw.cbegin(), raw.cend()).size() == raw.size();
+    for (int i = 0; unique && i < raw.size(); ++i) {
+        // PostgreSQL dates come as text: the driver's own reading builds a local date-time
+        // through the C library for every value.
+        if (pg && (pgTypes[i] == 1114 || pgTypes[i] == 1082) && base[i].type == FieldType::DateTime)
+            list << QStringLiteral("to_char(q.") + quoted(raw[i]) + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS')");
+        else
+            list << QStringLiteral("q.") + quoted(raw[i]);
+    }
+    m_terms = terms;
+    m_keySql = QStringLiteral("q.") + quoted(raw[k]);
+    // The row SELECT serves only when it holds the key and every order column.
+    m_useRowSql = false;
+    m_rowCols.clear();
+    if (!m_rowSql.isEmpty()) {
+        Sql q(database());
+        q.exec(QStringLiteral("SELECT *") + rowsFrom() + QStringLiteral(" LIMIT 0"), m_params);
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m_rowCols.insert(r.fieldName(i).toLower());
+        m_useRowSql = true;
+        for (const Term &t : std::as_const(terms))
+            m_useRowSql = m_useRowSql && m_rowCols.contains(raw[t.field].toLower());
+        if (!m_useRowSql)
+            m_rowCols.clear();
+    }
+    m_pageSelect = QStringLiteral("SELECT ") + (unique ? list.join(QStringLiteral(", ")) : QStringLiteral("q.*"))
+                   + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") q");
+    return true;
+}
+
+int DataSet::rowsHeld() const
+{
+    if (!m_paged)
+        return m_rows;
+    int n = m_rows - m_dbRows;
+    for (const auto &p : m_pages)
+        n += p.second->count;
+    return n;
+}
+
+void DataSet::dropPages() const
+{
+    m_pages.clear();
+}
+
+QString DataSet::orderSql(bool reversed) const
+{
+    const bool pg = Db::dialect(database()) == Dialect::Postgres;
+    QStringList out;
+    for (const Term &t : m_terms) {
+        const bool desc = t.desc != reversed;
+        const bool nf = t.nullsFirst != reversed;
+        QString s = t.sql + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        // SQLite's own placement is left unsaid so that its indexes serve the order.
+        if (pg || nf != !desc)
+            s += nf ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        out << s;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+QString DataSet::exclusion(SqlParams &params) const
+{
+    if (m_excluded.empty())
+        return QString();
+    QStringList names;
+    for (const auto &p : m_excluded) {
+        names << QStringLiteral(":pg_x") + QString::number(params.size());
+        params.push_back({names.last(), p.second});
+    }
+    return m_keySql + QStringLiteral(" NOT IN (") + names.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+// The rows after the row with these order values (reversed: before it; inclusive: and the row
+// itself), as conditions whose rows follow one another in that order: a NULL-last term gives a
+// second run of its NULLs, so each run keeps a range the indexes can seek.
+QStringList DataSet::segments(const QVector<QVariant> &vals, bool reversed, bool inclusive, SqlParams &params) const
+{
+    auto bind = [&](const QVariant &v) {
+        const QString name = QStringLiteral(":pg_") + QString::number(params.size());
+        params.push_back({name, v});
+        return name;
+    };
+    auto either = [](const QString &a, const QString &b) {
+        return a.isEmpty() ? b : QStringLiteral("(") + a + QStringLiteral(" OR ") + b + QStringLiteral(")");
+    };
+    const int n = int(m_terms.size());
+    QString rest = inclusive ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
+    for (int i = n - 1; i >= 1; --i) {
+        const Term &t = m_terms[i];
+        const bool desc = t.desc != reversed;
+        const bool nf = t.nullsFirst != reversed;
+        const QVariant &x = vals[i];
+        QString gt, eq;
+        if (x.isNull()) {
+            gt = nf ? t.sql + QStringLiteral(" IS NOT NULL") : QString();
+            eq = t.sql + QStringLiteral(" IS NULL");
+        } else {
+            gt = t.sql + (desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + bind(x);
+            if (!nf && !t.key)
+                gt = QStringLiteral("(") + gt + QStringLiteral(" OR ") + t.sql + QStringLiteral(" IS NULL)");
+            eq = t.sql + QStringLiteral(" = ") + bind(x);
+        }
+        if (i == n - 1 && inclusive)
+            rest = either(gt, eq);
+        else if (i == n - 1)
+            rest = gt.isEmpty() ? QStringLiteral("1 = 0") : gt;
+        else
+            rest = either(gt, QStringLiteral("(") + eq + QStringLiteral(" AND ") + rest + QStringLiteral(")"));
+    }
+    const Term &t = m_terms[0];
+    const bool desc = t.desc != reversed;
+    const bool nf = t.nullsFirst != reversed;
+    const QVariant &x = vals[0];
+    if (x.isNull()) {
+        const QString first = t.sql + QStringLiteral(" IS NULL AND ") + rest;
+        if (nf)
+            return {first, t.sql + QStringLiteral(" IS NOT NULL")};
+        return {first};
+    }
+    const QString first = t.sql + (desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + bind(x) + QStringLiteral(" AND (")
+                          + t.sql + (desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + bind(x) + QStringLiteral(" OR (")
+                          + t.sql + QStringLiteral(" = ") + bind(x) + QStringLiteral(" AND ") + rest + QStringLiteral("))");
+    if (nf)
+        return {first};
+    return {first, t.sql + QStringLiteral(" IS NULL")};
+}
+
+QVector<QVariant> DataSet::termValues(const QSqlQuery &q) const
+{
+    QVector<QVariant> out;
+    for (const Term &t : m_terms)
+        out << q.value(t.field);
+    return out;
+}
+
+// Reads rows [start, start + count) of the list: after (backward: before) the row with the
+// values *from, or by OFFSET from the nearer end when from is null.
+void DataSet::fetch(int start, int count, const QVector<QVariant> *from, bool backward, bool inclusive) const
+{
+    if (count <= 0)
+        return;
+    QSqlDatabase db = database();
+    const int n = m_dataFields;
+    std::vector<QVector<QVariant>> got;
+    got.reserve(size_t(count));
+    QVector<QVariant> keys;   // the row SELECT's keys of the page, in order
+    auto fetched = [&] { return m_useRowSql ? int(keys.size()) : int(got.size()); };
+    auto run = [&](const QString &where, SqlParams params, int offset) {
+        QString text = m_useRowSql ? QStringLiteral("SELECT ") + m_keySql + rowsFrom() : m_pageSelect;
+        const QString ex = exclusion(params);
+        QStringList conds;
+        if (!ex.isEmpty())
+            conds << ex;
+        if (!where.isEmpty())
+            conds << where;
+        if (!conds.isEmpty())
+            text += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+        text += QStringLiteral(" ORDER BY ") + orderSql(backward) + QStringLiteral(" LIMIT ")
+                + QString::number(count - fetched());
+        if (offset > 0)
+            text += QStringLiteral(" OFFSET ") + QString::number(offset);
+        Sql q(db);
+        q.setForwardOnly(true);
+        q.exec(text, params);
+        QSqlQuery &qq = q.query();
+        while (qq.next()) {
+            if (m_useRowSql) {
+                keys << qq.value(0);
+                continue;
+            }
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = qq.value(i);
+            got.push_back(std::move(row));
+        }
+    };
+    if (from) {
+        SqlParams params = m_params;
+        const QStringList segs = segments(*from, backward, inclusive, params);
+        for (const QString &seg : segs) {
+            if (fetched() >= count)
+                break;
+            run(seg, params, 0);
+        }
+    } else {
+        run(QString(), m_params, backward ? m_dbRows - (start + count) : start);
+    }
+    if (m_useRowSql && !keys.isEmpty()) {
+        // The list's own SELECT for just these rows, put in the order found.
+        SqlParams params = m_params;
+        QStringList names;
+        for (const QVariant &k : std::as_const(keys)) {
+            names << QStringLiteral(":pg_k") + QString::number(names.size());
+            params.push_back({names.last(), k});
+        }
+        Sql q(db);
+        q.setForwardOnly(true);
+        q.exec(m_pageSelect + QStringLiteral(" WHERE ") + m_keySql + QStringLiteral(" IN (") + names.join(QStringLiteral(", "))
+                   + QStringLiteral(")"),
+               params);
+        QHash<QString, QVector<QVariant>> byKey;
+        QSqlQuery &qq = q.query();
+        const int kf = m_fieldByName.value(m_keyField.toLower(), -1);
+        while (qq.next()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = qq.value(i);
+            byKey.insert(keyText(row[kf]), std::move(row));
+        }
+        for (const QVariant &k : std::as_const(keys)) {
+            auto it = byKey.find(keyText(k));
+            if (it != byKey.end())
+                got.push_back(std::move(*it));
+        }
+    }
+    if (backward)
+        std::reverse(got.begin(), got.end());
+
+    auto page = std::make_unique<Page>();
+    page->start = start;
+    page->count = count;
+    page->exactEnds = int(got.size()) == count;
+    // Rows gone meanwhile leave empty rows (forward at the end, backward at the start) until
+    // the list is read again.
+    const int pad = count - int(got.size());
+    const int terms = int(m_terms.size());
+    page->order.resize(size_t(count) * terms);
+    for (int i = 0; i < n; ++i)
+        page->cols.push_back(std::make_unique<Column>(m_baseFields[i].type));
+    for (int r = 0; r < count; ++r) {
+        const int g = backward ? r - pad : r;
+        const bool have = g >= 0 && g < int(got.size());
+        for (int i = 0; i < n; ++i)
+            page->cols[i]->put(r, have ? got[size_t(g)][i] : QVariant());
+        if (have)
+            for (int t = 0; t < terms; ++t)
+                page->order[size_t(r) * terms + t] = got[size_t(g)][m_terms[t].field];
+    }
+    for (auto &c : page->cols)
+        c->shrink();
+    page->used = ++m_tick;
+    const Page *kept = page.get();
+    m_pages[start] = std::move(page);
+    evict(kept);
+}
+
+void DataSet::evict(const Page *keep) const
+{
+    const size_t maxPages = size_t(std::max(8, 16384 / m_pageSize));
+    while (m_pages.size() > maxPages) {
+        auto victim = m_pages.end();
+        for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
+            const Page &p = *it->second;
+            if (&p == keep || p.pinned || (m_recNo >= p.start && m_recNo < p.start + p.count))
+                continue;
+            if (victim == m_pages.end() || p.used < victim->second->used)
+                victim = it;
+        }
+        if (victim == m_pages.end())
+            return;
+        m_pages.erase(victim);
+    }
+}
+
+DataSet::Page &DataSet::pageFor(int row) const
+{
+    auto it = m_pages.upper_bound(row);
+    if (it != m_pages.begin()) {
+        Page &p = *std::prev(it)->second;
+        if (row < p.start + p.count) {
+            p.used = ++m_tick;
+            return p;
+        }
+    }
+    const Page *before = it != m_pages.begin() ? std::prev(it)->second.get() : nullptr;
+    const Page *after = it != m_pages.end() ? it->second.get() : nullptr;
+    const int gapStart = before ? before->start + before->count : 0;
+    const int gapEnd = after ? after->start : m_dbRows;
+    const int ps = m_pageSize;
+    const int terms = int(m_terms.size());
+    if (before && before->exactEnds && row - gapStart < ps) {
+        const QVector<QVariant> vals = before->values(before->count - 1, terms);
+        fetch(gapStart, std::min(ps, gapEnd - gapStart), &vals, false, false);
+    } else if (after && after->exactEnds && gapEnd - row <= ps) {
+        const int n = std::min(ps, gapEnd - gapStart);
+        const QVector<QVariant> vals = after->values(0, terms);
+        fetch(gapEnd - n, n, &vals, true, false);
+    } else {
+        const int s = std::max(gapStart, row - row % ps);
+        const int e = std::min(gapEnd, s + ps);
+        fetch(s, e - s, nullptr, s > m_dbRows - e, false);
+    }
+    Page &p = *std::prev(m_pages.upper_bound(row))->second;
+    return p;
+}
+
+DataSet::Column *DataSet::cell(int row, int field, int &at) const
+{
+    if (!m_paged || row >= m_dbRows) {
+        at = m_paged ? row - m_dbRows : row;
+        return m_cols[field].get();
+    }
+    Page &p = pageFor(row);
+    at = row - p.start;
+    return p.cols[field].get();
+}
+
+int DataSet::countBefore(const QVector<QVariant> &vals) const
+{
+    // The runs are disjoint: counted one by one, each keeps its index range (one OR over both
+    // would have SQLite collect every row id to drop doubles).
+    SqlParams params = m_params;
+    const QStringList segs = segments(vals, true, false, params);
+    QStringList counts;
+    for (const QString &seg : segs) {
+        const QString ex = exclusion(params);
+        counts << QStringLiteral("(SELECT COUNT(*)") + listFrom() + QStringLiteral(" WHERE ")
+                      + (ex.isEmpty() ? QString() : ex + QStringLiteral(" AND ")) + seg + QStringLiteral(")");
+    }
+    return Sql::scalar(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), params, database()).toInt();
+}
+
+// Holds a page from row pos (whose order values are vals) on, unless pos is held already.
+void DataSet::loadPageAt(int pos, const QVector<QVariant> &vals) const
+{
+    auto it = m_pages.upper_bound(pos);
+    if (it != m_pages.begin()) {
+        const Page &p = *std::prev(it)->second;
+        if (pos < p.start + p.count)
+            return;
+    }
+    const int gapEnd = it != m_pages.end() ? it->second->start : m_dbRows;
+    fetch(pos, std::min(m_pageSize, gapEnd - pos), &vals, false, true);
+}
+
+// The position of the first row of the list matching where (on the paged query's columns).
+int DataSet::positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql)
+{
+    found = false;
+    QString text;
+    if (inRowSql) {
+        QStringList cols;
+        for (const Term &t : std::as_const(m_terms))
+            cols << t.sql;
+        text = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + rowsFrom();
+    } else {
+        text = m_pageSelect;
+    }
+    text += QStringLiteral(" WHERE ");
+    const QString ex = exclusion(params);
+    if (!ex.isEmpty())
+        text += ex + QStringLiteral(" AND ");
+    text += QStringLiteral("(") + where + QStringLiteral(") ORDER BY ") + orderSql(false) + QStringLiteral(" LIMIT 1");
+    Sql q(database());
+    q.setForwardOnly(true);
+    q.exec(text, params);
+    if (!q.next())
+        return -1;
+    QVector<QVariant> vals;
+    if (inRowSql) {
+        for (int t = 0; t < m_terms.size(); ++t)
+            vals << q.value(t);
+    } else {
+        vals = termValues(q.query());
+    }
+    q.query().finish();
+    const int pos = countBefore(vals);
+    if (pos >= m_dbRows)
+        return -1;   // others added rows before it meanwhile
+    loadPageAt(pos, vals);
+    found = true;
+    return pos;
+}
+
 void DataSet::close()
 {
     const State old = m_state;
     emit aboutToReset();
     m_cols.clear();
+    dropPages();
+    m_sums.clear();
+    m_excluded.clear();
+    m_paged = false;
+    m_dbRows = 0;
     m_baseFields.clear();
     m_dataFields = 0;
     m_rows = 0;
@@ -796,7 +1380,12 @@ void DataSet::refresh()
     }
     m_quietOpen = false;
     int row = -1;
-    if (key.isValid() && !key.isNull()) {
+    if (key.isValid() && !key.isNull() && m_paged) {
+        bool found = false;
+        const int pos = positionOf(m_keySql + QStringLiteral(" = :pg_key"), {{QStringLiteral(":pg_key"), key}}, found, m_useRowSql);
+        if (found)
+            row = pos;
+    } else if (key.isValid() && !key.isNull()) {
         for (int r = 0; r < m_rows; ++r)
             if (storedAt(r, k) == key) {
                 row = r;
@@ -915,8 +1504,9 @@ void DataSet::setFieldType(const QString &name, FieldType type)
     if (i >= 0 && i < m_dataFields && m_cols[i]->type != type) {
         // Already open: read the held values again as the new type.
         auto col = std::make_unique<Column>(type);
-        for (int r = 0; r < m_rows; ++r)
+        for (int r = 0; r < m_cols[i]->size(); ++r)
             col->put(r, m_cols[i]->get(r));
+        dropPages();   // read again as the new type
         col->shrink();
         m_cols[i] = std::move(col);
         m_baseFields[i].type = type;
@@ -1019,7 +1609,9 @@ int DataSet::keyIndex() const
 
 QVariant DataSet::storedAt(int row, int field) const
 {
-    return m_cols[field]->get(row);
+    int at = 0;
+    const Column *c = cell(row, field, at);
+    return c->get(at);
 }
 
 QVariant DataSet::valueAt(int row, int field) const
@@ -1035,7 +1627,7 @@ QVariant DataSet::valueAt(int row, int field) const
             if (it != m_pending.cend())
                 return *it;
         }
-        return m_cols[field]->get(row);
+        return storedAt(row, field);
     }
     const Extra &e = *m_extras[field - m_dataFields];
     if (f.kind == FieldKind::Calculated)
@@ -1242,7 +1834,35 @@ bool DataSet::locate(const QString &field, const QVariant &value, bool caseInsen
     const bool wantNull = !value.isValid() || value.isNull();
     const QString text = value.toString();
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int r = 0; r < m_rows; ++r) {
+    int from = 0;
+    if (m_paged && idx < m_dataFields) {
+        // The database finds the first match and counts the rows before it; rows added here
+        // follow every row of the query.
+        QString col = QStringLiteral("q.") + quoted(m_rawNames[idx]);
+        const bool inRows = m_useRowSql && m_rowCols.contains(m_rawNames[idx].toLower());
+        QString where;
+        SqlParams params = m_params;
+        if (wantNull) {
+            where = col + QStringLiteral(" IS NULL");
+        } else if (asText) {
+            if (f.type == FieldType::Variant && Db::dialect(database()) == Dialect::Postgres)
+                col = QStringLiteral("CAST(") + col + QStringLiteral(" AS text)");
+            where = caseInsensitive ? QStringLiteral("lower(") + col + QStringLiteral(") = lower(:pg_v)") : col + QStringLiteral(" = :pg_v");
+            params.push_back({QStringLiteral(":pg_v"), text});
+        } else {
+            where = col + QStringLiteral(" = :pg_v");
+            params.push_back({QStringLiteral(":pg_v"), f.type == FieldType::Bool && Db::dialect(database()) == Dialect::Sqlite
+                                                         ? QVariant(target.toBool() ? 1 : 0) : target});
+        }
+        bool found = false;
+        const int pos = positionOf(where, params, found, inRows);
+        if (found) {
+            moveTo(pos);
+            return true;
+        }
+        from = m_dbRows;
+    }
+    for (int r = from; r < m_rows; ++r) {
         const QVariant v = valueAt(r, idx);
         bool hit;
         if (wantNull || v.isNull())
@@ -1257,6 +1877,48 @@ bool DataSet::locate(const QString &field, const QVariant &value, bool caseInsen
         }
     }
     return false;
+}
+
+double DataSet::sum(int field) const
+{
+    if (!m_open || field < 0 || field >= m_fields.size())
+        return 0;
+    const FieldType type = m_fields[field].type;
+    const bool inDatabase = m_paged && field < m_dataFields
+                            && (type == FieldType::Int || type == FieldType::Double || type == FieldType::Money
+                                || type == FieldType::Bool);
+    if (!inDatabase) {
+        double total = 0;
+        for (int r = 0; r < m_rows; ++r) {
+            const QVariant v = valueAt(r, field);
+            if (!v.isNull())
+                total += v.toDouble();
+        }
+        return total;
+    }
+    auto it = m_sums.find(field);
+    if (it == m_sums.end()) {
+        const QString col = QStringLiteral("q.") + quoted(m_rawNames[field]);
+        SqlParams params = m_params;
+        const QString ex = exclusion(params);
+        const QString what = type == FieldType::Bool ? QStringLiteral("CASE WHEN ") + col + QStringLiteral(" THEN 1 ELSE 0 END") : col;
+        const QVariant v = Sql::scalar(QStringLiteral("SELECT SUM(") + what + QStringLiteral(") FROM (") + m_sql + QStringLiteral(") q")
+                                           + (ex.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ex),
+                                       params, database());
+        it = m_sums.insert(field, v.isNull() ? 0.0 : v.toDouble());
+    }
+    double total = *it;
+    for (int r = m_dbRows; r < m_rows; ++r) {
+        const QVariant v = valueAt(r, field);
+        if (!v.isNull())
+            total += v.toDouble();
+    }
+    if (m_state == Edit && m_recNo >= 0 && m_recNo < m_dbRows && m_pending.contains(field)) {
+        const QVariant now = m_pending.value(field);
+        const QVariant was = storedAt(m_recNo, field);
+        total += (now.isNull() ? 0.0 : now.toDouble()) - (was.isNull() ? 0.0 : was.toDouble());
+    }
+    return total;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1294,7 +1956,7 @@ void DataSet::append()
     m_insertFrom = m_recNo;
     emit aboutToInsertRow(row);
     for (auto &c : m_cols)
-        c->put(row, QVariant());
+        c->put(m_paged ? row - m_dbRows : row, QVariant());
     ++m_rows;
     m_recNo = row;
     m_pending.clear();
@@ -1345,11 +2007,25 @@ void DataSet::post()
             writeRow(row, newKey);
         }
     }
+    const bool inserted = m_state == Insert;
+    auto put = [this, row](int field, const QVariant &v) {
+        int at = 0;
+        cell(row, field, at)->put(at, v);
+    };
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-        m_cols[it.key()]->put(row, it.value());
+        put(it.key(), it.value());
     const int k = keyIndex();
     if (newKey.isValid() && !newKey.isNull() && k >= 0 && k < m_dataFields)
-        m_cols[k]->put(row, toFieldValue(m_fields[k].type, newKey));
+        put(k, toFieldValue(m_fields[k].type, newKey));
+    if (m_paged) {
+        m_sums.clear();
+        if (row < m_dbRows) {
+            pageFor(row).pinned = true;   // the posted values stay until the list is read again
+        } else if (inserted && k >= 0 && k < m_dataFields && !storedAt(row, k).isNull()) {
+            // Shown at the end until the list is read again, so not at its place in the pages.
+            m_excluded.push_back({QString(), storedAt(row, k)});
+        }
+    }
     m_pending.clear();
     m_inputErrors.clear();
     setState(Browse);
@@ -1454,8 +2130,33 @@ void DataSet::cancel()
 void DataSet::removeRowAt(int row)
 {
     emit aboutToRemoveRow(row);
-    for (auto &c : m_cols)
-        c->erase(row);
+    if (m_paged && row < m_dbRows) {
+        // The row leaves its page; the pages after it move up one row.
+        Page &p = pageFor(row);
+        const int at = row - p.start;
+        for (auto &c : p.cols)
+            c->erase(at);
+        const size_t terms = m_terms.size();
+        p.order.erase(p.order.begin() + qsizetype(size_t(at) * terms), p.order.begin() + qsizetype(size_t(at + 1) * terms));
+        --p.count;
+        std::vector<std::unique_ptr<Page>> later;
+        for (auto it = m_pages.upper_bound(p.start); it != m_pages.end();)
+        {
+            later.push_back(std::move(it->second));
+            it = m_pages.erase(it);
+        }
+        if (p.count == 0)
+            m_pages.erase(p.start);
+        for (auto &l : later) {
+            --l->start;
+            m_pages[l->start] = std::move(l);
+        }
+        --m_dbRows;
+        m_sums.clear();
+    } else {
+        for (auto &c : m_cols)
+            c->erase(m_paged ? row - m_dbRows : row);
+    }
     --m_rows;
     if (m_recNo >= m_rows)
         m_recNo = m_rows - 1;
@@ -1491,6 +2192,15 @@ void DataSet::remove()
         m_pending.clear();
         m_inputErrors.clear();
         setState(Browse);
+    }
+    if (m_paged && row >= m_dbRows) {
+        // A row added here: its key no longer needs keeping out of the pages.
+        const QVariant key = storedAt(row, keyIndex());
+        for (auto it = m_excluded.begin(); it != m_excluded.end(); ++it)
+            if (it->second == key) {
+                m_excluded.erase(it);
+                break;
+            }
     }
     removeRowAt(row);
     m_recNo = m_rows == 0 ? -1 : std::min(row, m_rows - 1);

@@ -2,11 +2,14 @@
 #include "data/Sql.h"
 #include "data/ValueRange.h"
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -48,10 +51,16 @@ private:
     QString m_message;
 };
 
-// The rows of one SELECT held in memory with a current row and the edit states of a bound
-// dataset: Browse, Edit (the current row is being changed), Insert (a new row at the end).
+// The rows of one SELECT with a current row and the edit states of a bound dataset: Browse, Edit
+// (the current row is being changed), Insert (a new row at the end).
 // Rows are kept column by column in typed arrays (text in one pool per column), so a large list
 // costs a few dozen bytes per cell; blobs are read only when the SELECT names them.
+// A long list is paged: the database counts it, and rows are read as they are asked for, in
+// pages of pageSize() rows by the list's order plus the key (so the order is unique), reached
+// from a cached neighbour page by the last row's values (either direction) or else by OFFSET
+// from the nearer end. Only a bounded number of pages is held. Each page is a statement of its
+// own; no transaction stays open, and other users' changes show once the list is read again.
+// Rows added here stay at the end until the list is read again.
 // Changes are kept aside until post(), which writes an UPDATE of the changed fields (or an
 // INSERT) to the update table by its key. Row numbers start at 0; recNo() is -1 when empty.
 class DataSet : public QObject {
@@ -59,6 +68,10 @@ class DataSet : public QObject {
 public:
     enum State { Browse, Edit, Insert };
     Q_ENUM(State)
+    // Auto: paged when the list is longer than autoPageRows(); Always: paged whenever it can be;
+    // Never: every row in memory. Paging needs the key field in the SELECT, an order of plain
+    // columns of the SELECT and no LIMIT of its own; a list that cannot be paged is read whole.
+    enum class Paging { Auto, Always, Never };
 
     struct Field {
         QString name;          // as the SELECT names it (PostgreSQL folds unquoted names to lower case)
@@ -91,14 +104,38 @@ public:
     // field clears the order. False (and nothing changed) when the field is not whitelisted.
     // Takes effect at the next open/requery.
     bool setSortField(const QString &field, bool ascending, const QStringList &whitelist);
+    // Columns (column references of the SELECT, never user text) that order rows the order
+    // leaves equal, ascending, NULLs first; appended to whatever order is set. Empty: none.
+    void setTieBreak(const QStringList &columns);
+    QStringList tieBreak() const { return m_tieBreak; }
+
+    // Paging (see the class comment); takes effect at the next open/requery.
+    void setPaging(Paging paging) { m_paging = paging; }
+    Paging paging() const { return m_paging; }
+    void setPageSize(int rows) { m_pageSize = std::max(1, rows); }
+    int pageSize() const { return m_pageSize; }
+    static int autoPageRows();
+    // True while the open list is read in pages.
+    bool isPaged() const { return m_paged; }
+    // Rows of the list now held in memory (pages and rows added here).
+    int rowsHeld() const;
     // post() and remove() write to this table by this key. keyByDatabase: the database numbers
     // the key (auto key); an insert that leaves it empty reads it back. Checked at open.
     void setUpdateTable(const QString &table, const QString &keyField, bool keyByDatabase);
     QString updateTable() const { return m_updateTable; }
     QString keyField() const { return m_keyField; }
+    // The field whose value identifies a row, for a list that writes nothing itself (refresh
+    // keeps it, paging breaks ties by it). setUpdateTable() sets it too.
+    void setKeyField(const QString &field);
+    // Paged lists: a SELECT of the same rows with the key and every order column under the same
+    // names, without the columns joined only for show, so that the database counts the rows and
+    // finds a row's place without running those joins for every row; such a list is paged at any
+    // length unless paging is Never. Empty: the list's SELECT.
+    void setRowSql(const QString &selectText) { m_rowSql = selectText; }
+    QString rowSql() const { return m_rowSql; }
 
-    // Runs the SELECT and loads every row; the first row becomes current. Throws DbError (the
-    // dataset is then closed). Pending changes are dropped.
+    // Runs the SELECT and loads its rows (or, paged, counts them); the first row becomes current.
+    // Throws DbError (the dataset is then closed). Pending changes are dropped.
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -148,7 +185,12 @@ public:
     // posts first. False (cursor unchanged) when no row matches.
     bool locate(const QString &field, const QVariant &value, bool caseInsensitive = false);
 
-    // Values of the current row (with its pending changes), or of any row.
+    // The total of the non-null values of a field over every row, pending changes included;
+    // a paged list has it summed by the database.
+    double sum(int field) const;
+
+    // Values of the current row (with its pending changes), or of any row. A paged list reads
+    // the row's page when it is not held; that read throws DbError on failure.
     QVariant value(const QString &field) const;
     QVariant value(int field) const { return valueAt(m_recNo, field); }
     QVariant valueAt(int row, int field) const;
@@ -215,6 +257,14 @@ signals:
 private:
     struct Extra;
     struct Column;
+    struct Page;
+    struct Term {
+        QString sql;           // the column in the paged query
+        int field = -1;
+        bool desc = false;
+        bool nullsFirst = true;
+        bool key = false;      // never NULL
+    };
     struct Settings {
         QString caption;
         int maxLength = -1;
@@ -237,6 +287,23 @@ private:
     QVariant storedAt(int row, int field) const;
     void removeRowAt(int row);
     int keyIndex() const;
+    QString effectiveOrder() const;
+    QString rowsFrom() const;
+    QString listFrom() const;
+    Column *cell(int row, int field, int &at) const;
+    // Paging
+    bool startPaging(const QVector<Field> &base, const QStringList &raw, const QVector<int> &pgTypes);
+    void dropPages() const;
+    Page &pageFor(int row) const;
+    void fetch(int start, int count, const QVector<QVariant> *from, bool backward, bool inclusive) const;
+    QStringList segments(const QVector<QVariant> &vals, bool reversed, bool inclusive, SqlParams &params) const;
+    QString orderSql(bool reversed) const;
+    QString exclusion(SqlParams &params) const;
+    int countBefore(const QVector<QVariant> &vals) const;
+    QVector<QVariant> termValues(const QSqlQuery &q) const;
+    int positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql = false);
+    void loadPageAt(int pos, const QVector<QVariant> &vals) const;
+    void evict(const Page *keep) const;
 
     QString m_connection;
     QString m_sql;
@@ -262,4 +329,22 @@ private:
     QHash<int, QString> m_inputErrors;         // field -> why its editor's text was refused
     int m_insertFrom = -1;                     // the row that was current before append()
     bool m_quietOpen = false;                  // refresh(): one afterScroll, at the kept row
+    QStringList m_tieBreak;
+    QString m_rowSql;
+
+    Paging m_paging = Paging::Auto;
+    int m_pageSize = 200;
+    bool m_paged = false;
+    int m_dbRows = 0;                          // paged: rows of the query; rows added here follow
+    QStringList m_rawNames;                    // the SELECT's column names as the driver reports them
+    QVector<Term> m_terms;                     // paged: the order, the key last
+    QString m_pageSelect;                      // paged: "SELECT <columns> FROM (<sql>) q"
+    QString m_keySql;                          // paged: the key column there
+    bool m_useRowSql = false;                  // paged: pages are found in the row SELECT, then read by key
+    bool m_fence = false;                      // paged: the row SELECT is run as it is, then sorted
+    QSet<QString> m_rowCols;                   // paged: lower-case columns of the row SELECT
+    SqlParams m_excluded;                      // paged: keys of rows added here (shown at the end)
+    mutable std::map<int, std::unique_ptr<Page>> m_pages;   // by first row
+    mutable quint64 m_tick = 0;
+    mutable QHash<int, double> m_sums;         // paged: field -> the database's total
 };

@@ -252,6 +252,30 @@ void upgradeSchema(QSqlDatabase db)
             && q.next() && q.value(0).toInt() == 0)
             createSchema(db);
     }
+    if (const int v = schemaVersion(db); v >= 1 && v < 4) {
+        // PostgreSQL puts NULLs last ascending unless told; the lists sort them first, so the
+        // indexes of the register's sort columns say NULLS FIRST (serving both directions) and
+        // end with the key that breaks ties.
+        Transaction t(db);
+        if (dialect(db) == Dialect::Postgres) {
+            const char *const steps[] = {
+                "DROP INDEX IF EXISTS ix_D_YiQiSheBei_SheBeiBianHao",
+                "CREATE INDEX ix_D_YiQiSheBei_SheBeiBianHao ON D_YiQiSheBei (SheBeiBianHao NULLS FIRST, BianHao)",
+                "DROP INDEX IF EXISTS ix_D_YiQiSheBei_CatalogID_SheBeiBianHao",
+                "CREATE INDEX ix_D_YiQiSheBei_CatalogID_SheBeiBianHao ON D_YiQiSheBei (CatalogID, SheBeiBianHao NULLS FIRST, BianHao)",
+                "DROP INDEX IF EXISTS ix_D_YiQiSheBei_SheBeiMingCheng",
+                "CREATE INDEX ix_D_YiQiSheBei_SheBeiMingCheng ON D_YiQiSheBei (SheBeiMingCheng NULLS FIRST, BianHao)",
+                "DROP INDEX IF EXISTS ix_D_YiQiSheBei_GouRuRiQi",
+                "CREATE INDEX ix_D_YiQiSheBei_GouRuRiQi ON D_YiQiSheBei (GouRuRiQi NULLS FIRST, BianHao)",
+                "UPDATE schema_version SET version = 4",
+            };
+            for (const char *step : steps)
+                execOrThrow(db, QString::fromLatin1(step));
+        } else {
+            execOrThrow(db, QStringLiteral("PRAGMA user_version = 4"));
+        }
+        t.commit();
+    }
     // Databases made before the code index, or holding clashing codes: see CodeMatch.
     if (schemaVersion(db) >= 1)
         CodeMatch::ensureInstrumentCodeIndex(db);

@@ -82,7 +82,9 @@ int ListRecordLink::rowOfKey(const QVariant &key) const
 {
     if (!m_list->isOpen() || key.isNull())
         return -1;
-    const int n = m_list->recordCount();
+    if (m_list->recNo() >= 0 && sameValue(m_list->value(m_key), key))
+        return m_list->recNo();
+    const int n = m_list->recordCount();   // a paged list reads its pages for this
     for (int row = 0; row < n; ++row)
         if (sameValue(m_list->valueAt(row, m_key), key))
             return row;

@@ -61,7 +61,8 @@ public:
     QVariant currentKey() const;
     // The list row or the record has unsaved changes.
     bool isEditing() const;
-    // The row of the list holding this key; -1 when none.
+    // The row of the list holding this key (the current row first, else by walking the rows);
+    // -1 when none.
     int rowOfKey(const QVariant &key) const;
     // Makes the row with this key current; false when no row holds it.
     bool locateKey(const QVariant &key);

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
+#include <limits>
+#include <vector>
 
 namespace {
 [[noreturn]] void fail(const QSqlQuery &q, const QString &text)
@@ -83,6 +85,60 @@ int Sql::execute(const QString &text, const SqlParams &params, QSqlDatabase db)
     return q.numRowsAffected();
 }
 
+namespace {
+constexpr qint64 MsPerDay = 86400000;
+}
+
+bool parseStampText(const QString &s, qint64 &out)
+{
+    const int n = int(s.size());
+    if (n != 19 && n != 10)
+        return false;
+    const QChar *c = s.constData();
+    auto num = [c](int from, int len, int &v) {
+        v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u < u'0' || u > u'9')
+                return false;
+            v = v * 10 + int(u - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, se = 0;
+    if (c[4] != u'-' || c[7] != u'-' || !num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d))
+        return false;
+    if (n == 19) {
+        if ((c[10] != u' ' && c[10] != u'T') || c[13] != u':' || c[16] != u':' || !num(11, 2, h)
+            || !num(14, 2, mi) || !num(17, 2, se) || h > 23 || mi > 59 || se > 59)
+            return false;
+    }
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    out = date.toJulianDay() * MsPerDay + ((h * 60 + mi) * 60 + se) * 1000;
+    return true;
+}
+
+QDateTime stampDateTime(qint64 x)
+{
+    struct Slot {
+        qint64 stamp = std::numeric_limits<qint64>::min();
+        QDateTime value;
+    };
+    constexpr size_t Slots = 1024;
+    thread_local std::vector<Slot> cache(Slots);
+    // Dates alone differ in the day, date-times mostly in the seconds.
+    const quint64 h = quint64(x / 1000) * 0x9E3779B97F4A7C15ull;
+    Slot &s = cache[size_t(h >> 54) & (Slots - 1)];
+    if (s.stamp != x) {
+        const qint64 day = x / MsPerDay;
+        s.value = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(x - day * MsPerDay)));
+        s.stamp = x;
+    }
+    return s.value;
+}
+
 QDateTime sqlDateTime(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
@@ -91,7 +147,11 @@ QDateTime sqlDateTime(const QVariant &v)
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
-    return parseDbDateTime(v.toString());
+    const QString text = v.toString();
+    qint64 x = 0;
+    if (parseStampText(text.trimmed(), x))
+        return stampDateTime(x);
+    return parseDbDateTime(text);
 }
 
 QDate sqlDate(const QVariant &v)

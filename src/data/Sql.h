@@ -41,6 +41,13 @@ private:
 
 // Reads a stored date or date-time back whatever the back end returned (text on SQLite).
 QDateTime sqlDateTime(const QVariant &v);
+// "yyyy-MM-dd HH:mm:ss" (or with "T") and "yyyy-MM-dd", the stored forms, read without the general
+// parser into Julian day * 86400000 + ms of the day. False for any other text.
+bool parseStampText(const QString &text, qint64 &stamp);
+// The local date-time of such a value. Building one asks the C library for the zone, which
+// re-reads the zone file on every call when TZ is unset; lists repeat few distinct values, so
+// the recent ones are kept (per thread) and copied.
+QDateTime stampDateTime(qint64 stamp);
 QDate sqlDate(const QVariant &v);
 // Reads a yes/no column (0/1 on SQLite, boolean on PostgreSQL, NULL = false).
 bool sqlBool(const QVariant &v);

@@ -93,20 +93,36 @@ QStringList sortWhitelist()
     return out;
 }
 
-QString listSql(const QList<int> &ids)
+namespace {
+// The ids are integers of the tree, formatted here; no text reaches the statement.
+QString idList(const QList<int> &ids)
 {
-    QString cols;
-    for (const QString &c : listColumns())
-        cols += QStringLiteral("d.") + c + QStringLiteral(", ");
-    // The ids are integers of the tree, formatted here; no text reaches the statement.
     QStringList in;
     for (int id : ids)
         in << QString::number(id);
     if (in.isEmpty())
         in << QStringLiteral("0");
+    return in.join(QLatin1Char(','));
+}
+}
+
+QString listSql(const QList<int> &ids)
+{
+    QString cols;
+    for (const QString &c : listColumns())
+        cols += QStringLiteral("d.") + c + QStringLiteral(", ");
     const char *join = Db::isPostgres() ? LatestJoinPostgres : LatestJoinSqlite;
     return QStringLiteral("SELECT ") + cols + QLatin1String(LatestSelect) + QLatin1String(join)
-           + QStringLiteral("WHERE d.CatalogID IN (") + in.join(QLatin1Char(',')) + QLatin1Char(')');
+           + QStringLiteral("WHERE d.CatalogID IN (") + idList(ids) + QLatin1Char(')');
+}
+
+QString listRowSql(const QList<int> &ids)
+{
+    QStringList cols;
+    for (const QString &c : listColumns())
+        cols << QStringLiteral("d.") + c;
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM D_YiQiSheBei d WHERE d.CatalogID IN (")
+           + idList(ids) + QLatin1Char(')');
 }
 
 QString recordSql()

@@ -29,6 +29,8 @@ QStringList sortWhitelist();
 // The list's SELECT for instruments filed under these categories (without ORDER BY): the list
 // columns, the latest columns and BeiZhuCut, the remarks' first 50 characters.
 QString listSql(const QList<int> &catalogIds);
+// The same rows without the latest records: a long list is counted and located through it.
+QString listRowSql(const QList<int> &catalogIds);
 // The record's SELECT, by the parameter :BianHao.
 QString recordSql();
 

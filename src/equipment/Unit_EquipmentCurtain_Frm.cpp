@@ -475,6 +475,7 @@ void TForm_EquipmentCurtain::setUpDataSets()
     }, FieldType::String);
     m_list->addLookupField(QStringLiteral("Lookup_YiQiType"), S("仪器类别"), QStringLiteral("CatalogID"),
                            InstrumentQueries::categoryLookupSql());
+    m_list->setKeyField(QStringLiteral("BianHao"));
     sortList(QStringLiteral("SheBeiBianHao"), true);
 
     // The record.
@@ -754,6 +755,7 @@ void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
 {
     m_listedIds = ids;
     m_list->setSql(InstrumentQueries::listSql(ids));
+    m_list->setRowSql(InstrumentQueries::listRowSql(ids));
     m_list->open();
     m_markedField = m_grid->sortField();
     m_marked = int(m_grid->sortMarker());

@@ -415,13 +415,16 @@ void DataGrid::computeFooters() const
         if (it->kind == FooterKind::Count) {
             m_footerValues.insert(it.key(), m_ds->recordCount());
         } else if (it->kind == FooterKind::Sum) {
+            // A paged list has it summed by the database.
             const int fi = m_ds->fieldIndex(it.key());
             double sum = 0;
             if (fi >= 0) {
-                for (int r = 0; r < m_ds->recordCount(); ++r) {
-                    const QVariant v = m_ds->valueAt(r, fi);
-                    if (!v.isNull())
-                        sum += v.toDouble();
+                try {
+                    sum = m_ds->sum(fi);
+                } catch (const std::exception &) {
+                    // No figure rather than a wrong one; tried again at the next paint.
+                    m_footerDirty = true;
+                    continue;
                 }
             }
             m_footerValues.insert(it.key(), sum);
@@ -448,6 +451,8 @@ QString DataGrid::footerText(const QString &field) const
     case FooterKind::Count:
     case FooterKind::Sum: {
         const double v = footerValue(field);
+        if (!m_footerValues.contains(field.toLower()))
+            return QString();
         if (it->format)
             return it->format(v);
         if (it->kind == FooterKind::Count)

@@ -197,6 +197,17 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
+    // A paged DataSet reads the row's page here; a failed read leaves the cell empty (the view
+    // asks again when it draws it next) rather than throwing through the painting.
+    try {
+        return cellData(index, role);
+    } catch (const std::exception &) {
+        return QVariant();
+    }
+}
+
+QVariant DataSetModel::cellData(const QModelIndex &index, int role) const
+{
     if (!index.isValid() || !m_ds)
         return QVariant();
     const int fi = fieldIndexAt(index.column());

@@ -59,6 +59,7 @@ private:
         int index = -1;   // in the DataSet's fields, resolved at each reset
     };
     void resolve();
+    QVariant cellData(const QModelIndex &index, int role) const;
     int fieldIndexAt(int column) const;
     BoolDisplay boolDisplay(const QString &field) const;
     bool isBoolCheck(int column) const;

@@ -664,8 +664,9 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         for (int b = 0; b < 2; ++b) {
             const char *be = b ? "postgres" : "sqlite";
-            const QString asc = b ? QStringLiteral("%1 ASC NULLS FIRST") : QStringLiteral("(%1 IS NULL) DESC, %1 ASC");
-            const QString desc = b ? QStringLiteral("%1 DESC NULLS LAST") : QStringLiteral("(%1 IS NULL) ASC, %1 DESC");
+            // SQLite sorts NULLs first ascending and last descending by itself
+            const QString asc = b ? QStringLiteral("%1 ASC NULLS FIRST") : QStringLiteral("%1 ASC");
+            const QString desc = b ? QStringLiteral("%1 DESC NULLS LAST") : QStringLiteral("%1 DESC");
             QTest::addRow("%s: state up", be) << b << "SheBeiZhuangTai" << 1 << asc << QStringList{"YQ-002", "YQ-003", "YQ-001"};
             QTest::addRow("%s: state down", be) << b << "SheBeiZhuangTai" << 2 << desc << QStringList{"YQ-001", "YQ-003", "YQ-002"};
             QTest::addRow("%s: due date down", be) << b << "XiaCiJianDingRiQi" << 2 << desc << QStringList{"YQ-003", "YQ-002", "YQ-001"};

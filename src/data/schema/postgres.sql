@@ -407,10 +407,11 @@ CREATE TABLE D_YiQiSheBei (
     Ext varchar(50),
     BeiZhu text
 );
-CREATE INDEX ix_D_YiQiSheBei_SheBeiBianHao ON D_YiQiSheBei (SheBeiBianHao);
-CREATE INDEX ix_D_YiQiSheBei_CatalogID_SheBeiBianHao ON D_YiQiSheBei (CatalogID, SheBeiBianHao);
-CREATE INDEX ix_D_YiQiSheBei_SheBeiMingCheng ON D_YiQiSheBei (SheBeiMingCheng);
-CREATE INDEX ix_D_YiQiSheBei_GouRuRiQi ON D_YiQiSheBei (GouRuRiQi);
+-- the list's sort columns: NULLs first ascending as on SQLite, the key breaking ties
+CREATE INDEX ix_D_YiQiSheBei_SheBeiBianHao ON D_YiQiSheBei (SheBeiBianHao NULLS FIRST, BianHao);
+CREATE INDEX ix_D_YiQiSheBei_CatalogID_SheBeiBianHao ON D_YiQiSheBei (CatalogID, SheBeiBianHao NULLS FIRST, BianHao);
+CREATE INDEX ix_D_YiQiSheBei_SheBeiMingCheng ON D_YiQiSheBei (SheBeiMingCheng NULLS FIRST, BianHao);
+CREATE INDEX ix_D_YiQiSheBei_GouRuRiQi ON D_YiQiSheBei (GouRuRiQi NULLS FIRST, BianHao);
 CREATE INDEX ix_D_YiQiSheBei_IsNoCheck ON D_YiQiSheBei (IsNoCheck);
 -- One instrument per unified code, compared without surrounding blanks and without the case of
 -- ASCII letters (the same expression as CodeMatch::normalisedSql); empty codes may repeat.

@@ -407,6 +407,7 @@ CREATE TABLE D_YiQiSheBei (
     Ext VARCHAR(50),
     BeiZhu TEXT
 );
+-- the list's sort columns; SQLite sorts NULLs first ascending and ends every index with the key
 CREATE INDEX ix_D_YiQiSheBei_SheBeiBianHao ON D_YiQiSheBei (SheBeiBianHao);
 CREATE INDEX ix_D_YiQiSheBei_CatalogID_SheBeiBianHao ON D_YiQiSheBei (CatalogID, SheBeiBianHao);
 CREATE INDEX ix_D_YiQiSheBei_SheBeiMingCheng ON D_YiQiSheBei (SheBeiMingCheng);
