@@ -33,8 +33,14 @@ struct Pair {
     ListRecordLink link{&list, &record, QStringLiteral("ID")};
     int validated = 0, left = 0, changed = 0, posted = 0;
 
-    Pair()
+    explicit Pair(bool paged = false)
     {
+        if (paged) {
+            // Rows read a page at a time: the link reaches them the same way.
+            list.setPaging(DataSet::Paging::Always);
+            list.setPageSize(1);
+            list.setKeyField(QStringLiteral("ID"));
+        }
         list.setSql(QStringLiteral("SELECT ID, Code, Name, substr(BeiZhu, 1, 2) AS BeiZhuCut FROM T_Item"));
         list.setOrderBy(QStringLiteral("ID"));
         record.setSql(QStringLiteral("SELECT ID, Code, Name, BeiZhu FROM T_Item WHERE ID = :ID"));
@@ -246,6 +252,29 @@ private slots:
         p.link.post();
         QCOMPARE(stored(QStringLiteral("Name"), 1).toString(), QStringLiteral("天平甲"));
         QVERIFY(!p.link.isEditing());
+    }
+
+    // The same on a list read in pages of one row.
+    void pagedList_data() { TestDb::addBackends(); }
+    void pagedList()
+    {
+        TESSALY_OPEN_DB(db);
+        createItems(db);
+        Pair p(true);
+        QVERIFY(p.list.isPaged());
+        QVERIFY(p.link.locateKey(3));
+        QCOMPARE(p.record.value(QStringLiteral("Name")).toString(), QStringLiteral("砝码"));
+        QCOMPARE(p.link.rowOfKey(2), 1);
+        p.list.setValue(QStringLiteral("Name"), QStringLiteral("砝码组"));
+        QVERIFY(p.list.first());   // leaving the row posts it through the record
+        QCOMPARE(stored(QStringLiteral("Name"), 3).toString(), QStringLiteral("砝码组"));
+        QCOMPARE(p.list.valueAt(2, QStringLiteral("Name")).toString(), QStringLiteral("砝码组"));
+        p.list.setValue(QStringLiteral("Name"), QString());
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, p.link.post());
+        QCOMPARE(p.list.state(), DataSet::Edit);
+        QCOMPARE(p.record.state(), DataSet::Edit);
+        p.link.cancel();
+        QCOMPARE(p.list.value(QStringLiteral("Name")).toString(), QStringLiteral("天平"));
     }
 
     // One record set (list and record alike): the checks still run before every post.
