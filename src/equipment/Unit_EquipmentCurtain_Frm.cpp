@@ -11,6 +11,7 @@
 #include "core/DateRules.h"
 #include "core/Gbk.h"
 #include "core/TypedDate.h"
+#include "core/Utf8.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/KeyNumbering.h"
@@ -53,7 +54,7 @@
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 QPointer<TForm_EquipmentCurtain> g_form;
 TParaPack g_pack;
