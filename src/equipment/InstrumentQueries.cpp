@@ -14,28 +14,31 @@ QStringList names(std::initializer_list<const char *> list)
 }
 
 // Latest means the highest key, not the latest date; a use line counts only with its
-// registration, as the view of the lines has it.
+// registration, as the view of the lines has it, and shows only while not returned.
 const char *const LatestSelect =
     "c.JianDingRiQi AS Cal_JianDingRiQi, c.JianDingDanWei AS Cal_JianDingDanWei, "
     "c.JianDingJieGuo AS Cal_JianDingJieGuo, c.JianDingJieLun AS Cal_JianDingJieLun, c.JianDingRen AS Cal_JianDingRen, "
-    "u.JieYongBuMen AS Cal_JieYongBuMen, u.LingYongRiQi AS Cal_JieYongRiQi, u.JieYongRen AS Cal_JieYongRen, "
+    "u.JieYongBuMen AS Cal_JieYongBuMen, l.LingYongRiQi AS Cal_JieYongRiQi, u.JieYongRen AS Cal_JieYongRen, "
     "u.JieYongLinkmanTel AS Cal_JieYongLinkmanTel, substr(d.BeiZhu, 1, 50) AS BeiZhuCut "
     "FROM D_YiQiSheBei d ";
-// SQLite seeks each latest key by index from the instrument's row.
+// Every join seeks from the listed instrument's row by index: the latest calibration key by
+// (SBBH, BianHao), the latest line with a registration by (SheBeiBianHao, ChuRuKuJiLuID). Nothing
+// is read for instruments that are not listed.
 const char *const LatestJoinSqlite =
     "LEFT JOIN C_JianDingRiQi c ON c.BianHao = (SELECT MAX(c2.BianHao) FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao) "
-    "LEFT JOIN (SELECT l.ChuRuKuJiLuID, l.LingYongRiQi, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
-    "FROM C_ChuRuKuJiLu l INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID "
-    "WHERE l.GuiHuanRiQi IS NULL) u ON u.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
-    "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID WHERE l2.SheBeiBianHao = d.BianHao) ";
-// PostgreSQL would hash the whole calibration table for the same join; a lateral top-1 per
-// instrument keeps it to index seeks.
+    "LEFT JOIN C_ChuRuKuJiLu l ON l.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
+    "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID WHERE l2.SheBeiBianHao = d.BianHao) "
+    "AND l.GuiHuanRiQi IS NULL "
+    "LEFT JOIN D_ChuRuKuDengJi u ON u.ChuRuKuDengJiID = l.ChuRuKuDengJiID ";
+// PostgreSQL would hash the whole calibration table for a join on a subquery's key; a lateral
+// top-1 per instrument keeps both to index seeks.
 const char *const LatestJoinPostgres =
     "LEFT JOIN LATERAL (SELECT c2.JianDingRiQi, c2.JianDingDanWei, c2.JianDingJieGuo, c2.JianDingJieLun, c2.JianDingRen "
     "FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao ORDER BY c2.BianHao DESC LIMIT 1) c ON true "
-    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.GuiHuanRiQi, r2.JieYongBuMen, r2.JieYongRen, r2.JieYongLinkmanTel "
+    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.GuiHuanRiQi, l2.ChuRuKuDengJiID "
     "FROM C_ChuRuKuJiLu l2 INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID "
-    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) u ON u.GuiHuanRiQi IS NULL ";
+    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) l ON l.GuiHuanRiQi IS NULL "
+    "LEFT JOIN D_ChuRuKuDengJi u ON u.ChuRuKuDengJiID = l.ChuRuKuDengJiID ";
 
 }
 
@@ -289,4 +292,9 @@ QVariant latestCheckDate(int key)
 QString EquipmentListSql(const QList<int> &catalogIds)
 {
     return InstrumentQueries::listSql(catalogIds);
+}
+
+QString EquipmentListRowSql(const QList<int> &catalogIds)
+{
+    return InstrumentQueries::listRowSql(catalogIds);
 }

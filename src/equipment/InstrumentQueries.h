@@ -76,5 +76,8 @@ QVariant latestCheckDate(int instrumentKey);
 
 }
 
-// The list's SELECT for instruments filed under these categories (without ORDER BY).
+// The list's SELECT for instruments filed under these categories (without ORDER BY), for the
+// back end of the main connection.
 QString EquipmentListSql(const QList<int> &catalogIds);
+// The same rows without the latest records: a long list is counted and located through it.
+QString EquipmentListRowSql(const QList<int> &catalogIds);
