@@ -27,6 +27,7 @@
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
 #include "tools/BiaoZhunWuZhi_Query_Frm.h"
+#include "tools/Unit_Form_StandardGoodsCurtain.h"
 #include <QMdiSubWindow>
 #include <QHash>
 
@@ -105,7 +106,9 @@ void registerAll()
     add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
     add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
     add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
-    // Tools and fixtures queries.
+    // Tools and fixtures registers and their queries.
+    add(QStringLiteral("TForm_StandardGoodsCurtain"), [](TForm_Main *) { ShowToolRegister(ToolQueries::Tools); });
+    add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](TForm_Main *) { ShowToolRegister(ToolQueries::Fixtures); });
     add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Tools); });
     add(QStringLiteral("TQuery_JiaJu_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Fixtures); });
 }

@@ -16,6 +16,18 @@ QString recordOrder()
     return QStringLiteral("WuZhiBianHao");
 }
 
+const QStringList &registerSortColumns()
+{
+    static const QStringList c = {
+        QStringLiteral("WuZhiBianHao"), QStringLiteral("XingHaoGuiGe"), QStringLiteral("DengJiJingDu"),
+        QStringLiteral("ShengChanChangJia"), QStringLiteral("GouRuRiQi"), QStringLiteral("DanJia"),
+        QStringLiteral("ShuLiang"), QStringLiteral("JianDingRiQi"), QStringLiteral("JianDingZhouQi"),
+        QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("ShiYongYiQi"), QStringLiteral("ZeRenRen"),
+        QStringLiteral("YouXiaoQi"), QStringLiteral("LuRuYuan"), QStringLiteral("LuRuRiQi"),
+    };
+    return c;
+}
+
 QString calibrationSelect()
 {
     return QStringLiteral("SELECT * FROM C_B_JianDingRiQi WHERE SBBH = :SBBH");
@@ -78,12 +90,12 @@ const QList<RegisterLookup> &registerLookups()
     // The first four by the names the dictionary editors of tool names, tool states, departments
     // and calibration bodies reload them by.
     static const QList<RegisterLookup> l = {
-        {QStringLiteral("ADOD_Lookup_WZMC"), QStringLiteral("WuZhiMingCheng"), &toolNames()},
-        {QStringLiteral("ADOD_WuZhiZhuangTai"), QStringLiteral("ZhuangTai"), &toolStates()},
-        {QStringLiteral("ADOD_UseDeparment"), QStringLiteral("ShiYongBuMen"), &departments()},
-        {QStringLiteral("ADOD_Lookup_JDDW"), QStringLiteral("JianDingBuMen"), &calibrationBodies()},
-        {QStringLiteral("ADOD_FangZhiDiDian"), QStringLiteral("FangZhiDiDian_ID"), &locations()},
-        {QStringLiteral("ADOD_JieYongRen"), QStringLiteral("JieYongRen"), &borrowers()},
+        {QStringLiteral("ADOD_Lookup_WZMC"), QStringLiteral("WuZhiMingCheng"), &toolNames(), QStringLiteral("Lookup_WZMC")},
+        {QStringLiteral("ADOD_WuZhiZhuangTai"), QStringLiteral("ZhuangTai"), &toolStates(), QStringLiteral("Lookup_ZT")},
+        {QStringLiteral("ADOD_UseDeparment"), QStringLiteral("ShiYongBuMen"), &departments(), QStringLiteral("Lookup_SYBM")},
+        {QStringLiteral("ADOD_Lookup_JDDW"), QStringLiteral("JianDingBuMen"), &calibrationBodies(), QStringLiteral("Lookup_JDDW")},
+        {QStringLiteral("ADOD_FangZhiDiDian"), QStringLiteral("FangZhiDiDian_ID"), &locations(), QString()},
+        {QStringLiteral("ADOD_JieYongRen"), QStringLiteral("JieYongRen"), &borrowers(), QString()},
     };
     return l;
 }

@@ -21,6 +21,8 @@ enum Kind : int { Tools = 1, Fixtures = 2 };
 // Every record of the kind, all columns, without its order (recordOrder()).
 QString recordSelect(int kind);
 QString recordOrder();
+// The columns the register's list may be ordered by (those held by the record itself).
+const QStringList &registerSortColumns();
 // The detail lists of one record (:SBBH) and their tables.
 QString calibrationSelect();
 QString borrowSelect();
@@ -50,6 +52,7 @@ struct RegisterLookup {
     QString name;
     QString column;
     const Lookup *lookup;
+    QString listField;   // the list's field showing the name; empty when the list shows none
 };
 const QList<RegisterLookup> &registerLookups();
 // The results a calibration history row is given.

@@ -130,6 +130,22 @@ void ToolRecordRules::post(const std::function<void()> &store)
     }
 }
 
+bool ToolRecordRules::askSave(const std::function<void()> &store)
+{
+    if (!m_rec || !m_rec->isOpen() || !m_rec->isModified())
+        return true;
+    if (!ConfirmBox(QStringLiteral("数据还没保存，是/否保存？"))) {
+        m_rec->cancel();
+        return true;
+    }
+    try {
+        post(store);
+    } catch (const SilentAbort &) {
+        return false;
+    }
+    return true;
+}
+
 bool ToolRecordRules::deleteCurrent()
 {
     if (!m_rec || !m_rec->isOpen() || m_rec->isEmpty())

@@ -42,6 +42,9 @@ public:
     // post). A refusal shows its message and throws SilentAbort; the input and the editing state
     // stay. A code stored by someone else meanwhile is refused the same way.
     void post(const std::function<void()> &store = {});
+    // The close question of a record holding input: "数据还没保存，是/否保存？"; OK stores it (through
+    // `store`), Cancel drops the input. False when the save the user asked for failed.
+    bool askSave(const std::function<void()> &store = {});
     // What the last post added.
     ToolQueries::HistoryAdded lastAdded() const { return m_added; }
 
