@@ -14,6 +14,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
+#include "widgets/NullableDateEdit.h"
 #include "widgets/RecordPage.h"
 #include <QCloseEvent>
 #include <QComboBox>
@@ -132,6 +133,12 @@ void TForm_StandardGoodsCurtain::wire()
     for (const ToolQueries::RegisterLookup &r : ToolQueries::registerLookups())
         lists.insert(r.column.toLower(), r.lookup->select());
     RegisterShell::bindEditors(m_binder, m_page->editors(), lists);
+    // An impossible calibration date is told in the register's own words, on the input page.
+    auto *calibrated = qobject_cast<NullableDateEdit *>(m_page->editor(QStringLiteral("JianDingRiQi")));
+    m_binder->setInvalidDateHandler(calibrated, [this](const QString &) {
+        ShowMessageForm(1, QStringLiteral("无效日期,请重新输入！"));
+        showField(QStringLiteral("JianDingRiQi"));
+    });
     QList<QPair<QComboBox *, QString>> clearable;
     for (const char *c : {"WuZhiMingCheng", "ShiYongBuMen", "JianDingBuMen", "FangZhiDiDian_ID"})
         clearable.push_back({qobject_cast<QComboBox *>(m_page->editor(QLatin1String(c))), QLatin1String(c)});

@@ -160,6 +160,29 @@ private slots:
         QVERIFY(prompt.calls.isEmpty());
     }
 
+    // An impossible calibration date is refused in the register's words; the box and the stored
+    // row keep the date they had, and no history row is written.
+    void impossibleCalibrationDate_data() { TestDb::addBackends(); }
+    void impossibleCalibrationDate()
+    {
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        tool(1, QStringLiteral("GJ-001"), 1, {{"JianDingRiQi", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        TForm_StandardGoodsCurtain *w = openRegister("TForm_StandardGoodsCurtain");
+        QVERIFY(w);
+        prompt.form(true);
+        typeDate(w, "DBDE_JianDingRiQi", QStringLiteral("2025-02-30"));
+        QCOMPARE(prompt.texts(), QStringList{"无效日期,请重新输入！"});
+        QCOMPARE(shownDate(w, "DBDE_JianDingRiQi"), QStringLiteral("2024-03-01"));
+        QCOMPARE(focusedName(), QStringLiteral("DBDE_JianDingRiQi"));
+        prompt.clear();
+        click(w, "RzBt_Save");
+        QCOMPARE(sqlDate(Sql::scalar("SELECT JianDingRiQi FROM D_BiaoZhunWuZhi")), QDate(2024, 3, 1));
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JianDingRiQi"), 0);
+    }
+
     // The next check date follows the typed cycle and date, clamped at month ends.
     void nextCheckDate_data()
     {
