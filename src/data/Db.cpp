@@ -1,5 +1,6 @@
 #include "data/Db.h"
 #include "data/CodeMatch.h"
+#include "data/OpenLineIndex.h"
 #include "data/Sql.h"
 #include <QDir>
 #include <QFile>
@@ -276,9 +277,20 @@ void upgradeSchema(QSqlDatabase db)
         }
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 4 && v < 6) {
+        // One open registration line per instrument; a database already holding such pairs
+        // gets the index once they are resolved (OpenLineIndex::ensure below, at every connect).
+        OpenLineIndex::ensure(db);
+        Transaction t(db);
+        execOrThrow(db, dialect(db) == Dialect::Postgres ? QStringLiteral("UPDATE schema_version SET version = 6")
+                                                         : QStringLiteral("PRAGMA user_version = 6"));
+        t.commit();
+    }
     // Databases made before the code index, or holding clashing codes: see CodeMatch.
     if (schemaVersion(db) >= 1)
         CodeMatch::ensureInstrumentCodeIndex(db);
+    if (schemaVersion(db) >= 6)
+        OpenLineIndex::ensure(db);
 }
 
 namespace {

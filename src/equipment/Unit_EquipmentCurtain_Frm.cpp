@@ -16,6 +16,7 @@
 #include "equipment/EquipmentDetails.h"
 #include "equipment/InstrumentCodes.h"
 #include "equipment/InstrumentPicture.h"
+#include "equipment/LoanLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
@@ -105,7 +106,7 @@ const char *const SortableColumns[] = {"SheBeiBianHao", "SheBeiMingCheng", "ChuC
                                        "CunFanWeiZi", "JianDingZhouQi"};
 
 // The latest calibration record and the latest use line of each listed instrument, read with the
-// list: the highest key, and only a line that is not returned yet (as the view of the lines has it,
+// list: the highest key, and only a line that is out (state 0, as LoanLines has it; as the view of the lines has it,
 // a line counts only with its registration).
 const char *const LatestColumns[] = {"Cal_JianDingRiQi", "Cal_JianDingDanWei", "Cal_JianDingJieGuo",
                                      "Cal_JianDingJieLun", "Cal_JianDingRen", "Cal_JieYongBuMen",
@@ -121,16 +122,16 @@ const char *const LatestJoinSqlite =
     "LEFT JOIN C_JianDingRiQi c ON c.BianHao = (SELECT MAX(c2.BianHao) FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao) "
     "LEFT JOIN (SELECT l.ChuRuKuJiLuID, l.LingYongRiQi, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
     "FROM C_ChuRuKuJiLu l INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID "
-    "WHERE l.GuiHuanRiQi IS NULL) u ON u.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
+    "WHERE l.YiQiZhuangTai = 0) u ON u.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
     "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID WHERE l2.SheBeiBianHao = d.BianHao) ";
 // PostgreSQL would hash the whole calibration table for the same join; a lateral top-1 per
 // instrument keeps it to index seeks.
 const char *const LatestJoinPostgres =
     "LEFT JOIN LATERAL (SELECT c2.JianDingRiQi, c2.JianDingDanWei, c2.JianDingJieGuo, c2.JianDingJieLun, c2.JianDingRen "
     "FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao ORDER BY c2.BianHao DESC LIMIT 1) c ON true "
-    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.GuiHuanRiQi, r2.JieYongBuMen, r2.JieYongRen, r2.JieYongLinkmanTel "
+    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.YiQiZhuangTai, r2.JieYongBuMen, r2.JieYongRen, r2.JieYongLinkmanTel "
     "FROM C_ChuRuKuJiLu l2 INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID "
-    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) u ON u.GuiHuanRiQi IS NULL ";
+    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) u ON u.YiQiZhuangTai = 0 ";
 
 QString listSql(const QList<int> &ids)
 {
@@ -1469,16 +1470,15 @@ void TForm_EquipmentCurtain::showLatest(int key)
         return dateTimeText(QDateTime(NextDueDate(dt.date(), months), dt.time()));
     };
     QHash<QString, QVariant> listed;   // the list row's latest columns follow
-
-    // The latest use line while it is not returned.
+    // The latest use line while it is out (the state rule of LoanLines).
     Sql use;
-    use.exec(QStringLiteral("SELECT l.LingYongRiQi, l.GuiHuanRiQi, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
+    use.exec(QStringLiteral("SELECT l.LingYongRiQi, l.YiQiZhuangTai, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
                             "FROM C_ChuRuKuJiLu l INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID "
                             "WHERE l.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
                             "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID "
                             "WHERE l2.SheBeiBianHao = :SBBH)"),
              {{QStringLiteral(":SBBH"), key}});
-    if (use.next() && use.value(1).isNull()) {
+    if (use.next() && !use.value(1).isNull() && use.value(1).toInt() == LoanLines::Out) {
         m_latest.value(QStringLiteral("JieYongBuMen"))->setText(use.value(2).toString());
         m_latest.value(QStringLiteral("JieYongRen"))->setText(use.value(3).toString());
         m_latest.value(QStringLiteral("JieYongRiQi"))->setText(dateTimeText(sqlDateTime(use.value(0))));
