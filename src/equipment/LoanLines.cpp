@@ -1,4 +1,6 @@
 #include "equipment/LoanLines.h"
+#include "core/TextRules.h"
+#include "data/CodeMatch.h"
 #include "data/DbError.h"
 #include "data/Sql.h"
 
@@ -175,6 +177,31 @@ bool bookReturn(const QVariant &lineId, const QDateTime &when, const QVariant &r
                  {{QStringLiteral(":g"), when}, {QStringLiteral(":r"), returner}, {QStringLiteral(":id"), lineId}}, db);
     t.commit();
     return true;
+}
+
+int instrumentByCode(const QString &scanned, QSqlDatabase db)
+{
+    const QString code = TextRules::normaliseCode(scanned);
+    if (code.isEmpty())
+        return 0;
+    const QString expr = CodeMatch::normalisedSql(QStringLiteral("SheBeiBianHao"), Db::dialect(db));
+    // "<> ''" as the partial index says it, so that the index serves the look-up.
+    return Sql::scalar(QStringLiteral("SELECT MIN(BianHao) FROM D_YiQiSheBei WHERE ") + expr + QStringLiteral(" = :c AND ")
+                           + expr + QStringLiteral(" <> ''"),
+                       {{QStringLiteral(":c"), code}}, db)
+        .toInt();
+}
+
+QVariant openLineOf(int instrument, const QVariant &registration, QSqlDatabase db)
+{
+    QString text = QStringLiteral("SELECT MIN(ChuRuKuJiLuID) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = :i AND ") + openCondition();
+    SqlParams params{{QStringLiteral(":i"), instrument}};
+    if (registration.isValid() && !registration.isNull()) {
+        text += QStringLiteral(" AND ChuRuKuDengJiID = :r");
+        params.push_back({QStringLiteral(":r"), registration});
+    }
+    const QVariant v = Sql::scalar(text, params, db);
+    return v.isNull() ? QVariant() : v;
 }
 
 bool undoReturn(const QVariant &lineId, QSqlDatabase db)

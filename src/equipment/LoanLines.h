@@ -65,6 +65,12 @@ void updateLine(const QVariant &lineId, const Line &line, const QString &inputPe
 // Books the return of an open line; a line already returned (or gone) is left alone: false.
 // A return day before the take-out day throws Refused.
 bool bookReturn(const QVariant &lineId, const QDateTime &when, const QVariant &returner, QSqlDatabase db = Db::main());
+// The instrument whose unified code is the scanned text (the scanner's suffix and blanks
+// dropped, compared as codes compare), found by the code index; 0 when none.
+int instrumentByCode(const QString &scanned, QSqlDatabase db = Db::main());
+// The first open line of the instrument (by key), optionally on one registration; invalid when none.
+QVariant openLineOf(int instrument, const QVariant &registration = QVariant(), QSqlDatabase db = Db::main());
+
 // Takes a return back (the line is out again); refused when the instrument is out meanwhile.
 bool undoReturn(const QVariant &lineId, QSqlDatabase db = Db::main());
 
