@@ -12,10 +12,12 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
+#include "widgets/NullableDateEdit.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -174,6 +176,10 @@ void StockRegister::openAll()
     m_loading = true;
     m_heads->open();
     m_loading = false;
+    // Without the privilege every field only shows, in the boxes and in the list.
+    if (!m_mayChange)
+        for (const QString &f : m_heads->fieldNames())
+            m_heads->setFieldReadOnly(f, true);
     m_rememberedNumber = m_heads->isEmpty() ? QString() : m_heads->value(QStringLiteral("DengJiNum")).toString();
     loadLines();
 }
