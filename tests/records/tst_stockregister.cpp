@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -30,9 +31,13 @@ struct RegisterGuard {
     {
         if (TTaiZhang_ChuRuKuJiLu_Form *f = TaiZhang_ChuRuKuJiLu_Form())
             f->freeNow();
+        // Deleting a window takes its popups along: hold them by guarded pointers.
+        QList<QPointer<QWidget>> tops;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "TTaiZhang_ScanCodeForRuKu_Form" || w->objectName() == "TTaiZhang_JieYongGuiHuanJiLu_Form")
-                delete w;
+            tops << w;
+        for (const QPointer<QWidget> &w : tops)
+            if (w && (w->objectName() == "TTaiZhang_ScanCodeForRuKu_Form" || w->objectName() == "TTaiZhang_JieYongGuiHuanJiLu_Form"))
+                delete w.data();
     }
 };
 
