@@ -9,7 +9,7 @@
 #include "data/OpenLineIndex.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
 #include "equipment/LoanLines.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QDir>
 #include <QFile>
 #include <QtTest>

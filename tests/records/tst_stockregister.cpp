@@ -6,7 +6,7 @@
 #include "core/Gbk.h"
 #include "data/DataSet.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "records/Add_ChuRuKuJiLu_Frm.h"
 #include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
