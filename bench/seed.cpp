@@ -839,7 +839,7 @@ qint64 Seeder::fillRegistrations()
                 "GuiHuanZhuangKuang"));
     int lineKey = 0;
     // One open line per instrument, as the database's index demands; an instrument already out
-    // gives its place to the next one in store, or the line is a returned one.
+    // gives its place to the next one in store; past a fifth of the instruments out, lines are returned ones.
     std::vector<bool> out(size_t(std::max(1, m_n)) + 1, false);
     int outCount = 0;
     for (int r = 0; r < int(m_regHeaders); ++r) {
@@ -854,7 +854,7 @@ qint64 Seeder::fillRegistrations()
         for (int j = 0; j < lines; ++j) {
             int sbbh = 1 + m_rnd.below(std::max(1, m_n));
             bool stillOut = lineOut;
-            if (stillOut && outCount >= m_n)
+            if (stillOut && outCount >= std::max(1, m_n / 5))   // four in five instruments stay in store
                 stillOut = false;
             if (stillOut) {
                 while (out[size_t(sbbh)])
