@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -169,6 +170,30 @@ QLineEdit *StockRegister::headerBox(const QString &name, const QString &field)
     m_binder->bind(e, field);
     e->setReadOnly(!m_mayChange);
     return e;
+}
+
+void StockRegister::buildLinePopup(bool withModify, const std::function<void()> &doubleClick)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PM_ChuRuKuJiLu"));
+    auto item = [this, menu](const char *name, const char *text, QPushButton *button) {
+        QAction *a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, button, &QPushButton::click);
+        connect(menu, &QMenu::aboutToShow, a, [a, button] { a->setEnabled(button->isEnabled()); });
+    };
+    item("N_AddLine", "新增出入库记录", m_addLine);
+    if (withModify)
+        item("N_ModifyLine", "修改出入库记录", m_modifyLine);
+    item("N_DeleteLine", "删除出入库记录", m_deleteLine);
+    QTableView *view = m_lineGrid->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
+    connect(view, &QAbstractItemView::doubleClicked, this, [this, doubleClick](const QModelIndex &index) {
+        if (index.column() < 4 && m_mayChange)
+            guard(this, doubleClick);
+    });
 }
 
 void StockRegister::openAll()

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Base_Frm.h"
 #include <QVariant>
+#include <functional>
 
 class DataGrid;
 class DataSet;
@@ -47,6 +48,9 @@ protected:
     void loadLines();
     void updateEnabled();
     QLineEdit *headerBox(const QString &name, const QString &field);
+    // The line grid's popup menu (its items click the buttons beside the grid) and its double
+    // click on the first four columns.
+    void buildLinePopup(bool withModify, const std::function<void()> &doubleClick);
 
     Kind m_kind;
     bool m_mayChange;

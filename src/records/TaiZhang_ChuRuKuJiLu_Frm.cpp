@@ -160,6 +160,7 @@ TTaiZhang_ChuRuKuJiLu_Form::TTaiZhang_ChuRuKuJiLu_Form(QWidget *parent) : StockR
     date->setReadOnly(!mayChange());
     memo->setReadOnly(!mayChange());
 
+    buildLinePopup(true, [this] { addLinesByChooser(); });
     connect(m_scanOut, &QLineEdit::returnPressed, this, [this] { guard(this, [this] { scanOut(); }); });
     connect(m_scanIn, &QLineEdit::returnPressed, this, [this] { guard(this, [this] { scanIn(); }); });
     connect(m_addLine, &QPushButton::clicked, this, [this] { guard(this, [this] { addLinesByChooser(); }); });

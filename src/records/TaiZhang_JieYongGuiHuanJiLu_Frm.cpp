@@ -1,7 +1,10 @@
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
+#include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
+#include "equipment/Choose_YiQiSheBei_Frm.h"
+#include "equipment/LoanLines.h"
 #include "records/Add_ChuRuKuJiLu_Frm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
@@ -90,6 +93,7 @@ TTaiZhang_JieYongGuiHuanJiLu_Form::TTaiZhang_JieYongGuiHuanJiLu_Form(QWidget *pa
     m_listGrid->setReadOnly(!mayChange());
     m_tabs->addTab(m_listGrid, QStringLiteral("列表信息"));
 
+    buildLinePopup(false, [this] { chooseForLine(); });
     connect(m_addLine, &QPushButton::clicked, this, [this] { guard(this, [this] { addLine(); }); });
     connect(m_modifyLine, &QPushButton::clicked, this, [this] { guard(this, [this] { modifyLine(); }); });
     connect(m_deleteLine, &QPushButton::clicked, this, [this] { guard(this, [this] { deleteLine(); }); });
@@ -144,6 +148,38 @@ void TTaiZhang_JieYongGuiHuanJiLu_Form::modifyLine()
         return;
     const QVariant line = m_lines->value(QStringLiteral("ChuRuKuJiLuID"));
     ShowModifyStockLine(line, this);
+    loadLines();
+    m_lines->locate(QStringLiteral("ChuRuKuJiLuID"), line);
+}
+
+void TTaiZhang_JieYongGuiHuanJiLu_Form::chooseForLine()
+{
+    if (!mayChange() || m_heads->isEmpty())
+        return;
+    if (m_lines->isEmpty()) {
+        addLine();
+        return;
+    }
+    const int key = ChooseEquipment(this);
+    if (key == 0)
+        return;
+    const QVariant line = m_lines->value(QStringLiteral("ChuRuKuJiLuID"));
+    LoanLines::Line l;
+    l.registration = m_lines->value(QStringLiteral("ChuRuKuDengJiID"));
+    l.instrument = key;
+    l.takeOut = m_lines->value(QStringLiteral("LingYongRiQi"));
+    l.takeOutPlace = m_lines->value(QStringLiteral("LingYongWeiZhi"));
+    l.returned = m_lines->value(QStringLiteral("GuiHuanRiQi"));
+    l.returnPlace = m_lines->value(QStringLiteral("GuiHuanWeiZhi"));
+    l.returner = m_lines->value(QStringLiteral("GuiHuanRen"));
+    try {
+        LoanLines::updateLine(line, l, CurrentZhangHao());
+    } catch (const LoanLines::Refused &r) {
+        ShowWarning(LoanLines::message(r.problem(), true));
+    } catch (const std::exception &e) {
+        WriteDailyLog(QString::fromUtf8(e.what()));
+        ShowSaveError();
+    }
     loadLines();
     m_lines->locate(QStringLiteral("ChuRuKuJiLuID"), line);
 }

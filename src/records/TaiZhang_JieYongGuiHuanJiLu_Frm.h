@@ -10,6 +10,9 @@ public:
     void init();
     void addLine();
     void modifyLine();
+    // The instrument of the current line replaced from the single chooser (a new line through
+    // the add dialog when the registration has none).
+    void chooseForLine();
 };
 
 void OpenBorrowRegister();
