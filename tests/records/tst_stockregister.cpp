@@ -275,6 +275,60 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 0);
     }
 
+    // A delete the database refuses keeps the registration and its lines, in the database and
+    // on screen; a line dialog whose write fails stays open with its input and stores nothing.
+    void failures_data() { TestDb::addBackends(); }
+    void failures()
+    {
+        TESSALY_OPEN_DB(db);
+        RegisterGuard guard;
+        instruments();
+        const int reg = registration("JY-1", Today, S("研发部"));
+        Sql::execute("UPDATE D_ChuRuKuDengJi SET ProjectName = 'P' WHERE ChuRuKuDengJiID = :r", {{":r", reg}});
+        openLine(reg, 1);
+        if (Db::isPostgres()) {
+            Sql::execute("CREATE FUNCTION keep_heads() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'kept'; END $$ LANGUAGE plpgsql");
+            Sql::execute("CREATE TRIGGER keep BEFORE DELETE ON D_ChuRuKuDengJi FOR EACH ROW EXECUTE FUNCTION keep_heads()");
+        } else {
+            Sql::execute("CREATE TRIGGER keep BEFORE DELETE ON D_ChuRuKuDengJi BEGIN SELECT RAISE(ABORT, 'kept'); END");
+        }
+        refuseLinesOf2();
+        ScriptedPrompt prompt;
+        TTaiZhang_JieYongGuiHuanJiLu_Form w;
+        w.init();
+        prompt.form(true).form(true);
+        click(&w, "Tb_Delete");
+        QCOMPARE(prompt.lastText(), S("删除出错!"));
+        QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 1);
+        QCOMPARE(w.lines()->recordCount(), 1);
+
+        bool stayed = false;
+        QString kept;
+        prompt.dialog([&](QDialog *d) {
+            prompt.dialog([](QDialog *c) {
+                selectRow(child<DataGrid>(c, "DBG_Choose"), 0);   // 2: 1 is out
+                click(c, "RzBitB_Choose");
+                return c->result();
+            });
+            click(d, "Bt_Choose");
+            QTest::keyClicks(child<NullableDateEdit>(d, "DE_LingYongRiQi")->dateEdit(), "2025-03-15");
+            prompt.button(QMessageBox::Ok);
+            click(d, "Bt_Save");
+            stayed = d->result() == 0;
+            kept = child<QLineEdit>(d, "Ed_SheBeiBianHao")->text() + "|" + child<NullableDateEdit>(d, "DE_LingYongRiQi")->text();
+            click(d, "Bt_Cancel");
+            return d->result();
+        });
+        click(&w, "Bt_AddLine");
+        QCOMPARE(prompt.lastText(), S("保存出错！"));
+        QVERIFY(stayed);
+        QCOMPARE(kept, QString("A-002|2025-03-15"));
+        QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 1);
+        QCOMPARE(w.lines()->recordCount(), 1);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
     // The borrow register: open to all, read-only without 204; its line dialog applies the line
     // rule and keeps its input when refused.
     void borrow_data() { TestDb::addBackends(); }
