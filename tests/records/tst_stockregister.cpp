@@ -262,6 +262,18 @@ private slots:
         openLine(registration(month() + "001", Today, S("研发部")), 1);
         ScriptedPrompt prompt;
         TTaiZhang_ChuRuKuJiLu_Form *w = openRegister();
+        // Print preview and export of the lines.
+        QString previewed;
+        prompt.dialog([&](QDialog *d) {
+            previewed = d->metaObject()->className();
+            return 0;
+        });
+        click(w, "Tb_Print");
+        QCOMPARE(previewed, QString("QPrintPreviewDialog"));
+        prompt.openResult(true);
+        click(w, "Bt_Export");
+        QCOMPARE(QDir(QDir(AppDirs::base()).filePath("Excel")).entryList({S("仪器设备出入库登记表_*.xlsx")}).size(), 1);
+        QVERIFY(prompt.unexpected.isEmpty());
         prompt.form(false);
         click(w, "Bt_DeleteLine");
         QCOMPARE(prompt.lastText(), S("确定要删除当前出入库记录吗？"));
