@@ -437,7 +437,7 @@ void StockRegister::printRegistration()
 
 void StockRegister::closeEvent(QCloseEvent *e)
 {
-    if (m_heads->isEditing() && m_heads->isModified()) {
+    if (!MdiChild::isGoing(this) && m_heads->isEditing() && m_heads->isModified()) {
         if (ConfirmBox(QStringLiteral("数据已更改，是/否保存？"))) {
             bool saved = false;
             guard(this, [&] { saved = saveRegistration(); });

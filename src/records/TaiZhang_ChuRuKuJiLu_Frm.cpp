@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -380,16 +379,12 @@ bool TTaiZhang_ChuRuKuJiLu_Form::askSaveChanges()
 
 void TTaiZhang_ChuRuKuJiLu_Form::freeNow()
 {
-    m_freeing = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        delete sub;
-    else
-        delete this;
+    MdiChild::free(this);
 }
 
 void TTaiZhang_ChuRuKuJiLu_Form::closeEvent(QCloseEvent *e)
 {
-    if (!m_freeing && !askSaveChanges()) {
+    if (!MdiChild::isGoing(this) && !askSaveChanges()) {
         e->ignore();
         return;
     }

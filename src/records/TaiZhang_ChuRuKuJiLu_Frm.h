@@ -41,7 +41,6 @@ private:
     QLineEdit *m_scanIn;
     QLabel *m_status;
     QComboBox *m_department;
-    bool m_freeing = false;
 };
 
 TTaiZhang_ChuRuKuJiLu_Form *TaiZhang_ChuRuKuJiLu_Form();
