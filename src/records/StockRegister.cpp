@@ -73,6 +73,10 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
         m_binder->commitTypedDates();
         const QString number = ds.value(QStringLiteral("DengJiNum")).toString().trimmed();
         auto stop = [this](const QString &text, QWidget *focus) {
+            if (m_quiet) {
+                notice(text);
+                throw SilentAbort();
+            }
             ShowMessageForm(1, text);
             m_tabs->setCurrentIndex(0);
             if (focus)
@@ -261,20 +265,35 @@ void StockRegister::cancelRegistration()
     loadLines();
 }
 
-QVariant StockRegister::ensureStored()
+void StockRegister::notice(const QString &text)
+{
+    ShowMessageForm(1, text);
+}
+
+QVariant StockRegister::ensureStored(bool quiet)
 {
     if (m_heads->isEmpty())
         return QVariant();
     if (m_heads->isEditing()) {
         // Its own transaction: a line refused later never takes the registration with it.
+        m_quiet = quiet;
         try {
             m_heads->post();
         } catch (const SilentAbort &) {
+            m_quiet = false;
             return QVariant();
+        } catch (...) {
+            m_quiet = false;
+            throw;
         }
+        m_quiet = false;
     }
     const QVariant key = m_heads->value(QStringLiteral("ChuRuKuDengJiID"));
     if (key.isNull()) {
+        if (quiet) {
+            notice(QStringLiteral("请先输入表单数据！"));
+            return QVariant();
+        }
         ShowMessageForm(1, QStringLiteral("请先输入表单数据！"));
         if (m_number)
             m_number->setFocus();

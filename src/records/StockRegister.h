@@ -38,11 +38,14 @@ public:
     void reread(const QVariant &keepKey = QVariant());
     // Posts a registration that is new or being edited, in a transaction of its own; the key
     // of the current registration (invalid when none could be had: the message was shown).
-    QVariant ensureStored();
+    // quiet: a check's message goes to notice() instead of a box (a scan must not open one).
+    QVariant ensureStored(bool quiet = false);
 
 protected:
     StockRegister(Kind kind, QWidget *parent);
     void closeEvent(QCloseEvent *e) override;
+    // Where a quiet check's message goes; a box unless the window has a status line.
+    virtual void notice(const QString &text);
     QWidget *buildToolbar();
     void openAll();
     void loadLines();
@@ -65,4 +68,5 @@ protected:
     QString m_rememberedNumber;
     QString m_proposed;   // the number proposed to a new registration
     bool m_loading = false;
+    bool m_quiet = false;
 };

@@ -250,7 +250,7 @@ void TTaiZhang_ChuRuKuJiLu_Form::scanOut()
             status(QStringLiteral("%1：").arg(code) + LoanLines::AlreadyOutText);
             return;
         }
-        registration = ensureStored();
+        registration = ensureStored(true);
         if (!registration.isValid())
             return;
         LoanLines::Line l;

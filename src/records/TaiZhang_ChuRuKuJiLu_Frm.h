@@ -31,6 +31,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void notice(const QString &text) override { status(text); }
 
 private:
     void status(const QString &text);

@@ -186,6 +186,12 @@ private slots:
         TTaiZhang_ChuRuKuJiLu_Form *w = openRegister();
         QVERIFY(activate(w));
         click(w, "Tb_Add");
+        // A blank number stops the scan in the status line, not in a box.
+        type(child<QLineEdit>(w, "DBEd_DengJiNum"), " ");
+        scanInto(w, "cxTextEd_ScanCodeForChuKu", "A-001");
+        QCOMPARE(w->statusText(), S("登记编号不能为空，请输入！"));
+        QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 0);
+        type(child<QLineEdit>(w, "DBEd_DengJiNum"), month() + "001");
         scanInto(w, "cxTextEd_ScanCodeForChuKu", "A-001");
         QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1 AND YiQiZhuangTai = 0"), 1);
