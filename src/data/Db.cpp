@@ -1,5 +1,6 @@
 #include "data/Db.h"
 #include "data/CodeMatch.h"
+#include "data/OpenLineIndex.h"
 #include "data/Sql.h"
 #include <QDir>
 #include <QFile>
@@ -286,6 +287,15 @@ void upgradeSteps(QSqlDatabase db)
         execOrThrow(db, dialect(db) == Dialect::Postgres ? QStringLiteral("UPDATE schema_version SET version = 5")
                                                          : QStringLiteral("PRAGMA user_version = 5"));
     }
+    if (const int v = schemaVersion(db); v >= 5 && v < 6) {
+        // One open registration line per instrument; a database already holding such pairs
+        // gets the index once they are resolved (OpenLineIndex::ensure, at every connect).
+        OpenLineIndex::ensure(db);
+        Transaction t(db);
+        execOrThrow(db, dialect(db) == Dialect::Postgres ? QStringLiteral("UPDATE schema_version SET version = 6")
+                                                         : QStringLiteral("PRAGMA user_version = 6"));
+        t.commit();
+    }
 }
 
 }
@@ -320,6 +330,8 @@ void upgradeSchema(QSqlDatabase db)
     // Databases made before the code indexes, or holding clashing codes: see CodeMatch.
     CodeMatch::ensureInstrumentCodeIndex(db);
     CodeMatch::ensureToolCodeIndex(db);
+    if (schemaVersion(db) >= 6)
+        OpenLineIndex::ensure(db);
 }
 
 namespace {

@@ -931,7 +931,7 @@ void TForm_EquipmentCurtain::showLatest(int key)
         return dateTimeText(QDateTime(NextDueDate(dt.date(), months), dt.time()));
     };
     auto show = [&boxes](const char *name, const QString &text) { boxes.value(QLatin1String(name))->setText(text); };
-    // The latest use line while it is not returned.
+    // The latest use line while it is out.
     const InstrumentQueries::LatestUse use = InstrumentQueries::latestUse(key);
     if (use.open) {
         show("JieYongBuMen", use.department.toString());

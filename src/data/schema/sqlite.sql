@@ -648,6 +648,8 @@ CREATE INDEX ix_C_ChuRuKuJiLu_ChuRuKuDengJiID ON C_ChuRuKuJiLu (ChuRuKuDengJiID)
 CREATE INDEX ix_C_ChuRuKuJiLu_SheBeiBianHao_ChuRuKuJiLuID ON C_ChuRuKuJiLu (SheBeiBianHao, ChuRuKuJiLuID);
 CREATE INDEX ix_C_ChuRuKuJiLu_SheBeiBianHao_YiQiZhuangTai ON C_ChuRuKuJiLu (SheBeiBianHao, YiQiZhuangTai);
 CREATE INDEX ix_C_ChuRuKuJiLu_LingYongRiQi ON C_ChuRuKuJiLu (LingYongRiQi);
+-- one open line (state 0) per instrument
+CREATE UNIQUE INDEX ux_C_ChuRuKuJiLu_Open ON C_ChuRuKuJiLu (SheBeiBianHao) WHERE YiQiZhuangTai = 0;
 
 -- repair requests, BianHao and Sequence numbered by the application
 CREATE TABLE T_BaoXiuJiLu (
