@@ -120,14 +120,6 @@ const QVector<RecordPage::Group> &recordPageDescription()
     return page;
 }
 
-// "#,#00.00": thousands grouped, at least two integer digits, two decimals.
-QString feeText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    return DataSetModel::groupedText(v.toDouble(), 2);
-}
-
 QString dateText(const QVariant &v)
 {
     const QDateTime dt = sqlDateTime(v);
@@ -590,18 +582,7 @@ void TForm_EquipmentCurtain::bindRecord()
     });
 
     // Calibration fee: "#,#00.00" while shown, a plain number while typed.
-    m_feeBox->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[\\d,]*\\.?\\d*")), m_feeBox));
-    m_binder->bindCustom(m_feeBox, QStringLiteral("JianDingFeiYong"),
-                         {[this](const QVariant &v) { m_feeBox->setText(feeText(v)); },
-                          [this](bool ro) { m_feeBox->setReadOnly(ro); }});
-    connect(m_feeBox, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_rec->isOpen() && !m_rec->isEmpty())
-            m_binder->write(m_feeBox, text);
-    });
-    connect(m_feeBox, &QLineEdit::editingFinished, this, [this] {
-        if (m_rec->isOpen() && !m_rec->isEmpty() && !m_binder->reportInputError(m_feeBox))
-            m_feeBox->setText(feeText(m_rec->value(QStringLiteral("JianDingFeiYong"))));
-    });
+    m_binder->bindMoney(m_feeBox, QStringLiteral("JianDingFeiYong"));
 
     // Chooser buttons: the chooser, its lookup reopened, the chosen name written into the record.
     struct Chooser {
