@@ -23,6 +23,7 @@
 #include "basicdata/YiQiLeiBie_Frm.h"
 #include "common/Sys_Functions.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "equipment/YiQiSheBei_Query_Frm.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
@@ -97,6 +98,7 @@ void registerAll()
         pack.recordKey = -1;
         OpenEquipmentRegister(pack);
     });
+    add(QStringLiteral("TYiQiSheBei_Query_Form"), [](TForm_Main *) { OpenInstrumentQuery(); });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
     // Due reminders: the start-up chain, the three menu pages and the setting.
     add(QStringLiteral("ReminderChain"), [](TForm_Main *) { RunReminderChain(); });
