@@ -62,12 +62,28 @@ QHash<int, QList<int>> loadCategoryTree()
 
 namespace {
 
+// Columns the view takes from D_YiQiSheBei as they are.
+const QStringList &ownColumns()
+{
+    static const QStringList cols = {
+        QStringLiteral("BianHao"),         QStringLiteral("CatalogID"),       QStringLiteral("SheBeiBianHao"),
+        QStringLiteral("GuZiBianHao"),     QStringLiteral("SheBeiMingCheng"), QStringLiteral("SheBeiPinPai"),
+        QStringLiteral("ChuChangBianHao"), QStringLiteral("XingHaoGuiGe"),    QStringLiteral("JingDu"),
+        QStringLiteral("SheBeiDengJi"),    QStringLiteral("ShengChanRiQi"),   QStringLiteral("DanJia"),
+        QStringLiteral("GouRuRiQi"),       QStringLiteral("ShengChanChangJia"), QStringLiteral("SheBeiZhuangTai"),
+        QStringLiteral("CunFanWeiZi"),     QStringLiteral("PeiShuDanWei"),    QStringLiteral("JianDingYaoQiu"),
+        QStringLiteral("JianDingZhouQi")};
+    return cols;
+}
+
 void addText(Where &w, const Criteria &c, const QString &column, bool trimmed)
 {
     const QString text = c.texts.value(column);
     if ((trimmed ? text.trimmed() : text).isEmpty())
         return;
     const QString param = QStringLiteral(":t_") + column;
+    if (!ownColumns().contains(column))
+        w.plain = false;
     w.sql += QStringLiteral("\n and (") + DictChoose::likeCondition(column, param) + QLatin1Char(')');
     w.params.emplace_back(param, DictChoose::containsPattern(text));
 }
@@ -78,6 +94,8 @@ void addDates(Where &w, const Criteria &c, DateKind kind)
     if (!r.on)
         return;
     const QString col = dateColumn(kind);
+    if (!ownColumns().contains(col))
+        w.plain = false;
     const QString from = QStringLiteral(":d_") + col + QStringLiteral("_from");
     const QString to = QStringLiteral(":d_") + col + QStringLiteral("_to");
     if (kind == JianDing || kind == XiaCiJianDing) {
@@ -136,6 +154,17 @@ const QStringList &selectColumns()
 QString selectText(const Where &w)
 {
     return QStringLiteral("SELECT ") + selectColumns().join(QStringLiteral(", ")) + QStringLiteral(" FROM v_YiQiSheBei\n") + w.sql;
+}
+
+}
+
+namespace InstrumentQuery {
+
+QString rowSelectText(const Where &w)
+{
+    if (!w.plain)
+        return QString();
+    return QStringLiteral("SELECT ") + ownColumns().join(QStringLiteral(", ")) + QStringLiteral(" FROM D_YiQiSheBei\n") + w.sql;
 }
 
 }

@@ -40,6 +40,7 @@ QHash<int, QList<int>> loadCategoryTree();
 struct Where {
     QString sql;         // "WHERE (BianHao >= 1)" and a line per criterion
     SqlParams params;
+    bool plain = true;   // every criterion is a column of D_YiQiSheBei itself
 };
 // The clause for the criteria; the category criterion uses the tree given (loadCategoryTree()).
 Where build(const Criteria &c, const QHash<int, QList<int>> &tree);
@@ -48,5 +49,9 @@ Where build(const Criteria &c, const QHash<int, QList<int>> &tree);
 const QStringList &selectColumns();
 // "SELECT <columns> FROM v_YiQiSheBei " + the clause.
 QString selectText(const Where &w);
+// The same rows from D_YiQiSheBei alone with the key and its own columns the list may be ordered
+// by, for the paged list to count and place rows without the view's joins; empty when a
+// criterion needs the view.
+QString rowSelectText(const Where &w);
 
 }

@@ -343,6 +343,7 @@ void TYiQiSheBei_Query_Form::runQuery()
     const Where w = build(c, c.categoryId > 0 ? loadCategoryTree() : QHash<int, QList<int>>());
     m_ds->close();
     m_ds->setSql(selectText(w));
+    m_ds->setRowSql(rowSelectText(w));
     m_ds->setParams(w.params);
     m_ds->setOrderBy(QStringLiteral("SheBeiBianHao"));
     m_grid->setSortMarker(QString(), DataGrid::SortMarker::None);
