@@ -483,9 +483,30 @@ void TYiQiSheBei_Query_Form::preview(const Report &report, DataSetModel *model)
 void TYiQiSheBei_Query_Form::printList() { preview(listReport(), m_listModel); }
 void TYiQiSheBei_Query_Form::printPlan() { preview(planReport(), m_planModel); }
 
+Report TYiQiSheBei_Query_Form::labelReport() const
+{
+    Report r;
+    r.documentName = QStringLiteral("仪器条码");
+    r.margin = 8;
+    r.layout = ReportLayout::Labels;
+    r.labels.columns = 3;
+    r.labels.rows = 8;
+    r.labels.width = 64;
+    r.labels.height = 35;
+    r.labels.codeColumn = 0;
+    r.labels.textColumns = {1, 2};
+    r.variables.insert(QStringLiteral("TempPara"), QString());
+    return r;
+}
+
 void TYiQiSheBei_Query_Form::printLabels()
 {
-    // Filled in by the label sheet.
+    if (!m_ds->isOpen())
+        return;
+    const int n = m_ds->recordCount();
+    if (n > LabelsAskAbove && !AskYesNo(QStringLiteral("将打印%1张条码标签，是否继续？").arg(n)))
+        return;
+    preview(labelReport(), m_labelModel);
 }
 
 void OpenInstrumentQuery()

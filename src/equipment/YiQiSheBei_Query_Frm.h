@@ -40,6 +40,9 @@ public:
     // The reports as the print buttons make them (rows: the current result in its order).
     Report listReport() const;
     Report planReport() const;
+    Report labelReport() const;
+    // More labels than this are printed only after a question.
+    static constexpr int LabelsAskAbove = 2000;
 
 private:
     void resort(const QString &field, DataGrid::SortMarker marker);

@@ -87,6 +87,28 @@ void previewToPdf(ScriptedPrompt &prompt, const QString &path)
     });
 }
 
+// The codes zbar reads from every page of the PDF rendered at 300 dpi.
+QStringList scannedCodes(const QString &pdf)
+{
+    const QString stem = pdf + QStringLiteral("-page");
+    QProcess r;
+    r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"), pdf, stem});
+    if (!r.waitForFinished(120000) || r.exitCode() != 0)
+        return {QStringLiteral("pdftoppm failed")};
+    const QDir dir = QFileInfo(pdf).dir();
+    QStringList out;
+    for (const QString &png : dir.entryList({QFileInfo(stem).fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        QProcess z;
+        z.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                                            QStringLiteral("-Scode128.enable"), dir.filePath(png)});
+        z.waitForFinished(120000);
+        for (const QString &line : QString::fromUtf8(z.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out << line;
+    }
+    out.sort();
+    return out;
+}
+
 }
 
 class TestInstrumentQuery : public QObject {
@@ -363,6 +385,60 @@ private slots:
         QVERIFY2(p.contains(QStringLiteral("设备周期检查计划表")), qPrintable(p.left(400)));
         QVERIFY(p.contains(QStringLiteral("综合保障部：")));
         QVERIFY(p.contains(QStringLiteral("第2页/共2页")) || p.contains(QStringLiteral("/共")));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
+    // 打印条码: every code comes back from the printed sheets through an independent decoder; a
+    // code Code 128 cannot carry is printed as text alone.
+    void labels_data() { TestDb::addBackends(); }
+    void labels()
+    {
+        for (const char *tool : {"pdftoppm", "zbarimg", "pdftotext"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("poppler-utils or zbar-tools not installed");
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        QStringList expected;
+        for (int i = 1; i <= 30; ++i) {
+            const QString code = i == 7 ? QStringLiteral("ab-12_x%/Z") : QStringLiteral("YQ%1").arg(i * 37, 6, 10, QLatin1Char('0'));
+            instrument(i, 1, code, QStringLiteral("万用表%1").arg(i));
+            expected << code;
+        }
+        instrument(31, 1, QStringLiteral("仪器甲"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET XingHaoGuiGe = 'FLK-17B' WHERE BianHao = 2"));
+        expected.sort();
+        ScriptedPrompt prompt;
+        TYiQiSheBei_Query_Form *w = openQuery();
+        const QString pdf = QDir(db.baseDir()).filePath(QStringLiteral("labels.pdf"));
+        previewToPdf(prompt, pdf);
+        button(w, "RzBt_PrintBarCode")->click();
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(scannedCodes(pdf), expected);
+        const QString t = pdfText(pdf);
+        QVERIFY(t.contains(QStringLiteral("仪器甲")));
+        QVERIFY(t.contains(QStringLiteral("万用表2")));
+        QVERIFY(t.contains(QStringLiteral("FLK-17B")));
+        QVERIFY(t.contains(QStringLiteral("YQ000074")));
+        QVERIFY(t.contains(QLatin1Char('\f')));   // 31 labels: two sheets of 24
+    }
+
+    // More than 2,000 labels ask first; No prints nothing.
+    void manyLabelsAsk_data() { TestDb::addBackends(); }
+    void manyLabelsAsk()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        Sql::execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2001) "
+                                    "INSERT INTO D_YiQiSheBei (BianHao, CatalogID, SheBeiBianHao) SELECT i, 1, 'K' || i FROM n"));
+        ScriptedPrompt prompt;
+        TYiQiSheBei_Query_Form *w = openQuery();
+        QCOMPARE(w->dataSet()->recordCount(), 2001);
+        prompt.button(QMessageBox::No);
+        button(w, "RzBt_PrintBarCode")->click();
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.first().text, QStringLiteral("将打印2001张条码标签，是否继续？"));
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
 
