@@ -113,7 +113,7 @@ int main(int argc, char **argv)
                 .arg(instruments));
 
         Step open{QStringLiteral("open query")}, sort{QStringLiteral("re-sort by name")}, back{QStringLiteral("re-sort by code")},
-            find{QStringLiteral("search code")};
+            find{QStringLiteral("search code")}, viewSort{QStringLiteral("re-sort by cal date")};
         double listedMb = 0;
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer t;
@@ -142,6 +142,13 @@ int main(int argc, char **argv)
             back.rows = w->dataSet()->recordCount();
             listedMb = std::max(listedMb, peakMb());
 
+            // A column only the view computes: the list is ordered through the view's joins.
+            t.restart();
+            emit h->sectionClicked(w->grid()->model()->columnOf(QStringLiteral("JianDingRiQi")));
+            settle();
+            viewSort.best = std::min(viewSort.best, ms(t));
+            viewSort.rows = w->dataSet()->recordCount();
+
             w->findChild<QLineEdit *>(QStringLiteral("Ed_SheBeiBianHao"))->setText(code);
             t.restart();
             w->findChild<QPushButton *>(QStringLiteral("RzBt_Query"))->click();
@@ -156,9 +163,9 @@ int main(int argc, char **argv)
 
         out(QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("step"), -18).arg(QStringLiteral("rows"), 7)
                 .arg(QStringLiteral("ms"), 9).arg(QStringLiteral("limit"), 7));
-        for (const Step &s : {open, sort, back, find}) {
+        for (const Step &s : {open, sort, back, viewSort, find}) {
             const bool ok = s.best < LimitMs;
-            over = over || (!ok && s.name != find.name);
+            over = over || (!ok && s.name != find.name && s.name != viewSort.name);
             out(QStringLiteral("%1 %2 %3 %4").arg(s.name, -18).arg(s.rows, 7).arg(s.best, 9, 'f', 1)
                     .arg(ok ? QStringLiteral("ok") : QStringLiteral("OVER"), 7));
         }
