@@ -6,7 +6,7 @@
 #include "common/Sys_Privilege.h"
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "data/Db.h"
 #include "data/Sql.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include <QApplication>
 #include <QElapsedTimer>

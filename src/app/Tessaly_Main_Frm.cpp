@@ -5,10 +5,11 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "core/DateRules.h"
+#include "core/Utf8.h"
 #include "data/ConnectionConfig.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "platform/HostInfo.h"
 #include "platform/Prompt.h"
 #include "platform/SafeFile.h"
@@ -30,7 +31,7 @@
 namespace {
 TForm_Main *g_main = nullptr;
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 // The built-in 800 x 476 background.
 QPixmap builtInBackground()

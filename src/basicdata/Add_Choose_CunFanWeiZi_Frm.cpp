@@ -2,9 +2,9 @@
 #include "basicdata/Choose_CunFanWeiZi_Frm.h"
 
 TAdd_Choose_CunFanWeiZi_Form::TAdd_Choose_CunFanWeiZi_Form(DataSet *list, QWidget *parent)
-    : TAdd_Dict_Form(QStringLiteral("TAdd_Choose_CunFanWeiZi_Form"),
-                     {QStringLiteral("存放位置"), QStringLiteral("sName"), 50, QStringLiteral("存放位置："),
-                      QStringLiteral("FangZhiDiDian"), QStringLiteral("该存放位置已存在,请重新输入!")},
-                     TChoose_CunFanWeiZi_Form::dictionaryTable(), list, parent)
+    : DictionaryQuickAdd(QStringLiteral("TAdd_Choose_CunFanWeiZi_Form"),
+                         {QStringLiteral("存放位置"), QStringLiteral("sName"), 50, QStringLiteral("存放位置："),
+                          QStringLiteral("FangZhiDiDian"), QStringLiteral("该存放位置已存在,请重新输入!")},
+                         TChoose_CunFanWeiZi_Form::dictionaryTable(), list, parent)
 {
 }

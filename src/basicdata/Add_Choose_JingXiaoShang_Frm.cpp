@@ -14,10 +14,10 @@ TAdd_Choose_JingXiaoShang_Form::TAdd_Choose_JingXiaoShang_Form(const QString &cl
                                                                const QString &duplicateMessage,
                                                                const DictChoose::Table &table, DataSet *list,
                                                                QWidget *parent)
-    : TAdd_Dict_Form(className,
-                     {dictName, QStringLiteral("sName"), 100, QStringLiteral("单位名称："), QStringLiteral("sname"),
-                      duplicateMessage},
-                     table, list, parent)
+    : DictionaryQuickAdd(className,
+                         {dictName, QStringLiteral("sName"), 100, QStringLiteral("单位名称："), QStringLiteral("sname"),
+                          duplicateMessage},
+                         table, list, parent)
 {
     m_info->addField(QStringLiteral("sBianHao"), FieldType::String, 50);
     m_info->clear();
@@ -26,6 +26,6 @@ TAdd_Choose_JingXiaoShang_Form::TAdd_Choose_JingXiaoShang_Form(const QString &cl
 
 void TAdd_Choose_JingXiaoShang_Form::fillRow(DataSet &row)
 {
-    TAdd_Dict_Form::fillRow(row);
+    DictionaryQuickAdd::fillRow(row);
     row.setValue(QStringLiteral("bianhao"), m_info->value(QStringLiteral("sBianHao")).toString().trimmed());
 }

@@ -15,10 +15,10 @@ const QString CategoryLabel = QStringLiteral("仪器类别：");
 }
 
 TAdd_Choose_SheBeiMingCheng_Form::TAdd_Choose_SheBeiMingCheng_Form(DataSet *list, QWidget *parent)
-    : TAdd_Dict_Form(QStringLiteral("TAdd_Choose_SheBeiMingCheng_Form"),
-                     {QStringLiteral("仪器名称"), QStringLiteral("SheBeiMingCheng"), 50, QStringLiteral("仪器名称："),
-                      QStringLiteral("SheBeiMingCheng"), QStringLiteral("该仪器名称已存在,请重新输入!")},
-                     TSheBeiMingCheng_Choose_Form::dictionaryTable(), list, parent)
+    : DictionaryQuickAdd(QStringLiteral("TAdd_Choose_SheBeiMingCheng_Form"),
+                         {QStringLiteral("仪器名称"), QStringLiteral("SheBeiMingCheng"), 50, QStringLiteral("仪器名称："),
+                          QStringLiteral("SheBeiMingCheng"), QStringLiteral("该仪器名称已存在,请重新输入!")},
+                         TSheBeiMingCheng_Choose_Form::dictionaryTable(), list, parent)
 {
     m_info->addField(QStringLiteral("CatalogID"), FieldType::Int);
     m_info->clear();
@@ -67,7 +67,7 @@ void TAdd_Choose_SheBeiMingCheng_Form::checkBeforeName()
 
 void TAdd_Choose_SheBeiMingCheng_Form::fillRow(DataSet &row)
 {
-    TAdd_Dict_Form::fillRow(row);
+    DictionaryQuickAdd::fillRow(row);
     row.setValue(QStringLiteral("CatalogID"), m_info->value(QStringLiteral("CatalogID")));
 }
 

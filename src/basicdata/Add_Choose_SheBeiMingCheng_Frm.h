@@ -1,11 +1,11 @@
 #pragma once
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 
 class TreeLookupCombo;
 
 // Quick-add of one instrument name under a category of J_SheBeiLieBie; the category stays
 // chosen from one entry to the next.
-class TAdd_Choose_SheBeiMingCheng_Form : public TAdd_Dict_Form {
+class TAdd_Choose_SheBeiMingCheng_Form : public DictionaryQuickAdd {
     Q_OBJECT
 public:
     explicit TAdd_Choose_SheBeiMingCheng_Form(DataSet *list, QWidget *parent = nullptr);

@@ -1,5 +1,5 @@
 #include "basicdata/Add_SheBeiMingCheng_Frm.h"
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"

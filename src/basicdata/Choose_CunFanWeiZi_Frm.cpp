@@ -8,7 +8,7 @@ DictChoose::Table TChoose_CunFanWeiZi_Form::dictionaryTable()
 }
 
 TChoose_CunFanWeiZi_Form::TChoose_CunFanWeiZi_Form(QWidget *parent)
-    : TDict_Choose_Form(QStringLiteral("TChoose_CunFanWeiZi_Form"), QStringLiteral("选择存放位置"), dictionaryTable(),
+    : DictionaryChooser(QStringLiteral("TChoose_CunFanWeiZi_Form"), QStringLiteral("选择存放位置"), dictionaryTable(),
                         {{QStringLiteral("FangZhiDiDian"), QStringLiteral("存放位置")}}, parent)
 {
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 
 // 存放位置: the chooser over J_FangZhiDiDian.
-class TChoose_CunFanWeiZi_Form : public TDict_Choose_Form {
+class TChoose_CunFanWeiZi_Form : public DictionaryChooser {
     Q_OBJECT
 public:
     explicit TChoose_CunFanWeiZi_Form(QWidget *parent = nullptr);

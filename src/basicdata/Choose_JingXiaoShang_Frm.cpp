@@ -8,7 +8,7 @@ DictChoose::Table TChoose_JingXiaoShang_Form::dictionaryTable()
 }
 
 TChoose_JingXiaoShang_Form::TChoose_JingXiaoShang_Form(QWidget *parent)
-    : TDict_Choose_Form(QStringLiteral("TChoose_JingXiaoShang_Form"), QStringLiteral("选择销售单位"), dictionaryTable(),
+    : DictionaryChooser(QStringLiteral("TChoose_JingXiaoShang_Form"), QStringLiteral("选择销售单位"), dictionaryTable(),
                         {{QStringLiteral("sname"), QStringLiteral("销售单位")}, {QStringLiteral("bianhao"), QStringLiteral("单位编号")}}, parent)
 {
 }

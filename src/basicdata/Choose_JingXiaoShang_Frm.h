@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 
 // 销售单位: the chooser over J_JingXiaoShang.
-class TChoose_JingXiaoShang_Form : public TDict_Choose_Form {
+class TChoose_JingXiaoShang_Form : public DictionaryChooser {
     Q_OBJECT
 public:
     explicit TChoose_JingXiaoShang_Form(QWidget *parent = nullptr);

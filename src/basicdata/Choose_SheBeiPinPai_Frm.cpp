@@ -8,7 +8,7 @@ DictChoose::Table TChoose_SheBeiPinPai_Form::dictionaryTable()
 }
 
 TChoose_SheBeiPinPai_Form::TChoose_SheBeiPinPai_Form(QWidget *parent)
-    : TDict_Choose_Form(QStringLiteral("TChoose_SheBeiPinPai_Form"), QStringLiteral("选择仪器品牌"), dictionaryTable(),
+    : DictionaryChooser(QStringLiteral("TChoose_SheBeiPinPai_Form"), QStringLiteral("选择仪器品牌"), dictionaryTable(),
                         {{QStringLiteral("SheBeiPinPai"), QStringLiteral("仪器品牌")}}, parent)
 {
 }

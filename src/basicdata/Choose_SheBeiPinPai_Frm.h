@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 
 // 仪器品牌: the chooser over J_SheBeiPinPai.
-class TChoose_SheBeiPinPai_Form : public TDict_Choose_Form {
+class TChoose_SheBeiPinPai_Form : public DictionaryChooser {
     Q_OBJECT
 public:
     explicit TChoose_SheBeiPinPai_Form(QWidget *parent = nullptr);

@@ -8,7 +8,7 @@ DictChoose::Table TChoose_ShengChanChangJia_Form::dictionaryTable()
 }
 
 TChoose_ShengChanChangJia_Form::TChoose_ShengChanChangJia_Form(QWidget *parent)
-    : TDict_Choose_Form(QStringLiteral("TChoose_ShengChanChangJia_Form"), QStringLiteral("选择生产厂家"), dictionaryTable(),
+    : DictionaryChooser(QStringLiteral("TChoose_ShengChanChangJia_Form"), QStringLiteral("选择生产厂家"), dictionaryTable(),
                         {{QStringLiteral("sname"), QStringLiteral("生产厂家")}, {QStringLiteral("bianhao"), QStringLiteral("厂家编号")}}, parent)
 {
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 
 // 生产厂家: the chooser over J_ChangJia.
-class TChoose_ShengChanChangJia_Form : public TDict_Choose_Form {
+class TChoose_ShengChanChangJia_Form : public DictionaryChooser {
     Q_OBJECT
 public:
     explicit TChoose_ShengChanChangJia_Form(QWidget *parent = nullptr);

@@ -8,7 +8,7 @@ DictChoose::Table TChoose_SuoYongWeiZhi_Form::dictionaryTable()
 }
 
 TChoose_SuoYongWeiZhi_Form::TChoose_SuoYongWeiZhi_Form(QWidget *parent)
-    : TDict_Choose_Form(QStringLiteral("TChoose_SuoYongWeiZhi_Form"), QStringLiteral("选择使用位置"), dictionaryTable(),
+    : DictionaryChooser(QStringLiteral("TChoose_SuoYongWeiZhi_Form"), QStringLiteral("选择使用位置"), dictionaryTable(),
                         {{QStringLiteral("SuoYongWeiZhi"), QStringLiteral("使用位置")}}, parent)
 {
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 
 // 使用位置: the chooser over J_SuoYongWeiZhi.
-class TChoose_SuoYongWeiZhi_Form : public TDict_Choose_Form {
+class TChoose_SuoYongWeiZhi_Form : public DictionaryChooser {
     Q_OBJECT
 public:
     explicit TChoose_SuoYongWeiZhi_Form(QWidget *parent = nullptr);

@@ -1,9 +1,9 @@
 #include "basicdata/FangZhiDiDian_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TFangZhiDiDian_Form");
     d.caption = QStringLiteral("存放位置");
     d.table = QStringLiteral("J_FangZhiDiDian");
@@ -15,9 +15,9 @@ TDictEditor_Form::Definition makeDefinition()
     d.emptyMessage = QStringLiteral("所处位置不能为空!");
     d.duplicateMessage = QStringLiteral("该所处位置已存在,请重新输入!");
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE FangZhiDiDian_ID = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Key},
+                     DictionaryEditor::Reference::Key},
                     {QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE FangZhiDiDian_ID = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Key}};
+                     DictionaryEditor::Reference::Key}};
     d.referenceMessage = QStringLiteral("该所处位置已被引用,不能删除!");
     d.deleteQuestion = QStringLiteral("真的要删除吗?");
     d.closeQuestion = QStringLiteral("数据已更改,是/否要保存?");
@@ -26,6 +26,6 @@ TDictEditor_Form::Definition makeDefinition()
 }
 }
 
-TFangZhiDiDian_Form::TFangZhiDiDian_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
+TFangZhiDiDian_Form::TFangZhiDiDian_Form(QWidget *parent) : DictionaryEditor(makeDefinition(), parent) {}
 
-TFangZhiDiDian_Form::TFangZhiDiDian_Form(const Definition &def, QWidget *parent) : TDictEditor_Form(def, parent) {}
+TFangZhiDiDian_Form::TFangZhiDiDian_Form(const Definition &def, QWidget *parent) : DictionaryEditor(def, parent) {}

@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictEditor_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 存放位置: the storage places of instruments and tools.
-class TFangZhiDiDian_Form : public TDictEditor_Form {
+class TFangZhiDiDian_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TFangZhiDiDian_Form(QWidget *parent = nullptr);

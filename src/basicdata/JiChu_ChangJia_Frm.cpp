@@ -1,5 +1,4 @@
 #include "basicdata/JiChu_ChangJia_Frm.h"
-#include "basicdata/DictEditor_Frm.h"
 
 QList<DictColumn> TJiChu_ChangJia_Form::firmColumns(const QString &nameTitle)
 {
@@ -13,12 +12,10 @@ QList<DictColumn> TJiChu_ChangJia_Form::firmColumns(const QString &nameTitle)
             {QStringLiteral("BeiZhu"), QStringLiteral("备注"), 200}};
 }
 
-TJiChu_ChangJia_Form::TJiChu_ChangJia_Form(QWidget *parent) : TJiChu_Base_Form(parent)
+TJiChu_ChangJia_Form::TJiChu_ChangJia_Form(QWidget *parent)
+    : DictionaryEditor(gridDefinition(QStringLiteral("TJiChu_ChangJia_Form"), QStringLiteral("生产厂家"),
+                                      QStringLiteral("J_ChangJia"), QStringLiteral("id"), QStringLiteral("sname"),
+                                      TJiChu_ChangJia_Form::firmColumns(QStringLiteral("厂家名称"))),
+                       parent)
 {
-    setObjectName(QStringLiteral("TJiChu_ChangJia_Form"));
-    setWindowTitle(QStringLiteral("生产厂家"));
-    const QList<DictColumn> columns = firmColumns(QStringLiteral("厂家名称"));
-    SetUpDictionaryTable(DSet_Edit(), DBG_Edit(), QStringLiteral("J_ChangJia"), QStringLiteral("id"), columns);
-    FormCreate();
-    ApplyColumnWidths(DBG_Edit(), columns);
 }

@@ -1,10 +1,8 @@
 #pragma once
-#include "common/JiChu_Base_Frm.h"
-
-struct DictColumn;
+#include "basicdata/DictionaryEditor.h"
 
 // 生产厂家: the manufacturers.
-class TJiChu_ChangJia_Form : public TJiChu_Base_Form {
+class TJiChu_ChangJia_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TJiChu_ChangJia_Form(QWidget *parent = nullptr);

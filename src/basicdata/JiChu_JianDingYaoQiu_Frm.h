@@ -1,8 +1,8 @@
 #pragma once
-#include "common/JiChu_Base_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 检定要求: the calibration requirements.
-class TJiChu_JianDingYaoQiu_Form : public TJiChu_Base_Form {
+class TJiChu_JianDingYaoQiu_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TJiChu_JianDingYaoQiu_Form(QWidget *parent = nullptr);

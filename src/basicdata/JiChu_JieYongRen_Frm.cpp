@@ -1,9 +1,9 @@
 #include "basicdata/JiChu_JieYongRen_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TJiChu_JieYongRen_Form");
     d.caption = QStringLiteral("人员管理");
     d.table = QStringLiteral("J_JieYongRen");

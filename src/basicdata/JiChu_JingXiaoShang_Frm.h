@@ -1,8 +1,8 @@
 #pragma once
-#include "common/JiChu_Base_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 销售单位: the dealers.
-class TJiChu_JingXiaoShang_Form : public TJiChu_Base_Form {
+class TJiChu_JingXiaoShang_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TJiChu_JingXiaoShang_Form(QWidget *parent = nullptr);

@@ -1,8 +1,8 @@
 #pragma once
-#include "common/JiChu_Base_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 仪器精度: the instrument accuracies.
-class TJiChu_SheBeiJingDu_Form : public TJiChu_Base_Form {
+class TJiChu_SheBeiJingDu_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TJiChu_SheBeiJingDu_Form(QWidget *parent = nullptr);

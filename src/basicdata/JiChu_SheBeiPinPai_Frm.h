@@ -1,8 +1,8 @@
 #pragma once
-#include "common/JiChu_Base_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 仪器品牌: the instrument brands.
-class TJiChu_SheBeiPinPai_Form : public TJiChu_Base_Form {
+class TJiChu_SheBeiPinPai_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TJiChu_SheBeiPinPai_Form(QWidget *parent = nullptr);

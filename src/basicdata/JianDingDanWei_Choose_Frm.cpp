@@ -8,9 +8,9 @@ DictChoose::Table TJianDingDanWei_Choose_Form::dictionaryTable()
 }
 
 TJianDingDanWei_Choose_Form::TJianDingDanWei_Choose_Form(QWidget *parent)
-    : TDict_Choose2_Form(QStringLiteral("TJianDingDanWei_Choose_Form"), QStringLiteral("选择检定单位"), QStringLiteral("DBG_Choose"),
-                         dictionaryTable(), {{QStringLiteral("MingCheng"), QStringLiteral("检定单位")}},
-                         QStringLiteral("BianHao"), parent)
+    : TwoBoxDictionaryChooser(QStringLiteral("TJianDingDanWei_Choose_Form"), QStringLiteral("选择检定单位"), QStringLiteral("DBG_Choose"),
+                              dictionaryTable(), {{QStringLiteral("MingCheng"), QStringLiteral("检定单位")}},
+                              QStringLiteral("BianHao"), parent)
 {
 }
 

@@ -1,9 +1,9 @@
 #include "basicdata/JianDingDanWei_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TJianDingDanWei_Form");
     d.caption = QStringLiteral("检定单位");
     d.table = QStringLiteral("J_JianDingDanWei");
@@ -21,9 +21,9 @@ TDictEditor_Form::Definition makeDefinition()
     d.duplicateMessage = QStringLiteral("该检定单位已存在,请重新输入!");
     // Tools hold the key, instruments the name.
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE JianDingBuMen = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Key},
+                     DictionaryEditor::Reference::Key},
                     {QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE JianDingDanWei = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Name}};
+                     DictionaryEditor::Reference::Name}};
     d.referenceMessage = QStringLiteral("该检定单位已被引用,不能删除!");
     d.deleteQuestion = QStringLiteral("真的删除吗?");
     d.closeQuestion = QStringLiteral("数据已更改,是/否要保存");
@@ -34,4 +34,4 @@ TDictEditor_Form::Definition makeDefinition()
 }
 }
 
-TJianDingDanWei_Form::TJianDingDanWei_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
+TJianDingDanWei_Form::TJianDingDanWei_Form(QWidget *parent) : DictionaryEditor(makeDefinition(), parent) {}

@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictEditor_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 检定单位: the calibration bodies.
-class TJianDingDanWei_Form : public TDictEditor_Form {
+class TJianDingDanWei_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TJianDingDanWei_Form(QWidget *parent = nullptr);

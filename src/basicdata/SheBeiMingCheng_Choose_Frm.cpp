@@ -8,9 +8,9 @@ DictChoose::Table TSheBeiMingCheng_Choose_Form::dictionaryTable()
 }
 
 TSheBeiMingCheng_Choose_Form::TSheBeiMingCheng_Choose_Form(QWidget *parent)
-    : TDict_Choose2_Form(QStringLiteral("TSheBeiMingCheng_Choose_Form"), QStringLiteral("选择仪器名称"), QStringLiteral("DBG_SheBei"),
-                         dictionaryTable(), {{QStringLiteral("SheBeiMingCheng"), QStringLiteral("仪器名称")}},
-                         QStringLiteral("SheBeiMingCheng"), parent)
+    : TwoBoxDictionaryChooser(QStringLiteral("TSheBeiMingCheng_Choose_Form"), QStringLiteral("选择仪器名称"), QStringLiteral("DBG_SheBei"),
+                              dictionaryTable(), {{QStringLiteral("SheBeiMingCheng"), QStringLiteral("仪器名称")}},
+                              QStringLiteral("SheBeiMingCheng"), parent)
 {
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 
 // The chooser over J_SheBeiMingCheng, searched by name and by initials.
-class TSheBeiMingCheng_Choose_Form : public TDict_Choose2_Form {
+class TSheBeiMingCheng_Choose_Form : public TwoBoxDictionaryChooser {
     Q_OBJECT
 public:
     explicit TSheBeiMingCheng_Choose_Form(QWidget *parent = nullptr);

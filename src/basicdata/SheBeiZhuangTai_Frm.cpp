@@ -1,9 +1,9 @@
 #include "basicdata/SheBeiZhuangTai_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TSheBeiZhuangTai_Form");
     d.caption = QStringLiteral("仪器状态");
     d.table = QStringLiteral("J_SheBeiZhuangTai");
@@ -15,7 +15,7 @@ TDictEditor_Form::Definition makeDefinition()
     d.emptyMessage = QStringLiteral("仪器状态不能为空!");
     d.duplicateMessage = QStringLiteral("该仪器状态已存在,请重新输入!");
     d.references = {{QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE SheBeiZhuangTai = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Name}};
+                     DictionaryEditor::Reference::Name}};
     d.referenceMessage = QStringLiteral("该仪器状态已被引用,不能删除!");
     d.deleteQuestion = QStringLiteral("真的要删除吗？");
     d.closeQuestion = QStringLiteral("数据已更改,是/否保存?");
@@ -25,4 +25,4 @@ TDictEditor_Form::Definition makeDefinition()
 }
 }
 
-TSheBeiZhuangTai_Form::TSheBeiZhuangTai_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
+TSheBeiZhuangTai_Form::TSheBeiZhuangTai_Form(QWidget *parent) : DictionaryEditor(makeDefinition(), parent) {}

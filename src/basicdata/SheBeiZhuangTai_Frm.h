@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictEditor_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 仪器状态: the instrument states.
-class TSheBeiZhuangTai_Form : public TDictEditor_Form {
+class TSheBeiZhuangTai_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TSheBeiZhuangTai_Form(QWidget *parent = nullptr);

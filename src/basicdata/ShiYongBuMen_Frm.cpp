@@ -1,9 +1,9 @@
 #include "basicdata/ShiYongBuMen_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TShiYongBuMen_Form");
     d.caption = QStringLiteral("部门信息");
     d.table = QStringLiteral("J_ShiYongBuMen");
@@ -16,9 +16,9 @@ TDictEditor_Form::Definition makeDefinition()
     d.duplicateMessage = QStringLiteral("该使用部门已存在,请重新输入!");
     // Tools hold the key, instruments the name.
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE ShiYongBuMen = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Key},
+                     DictionaryEditor::Reference::Key},
                     {QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE ShiYouBuMen = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Name}};
+                     DictionaryEditor::Reference::Name}};
     d.referenceMessage = QStringLiteral("该使用部门已被引用,不能删除!");
     d.deleteQuestion = QStringLiteral("真的要删除吗?");
     d.closeQuestion = QStringLiteral("数据已更改,是/否保存?");
@@ -29,4 +29,4 @@ TDictEditor_Form::Definition makeDefinition()
 }
 }
 
-TShiYongBuMen_Form::TShiYongBuMen_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
+TShiYongBuMen_Form::TShiYongBuMen_Form(QWidget *parent) : DictionaryEditor(makeDefinition(), parent) {}

@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictEditor_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 部门信息: the departments that use instruments and tools.
-class TShiYongBuMen_Form : public TDictEditor_Form {
+class TShiYongBuMen_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TShiYongBuMen_Form(QWidget *parent = nullptr);

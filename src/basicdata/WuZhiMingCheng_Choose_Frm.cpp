@@ -1,5 +1,5 @@
 #include "basicdata/WuZhiMingCheng_Choose_Frm.h"
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 #include "common/Guard.h"
 #include "data/DataSet.h"
 #include "widgets/DataGrid.h"

@@ -1,9 +1,9 @@
 #include "basicdata/WuZhiMingCheng_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TWuZhiMingCheng_Form");
     d.caption = QStringLiteral("工具名称");
     d.table = QStringLiteral("J_WuZhiMingCheng");
@@ -18,7 +18,7 @@ TDictEditor_Form::Definition makeDefinition()
     d.emptyMessage = QStringLiteral("设备名称不能为空！");
     // Names may repeat here.
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE WuZhiMingCheng = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Key}};
+                     DictionaryEditor::Reference::Key}};
     d.referenceMessage = QStringLiteral("该设备名称已引用,不能删除!");
     d.deleteQuestion = QStringLiteral("真的要删除吗？");
     d.closeQuestion = QStringLiteral("数据已经更改,是/否保存？");
@@ -28,4 +28,4 @@ TDictEditor_Form::Definition makeDefinition()
 }
 }
 
-TWuZhiMingCheng_Form::TWuZhiMingCheng_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
+TWuZhiMingCheng_Form::TWuZhiMingCheng_Form(QWidget *parent) : DictionaryEditor(makeDefinition(), parent) {}

@@ -1,9 +1,9 @@
 #include "basicdata/WuZhiZhuangTai_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TWuZhiZhuangTai_Form");
     d.caption = QStringLiteral("工具状态");
     d.table = QStringLiteral("J_WuZhiZhuangTai");
@@ -17,7 +17,7 @@ TDictEditor_Form::Definition makeDefinition()
     d.emptyMessage = QStringLiteral("设备状态不能为空！");
     // Names may repeat here.
     d.references = {{QStringLiteral("SELECT 1 FROM D_BiaoZhunWuZhi WHERE ZhuangTai = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::Key}};
+                     DictionaryEditor::Reference::Key}};
     d.referenceMessage = QStringLiteral("该设备状态已引用,不能删除!");
     d.deleteQuestion = QStringLiteral("真的要删除吗？");
     d.closeQuestion = QStringLiteral("数据已经更改,是/否保存？");
@@ -27,4 +27,4 @@ TDictEditor_Form::Definition makeDefinition()
 }
 }
 
-TWuZhiZhuangTai_Form::TWuZhiZhuangTai_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
+TWuZhiZhuangTai_Form::TWuZhiZhuangTai_Form(QWidget *parent) : DictionaryEditor(makeDefinition(), parent) {}

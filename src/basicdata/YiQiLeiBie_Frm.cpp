@@ -1,9 +1,9 @@
 #include "basicdata/YiQiLeiBie_Frm.h"
 
 namespace {
-TDictEditor_Form::Definition makeDefinition()
+DictionaryEditor::Definition makeDefinition()
 {
-    TDictEditor_Form::Definition d;
+    DictionaryEditor::Definition d;
     d.className = QStringLiteral("TYiQiLeiBie_Form");
     d.caption = QStringLiteral("仪器类别");
     d.table = QStringLiteral("J_YiQiLeiBie");
@@ -17,7 +17,7 @@ TDictEditor_Form::Definition makeDefinition()
     d.duplicateMessage = QStringLiteral("该仪器类别已存在,请重新输入!");
     // The instrument register keeps the category key as text.
     d.references = {{QStringLiteral("SELECT 1 FROM D_YiQiSheBei WHERE YiQiLeiBie = :v LIMIT 1"),
-                     TDictEditor_Form::Reference::KeyAsText}};
+                     DictionaryEditor::Reference::KeyAsText}};
     d.referenceMessage = QStringLiteral("该仪器类别已引用,不能删除!");
     d.deleteQuestion = QStringLiteral("真的要删除吗？");
     d.closeQuestion = QStringLiteral("数据已经更改,是/否保存？");
@@ -27,4 +27,4 @@ TDictEditor_Form::Definition makeDefinition()
 }
 }
 
-TYiQiLeiBie_Form::TYiQiLeiBie_Form(QWidget *parent) : TDictEditor_Form(makeDefinition(), parent) {}
+TYiQiLeiBie_Form::TYiQiLeiBie_Form(QWidget *parent) : DictionaryEditor(makeDefinition(), parent) {}

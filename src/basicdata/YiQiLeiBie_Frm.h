@@ -1,8 +1,8 @@
 #pragma once
-#include "basicdata/DictEditor_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 
 // 仪器类别: the instrument categories.
-class TYiQiLeiBie_Form : public TDictEditor_Form {
+class TYiQiLeiBie_Form : public DictionaryEditor {
     Q_OBJECT
 public:
     explicit TYiQiLeiBie_Form(QWidget *parent = nullptr);

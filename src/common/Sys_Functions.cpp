@@ -4,7 +4,7 @@
 #include "common/Unit_MessageBox.h"
 #include "core/TextRules.h"
 #include "data/DbError.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "platform/Prompt.h"
 #include <QApplication>
 #include <QDir>

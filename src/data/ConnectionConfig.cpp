@@ -1,8 +1,8 @@
 #include "data/ConnectionConfig.h"
 #include "core/Des.h"
 #include "core/IniFile.h"
+#include "core/AppDirs.h"
 #include "data/DbError.h"
-#include "platform/AppDirs.h"
 #include <QFileInfo>
 
 QString DBConnectionString;

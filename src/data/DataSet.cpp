@@ -1,19 +1,15 @@
 #include "data/DataSet.h"
 #include "core/DateRules.h"
+#include "data/SchemaColumns.h"
 #include "data/ValueRange.h"
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-
-// The schema scripts are a resource of this library (Db.cpp loads them too).
-static void initSchemaResourceForTypes() { Q_INIT_RESOURCE(schema); }
 
 namespace {
 constexpr qint64 MsPerDay = 86400000;
@@ -177,53 +173,31 @@ bool typeFromPgOid(int oid, FieldType &type)
     }
 }
 
-// What the PostgreSQL script of the schema tells: which columns are yes/no (INTEGER on SQLite,
-// boolean there), and how each column name is spelt (PostgreSQL reports them in lower case).
-struct SchemaNames {
-    QSet<QString> yesNo;               // "table.column", lower case
-    QHash<QString, QString> spelling;  // lower-case column -> as the schema spells it
-};
-
-const SchemaNames &schemaNames()
+// Each identifier of the SELECT text (outside quoted literals) by its lower-case form, as first
+// spelt there: PostgreSQL reports unquoted names in lower case, SQLite as the text spells them.
+QHash<QString, QString> spellingsOf(const QString &sql)
 {
-    static const SchemaNames names = [] {
-        SchemaNames out;
-        initSchemaResourceForTypes();
-        QFile f(QStringLiteral(":/schema/postgres.sql"));
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        static const QRegularExpression tableRx(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression colRx(QStringLiteral("^\\s*(\\w+)\\s+(\\w+)"));
-        QString table;
-        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            const auto t = tableRx.match(line);
-            if (t.hasMatch()) {
-                table = t.captured(1).toLower();
-                continue;
-            }
-            if (line.trimmed().startsWith(QLatin1Char(')'))) {
-                table.clear();
-                continue;
-            }
-            const auto c = colRx.match(line);
-            if (table.isEmpty() || !c.hasMatch())
-                continue;
-            const QString col = c.captured(1);
-            const QString type = c.captured(2).toLower();
-            if (col.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0
-                || col.compare(QLatin1String("UNIQUE"), Qt::CaseInsensitive) == 0
-                || col.compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0)
-                continue;
-            if (type == QLatin1String("boolean"))
-                out.yesNo.insert(table + QLatin1Char('.') + col.toLower());
-            if (!out.spelling.contains(col.toLower()))
-                out.spelling.insert(col.toLower(), col);
+    QHash<QString, QString> out;
+    const int n = int(sql.size());
+    auto isWord = [](QChar c) { return c == QLatin1Char('_') || (c.unicode() < 128 && c.isLetterOrNumber()); };
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'')) {
+            const int close = int(sql.indexOf(QLatin1Char('\''), i + 1));
+            i = close < 0 ? n : close + 1;
+        } else if (isWord(c)) {
+            int j = i + 1;
+            while (j < n && isWord(sql.at(j)))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            if (!word.at(0).isDigit() && !out.contains(word.toLower()))
+                out.insert(word.toLower(), word);
+            i = j;
+        } else {
+            ++i;
         }
-        return out;
-    }();
-    return names;
+    }
+    return out;
 }
 
 // Digits of a typed number that a double must keep: leading zeros and the exponent do not count.
@@ -765,7 +739,9 @@ void DataSet::open()
         q.exec(first, m_params);
         const QSqlRecord rec = q.record();
         QHash<QString, QHash<QString, TableColumn>> origins;   // SQLite: declared types by origin table
-        const QSet<QString> &yesNo = schemaNames().yesNo;
+        QHash<QString, QString> selectSpellings;   // PostgreSQL: names as the SELECT text spells them
+        if (dialect == Dialect::Postgres)
+            selectSpellings = spellingsOf(m_sql);
         for (int i = 0; i < rec.count(); ++i) {
             const QSqlField sf = rec.field(i);
             Field f;
@@ -779,13 +755,11 @@ void DataSet::open()
                 // PostgreSQL folds unquoted names to lower case: take the spelling of the SELECT
                 // text, else the schema's, so names (and default captions) are the same on both.
                 if (f.name == f.name.toLower()) {
-                    const QRegularExpression rx(QStringLiteral("\\b") + QRegularExpression::escape(f.name) + QStringLiteral("\\b"),
-                                                QRegularExpression::CaseInsensitiveOption);
-                    const auto m = rx.match(m_sql);
-                    if (m.hasMatch())
-                        f.name = m.captured(0);
-                    else
-                        f.name = schemaNames().spelling.value(f.name, f.name);
+                    QString spelt = selectSpellings.value(f.name);
+                    if (spelt.isEmpty())
+                        spelt = Schema::spelling(f.name);
+                    if (!spelt.isEmpty())
+                        f.name = spelt;
                 }
                 FieldType t;
                 if (typeFromPgOid(sf.typeID(), t))
@@ -816,7 +790,7 @@ void DataSet::open()
                         type = t;
                         maxLength = len;
                         range = ValueRanges::fromDeclaredType(c->declType);
-                        if (t == FieldType::Int && yesNo.contains(origin.toLower() + QLatin1Char('.') + f.name.toLower()))
+                        if (t == FieldType::Int && Schema::isYesNo(origin, f.name))
                             type = FieldType::Bool;
                     }
                 }

@@ -2,6 +2,7 @@
 #include "common/Guard.h"
 #include "common/Sys_Privilege.h"
 #include "core/Numbers.h"
+#include "core/Utf8.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/Sql.h"
@@ -29,7 +30,7 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 constexpr int ShowProgressAfterMs = 400;
 const char *const WorkerConnection = "AttachmentFiles";

@@ -4,7 +4,7 @@
 #include "data/DataSet.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "platform/SafeFile.h"
 #include <QDateTime>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "core/Utf8.h"
 #include "data/DataSet.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
@@ -34,7 +35,7 @@ namespace {
 // The sequence number a new row of a numbered list was given (a property of its DataSet).
 constexpr char DrawnNumberProperty[] = "drawnXuHao";
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 struct Column {
     const char *field;

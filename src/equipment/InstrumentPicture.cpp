@@ -1,6 +1,7 @@
 #include "equipment/InstrumentPicture.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
+#include "core/Utf8.h"
 #include "data/DbError.h"
 #include "data/Sql.h"
 #include "equipment/PictureViewer_Frm.h"
@@ -22,7 +23,7 @@
 namespace {
 const char *const ImportFilter = "All (*.jpg *.bmp);;JPEG Image File (*.jpg);;Bitmaps (*.bmp)";
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 }
 
 InstrumentPicture::InstrumentPicture(QWidget *parent) : QWidget(parent), m_box(new PictureBox(this))

@@ -9,6 +9,7 @@
 #include "common/TreeUtils.h"
 #include "core/DateRules.h"
 #include "core/Gbk.h"
+#include "core/Utf8.h"
 #include "data/DataSet.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
@@ -53,7 +54,7 @@
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 // Sets a flag for the length of a scope.
 struct FlagScope {

@@ -1,6 +1,6 @@
 #include "office/GridExport.h"
 #include "office/XlsxWriter.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "platform/Prompt.h"
 #include "platform/SafeFile.h"
 #include "widgets/DataGrid.h"

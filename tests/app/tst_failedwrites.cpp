@@ -5,7 +5,7 @@
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include <QFileInfo>
 #include <QLineEdit>
@@ -95,7 +95,7 @@ private slots:
         WindowGuard guard;
         Outage outage(db);
 
-        std::unique_ptr<TDictEditor_Form> dict;
+        std::unique_ptr<DictionaryEditor> dict;
         TForm_EquipmentCurtain *w = nullptr;
         DataSet *ds = nullptr;
         std::function<void()> act;

@@ -14,7 +14,7 @@
 #include "core/Scramble.h"
 #include "data/ConnectionConfig.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>

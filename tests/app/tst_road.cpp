@@ -9,7 +9,7 @@
 #include "core/Des.h"
 #include "data/DataSet.h"
 #include "office/XlsxBook.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "widgets/NullableDateEdit.h"
 #include <QCheckBox>

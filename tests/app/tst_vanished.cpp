@@ -7,7 +7,7 @@
 #include "core/Gbk.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include <QDir>
 #include <QFile>

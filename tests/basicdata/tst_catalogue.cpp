@@ -11,7 +11,7 @@
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "office/XlsxBook.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include <QAction>
 #include <QComboBox>

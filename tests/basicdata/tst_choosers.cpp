@@ -11,7 +11,7 @@
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QAction>

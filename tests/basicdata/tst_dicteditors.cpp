@@ -48,7 +48,7 @@ struct Referrer {
 
 struct Member {
     QString caption;
-    std::function<TDictEditor_Form *()> make;
+    std::function<DictionaryEditor *()> make;
     QString table, keyField, nameField;
     QString empty, duplicate /* empty: names may repeat */, inUse, deleteQuestion, closeQuestion;
     QList<Referrer> referrers;
@@ -225,7 +225,7 @@ private slots:
         TESSALY_OPEN_DB(db);
         const Member &m = members()[member];
         ScriptedPrompt prompt;
-        std::unique_ptr<TDictEditor_Form> e(m.make());
+        std::unique_ptr<DictionaryEditor> e(m.make());
         DataSet *ds = e->DSet_Edit();
 
         click(e.get(), "SpeedButton_Del");   // empty list: nothing asked
@@ -415,7 +415,7 @@ private slots:
         QVERIFY(db.ok());
         const Member &m = members()[member];
         ScriptedPrompt prompt;
-        std::unique_ptr<TDictEditor_Form> e(m.make());
+        std::unique_ptr<DictionaryEditor> e(m.make());
         if (remove) {
             click(e.get(), "SpB_Insert");
             e->DSet_Edit()->setValue(m.nameField, QStringLiteral("旧"));

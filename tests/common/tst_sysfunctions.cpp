@@ -5,7 +5,7 @@
 #include "common/Unit_Form_ShowMessage.h"
 #include "common/Unit_MessageBox.h"
 #include "data/DbError.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "platform/HostInfo.h"
 #include "platform/SafeFile.h"
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "data/CodeMatch.h"
 #include "data/Sql.h"
 #include "equipment/InstrumentCodes.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>

@@ -2,7 +2,7 @@
 #include "core/Des.h"
 #include "data/ConnectionConfig.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QScopeGuard>

@@ -79,6 +79,8 @@ private slots:
     void refreshKeepsCurrentKey();
     void typedValuesOnBothBackends_data() { TestDb::addBackends(); }
     void typedValuesOnBothBackends();
+    void namesSpeltAlike_data() { TestDb::addBackends(); }
+    void namesSpeltAlike();
     void sortNullsAlike_data();
     void sortNullsAlike();
     void calculatedAndLookupFields_data() { TestDb::addBackends(); }
@@ -377,6 +379,23 @@ void TestDataSet::typedValuesOnBothBackends()
     QCOMPARE(users.field(QStringLiteral("ChangPass")).type, FieldType::Bool);
     QCOMPARE(users.field(QStringLiteral("Burn")).type, FieldType::DateTime);
     QCOMPARE(users.field(QStringLiteral("UserID")).type, FieldType::Int);
+}
+
+// Field names read the same on both back ends: as the SELECT spells them (a quoted text that
+// holds the name in other letters does not count), else as the schema spells them.
+void TestDataSet::namesSpeltAlike()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    DataSet ds;
+    ds.setSql(QStringLiteral("SELECT 'mingcheng' AS Label, MingCheng FROM T_Item"));
+    ds.open();
+    QCOMPARE(ds.fieldNames(), (QStringList{"Label", "MingCheng"}));
+
+    DataSet view;
+    view.setSql(QStringLiteral("SELECT * FROM v_JianDingBianHao"));
+    view.open();
+    QCOMPARE(view.fieldNames(), (QStringList{"SBBH", "MaxBianHao"}));
 }
 
 void TestDataSet::sortNullsAlike_data()

@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "core/Utf8.h"
 #include "data/Sql.h"
 #include "equipment/InstrumentPicture.h"
 #include "equipment/PictureViewer_Frm.h"
@@ -23,7 +24,7 @@
 #include <QtTest>
 
 namespace {
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using Utf8::S;
 
 QImage sample(int w = 120, int h = 80)
 {

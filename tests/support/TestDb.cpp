@@ -1,6 +1,6 @@
 #include "TestDb.h"
 #include "data/Sql.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>

@@ -45,7 +45,7 @@ void showColumns(DataGrid *grid, DataSet *ds, const Columns &columns);
 
 // The name choosers with one search box (dealers, manufacturers, storage places, places of use,
 // brands): the search matches the name or the search column.
-class TDict_Choose_Form : public TChoose_Base_Form {
+class DictionaryChooser : public TChoose_Base_Form {
     Q_OBJECT
 public:
     // The name taken by 确 定 (empty when the list was empty).
@@ -54,7 +54,7 @@ public:
     const DictChoose::Table &dictionary() const { return m_table; }
 
 protected:
-    TDict_Choose_Form(const QString &className, const QString &caption, const DictChoose::Table &table,
+    DictionaryChooser(const QString &className, const QString &caption, const DictChoose::Table &table,
                       const DictChoose::Columns &columns, QWidget *parent);
     void RzBitB_ChooseClick() override;
     void RzBitB_AddClick() override;
@@ -69,7 +69,7 @@ protected:
 // The two older name choosers (calibration bodies, instrument names): a window of their own in
 // the chooser's layout with a name box (Edit_MC) and an initials box (Ed_Query); both given
 // conditions must match.
-class TDict_Choose2_Form : public TBase_Form {
+class TwoBoxDictionaryChooser : public TBase_Form {
     Q_OBJECT
 public:
     QString chosenName() const { return m_chosen; }
@@ -81,9 +81,9 @@ public:
     const DictChoose::Table &dictionary() const { return m_table; }
 
 protected:
-    TDict_Choose2_Form(const QString &className, const QString &caption, const QString &gridName,
-                       const DictChoose::Table &table, const DictChoose::Columns &columns,
-                       const QString &listOrder, QWidget *parent);
+    TwoBoxDictionaryChooser(const QString &className, const QString &caption, const QString &gridName,
+                            const DictChoose::Table &table, const DictChoose::Columns &columns,
+                            const QString &listOrder, QWidget *parent);
     void RzBitB_ChooseClick();
     void RzBitB_AddClick();
     void BarBt_Del_ChooseClick();
@@ -98,7 +98,7 @@ protected:
 };
 
 // The quick-add dialogs: one name (and what a member adds) into the open chooser's list.
-class TAdd_Dict_Form : public TAdd_Base_Form {
+class DictionaryQuickAdd : public TAdd_Base_Form {
     Q_OBJECT
 public:
     // Checks, stores, and readies the buffer for the next entry. Throws SilentAbort when a check
@@ -108,7 +108,7 @@ public:
     void reject() override;
 
 protected:
-    struct Spec {
+    struct Setup {
         QString dictName;        // 检定单位: the caption is "添加" in quotes + this
         QString bufferField;     // MingCheng, sName, SheBeiMingCheng
         int size = 50;
@@ -116,8 +116,8 @@ protected:
         QString listField;       // the name column of the list
         QString duplicateMessage;
     };
-    TAdd_Dict_Form(const QString &className, const Spec &spec, const DictChoose::Table &table, DataSet *list,
-                   QWidget *parent);
+    DictionaryQuickAdd(const QString &className, const Setup &setup, const DictChoose::Table &table, DataSet *list,
+                       QWidget *parent);
 
     // Checks before the name (the instrument names: the category). Throw SilentAbort to stop.
     virtual void checkBeforeName() {}
@@ -130,7 +130,7 @@ protected:
     // Adds a labelled line editor below the name, bound to a buffer field.
     QLineEdit *addLineEditor(const QString &objectName, const QString &label, const QString &field, int row);
 
-    Spec m_spec;
+    Setup m_setup;
     DictChoose::Table m_table;
     DataSet *m_list;
     FieldBinder *m_binder;

@@ -1,4 +1,4 @@
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
@@ -124,7 +124,7 @@ void showColumns(DataGrid *grid, DataSet *ds, const Columns &columns)
 
 // ---------------------------------------------------------------------------------------------
 
-TDict_Choose_Form::TDict_Choose_Form(const QString &className, const QString &caption, const DictChoose::Table &table,
+DictionaryChooser::DictionaryChooser(const QString &className, const QString &caption, const DictChoose::Table &table,
                                      const DictChoose::Columns &columns, QWidget *parent)
     : TChoose_Base_Form(parent), m_table(table)
 {
@@ -143,7 +143,7 @@ TDict_Choose_Form::TDict_Choose_Form(const QString &className, const QString &ca
             [this](const QString &text) { guard(this, [this, text] { FilterChooseList(text); }); });
 }
 
-void TDict_Choose_Form::FilterChooseList(const QString &text)
+void DictionaryChooser::FilterChooseList(const QString &text)
 {
     const QString pattern = DictChoose::containsPattern(text);
     m_ds->close();
@@ -153,20 +153,20 @@ void TDict_Choose_Form::FilterChooseList(const QString &text)
     m_ds->requery({{QStringLiteral(":name"), pattern}, {QStringLiteral(":search"), pattern}});
 }
 
-void TDict_Choose_Form::RzBitB_ChooseClick()
+void DictionaryChooser::RzBitB_ChooseClick()
 {
     m_chosen = DictChoose::currentText(m_ds, m_table.nameField);
     accept();
 }
 
-void TDict_Choose_Form::RzBitB_AddClick()
+void DictionaryChooser::RzBitB_AddClick()
 {
     if (!DictChoose::mayChange(m_table.privilegeId))
         return;
     ShowAddDictItem();
 }
 
-void TDict_Choose_Form::BarBt_Del_ChooseClick()
+void DictionaryChooser::BarBt_Del_ChooseClick()
 {
     if (!DictChoose::mayChange(m_table.privilegeId))
         return;
@@ -175,9 +175,9 @@ void TDict_Choose_Form::BarBt_Del_ChooseClick()
 
 // ---------------------------------------------------------------------------------------------
 
-TDict_Choose2_Form::TDict_Choose2_Form(const QString &className, const QString &caption, const QString &gridName,
-                                       const DictChoose::Table &table, const DictChoose::Columns &columns,
-                                       const QString &listOrder, QWidget *parent)
+TwoBoxDictionaryChooser::TwoBoxDictionaryChooser(const QString &className, const QString &caption, const QString &gridName,
+                                                 const DictChoose::Table &table, const DictChoose::Columns &columns,
+                                                 const QString &listOrder, QWidget *parent)
     : TBase_Form(parent), m_table(table), m_ds(new DataSet(this)), m_layout(this, m_ds, gridName)
 {
     setObjectName(className);
@@ -204,7 +204,7 @@ TDict_Choose2_Form::TDict_Choose2_Form(const QString &className, const QString &
     m_layout.allowChanges(HasPrivilege(table.privilegeId));
 }
 
-void TDict_Choose2_Form::Edit_MCChange()
+void TwoBoxDictionaryChooser::Edit_MCChange()
 {
     QString sql = QStringLiteral("SELECT * FROM ") + m_table.table + QStringLiteral(" WHERE ") + m_table.key
                   + QStringLiteral(" > 0");
@@ -224,20 +224,20 @@ void TDict_Choose2_Form::Edit_MCChange()
     m_ds->requery(params);
 }
 
-void TDict_Choose2_Form::RzBitB_ChooseClick()
+void TwoBoxDictionaryChooser::RzBitB_ChooseClick()
 {
     m_chosen = DictChoose::currentText(m_ds, m_table.nameField);
     accept();
 }
 
-void TDict_Choose2_Form::RzBitB_AddClick()
+void TwoBoxDictionaryChooser::RzBitB_AddClick()
 {
     if (!DictChoose::mayChange(m_table.privilegeId))
         return;
     ShowAddDictItem();
 }
 
-void TDict_Choose2_Form::BarBt_Del_ChooseClick()
+void TwoBoxDictionaryChooser::BarBt_Del_ChooseClick()
 {
     if (!DictChoose::mayChange(m_table.privilegeId))
         return;
@@ -246,26 +246,26 @@ void TDict_Choose2_Form::BarBt_Del_ChooseClick()
 
 // ---------------------------------------------------------------------------------------------
 
-TAdd_Dict_Form::TAdd_Dict_Form(const QString &className, const Spec &spec, const DictChoose::Table &table,
-                               DataSet *list, QWidget *parent)
-    : TAdd_Base_Form(parent), m_spec(spec), m_table(table), m_list(list)
+DictionaryQuickAdd::DictionaryQuickAdd(const QString &className, const Setup &setup, const DictChoose::Table &table,
+                                       DataSet *list, QWidget *parent)
+    : TAdd_Base_Form(parent), m_setup(setup), m_table(table), m_list(list)
 {
     setObjectName(className);
-    setWindowTitle(QStringLiteral("\"添加\"") + spec.dictName);
-    m_info->addField(spec.bufferField, FieldType::String, spec.size);
+    setWindowTitle(QStringLiteral("\"添加\"") + setup.dictName);
+    m_info->addField(setup.bufferField, FieldType::String, setup.size);
     m_info->clear();
-    m_labName->setText(spec.label);
+    m_labName->setText(setup.label);
     m_binder = new FieldBinder(m_info, this);
-    m_binder->bind(m_name, spec.bufferField);
+    m_binder->bind(m_name, setup.bufferField);
     connect(m_ok, &QPushButton::clicked, this, [this] { guard(this, [this] { SaveDictItem(); }); });
 }
 
-QString TAdd_Dict_Form::trimmedName() const
+QString DictionaryQuickAdd::trimmedName() const
 {
-    return m_info->value(m_spec.bufferField).toString().trimmed();
+    return m_info->value(m_setup.bufferField).toString().trimmed();
 }
 
-QLineEdit *TAdd_Dict_Form::addLineEditor(const QString &objectName, const QString &label, const QString &field, int row)
+QLineEdit *DictionaryQuickAdd::addLineEditor(const QString &objectName, const QString &label, const QString &field, int row)
 {
     auto *grid = qobject_cast<QGridLayout *>(m_content->layout());
     auto *lab = new QLabel(label, m_content);
@@ -281,7 +281,7 @@ QLineEdit *TAdd_Dict_Form::addLineEditor(const QString &objectName, const QStrin
     return edit;
 }
 
-void TAdd_Dict_Form::SaveDictItem()
+void DictionaryQuickAdd::SaveDictItem()
 {
     checkBeforeName();
     // Blanks alone are no name: the stored name is the trimmed one.
@@ -290,8 +290,8 @@ void TAdd_Dict_Form::SaveDictItem()
         m_name->setFocus();
         throw SilentAbort();
     }
-    if (CodeMatch::taken(m_table.table, m_spec.listField, trimmedName())) {
-        ShowWarning(m_spec.duplicateMessage);
+    if (CodeMatch::taken(m_table.table, m_setup.listField, trimmedName())) {
+        ShowWarning(m_setup.duplicateMessage);
         m_name->setFocus();
         throw SilentAbort();
     }
@@ -300,26 +300,26 @@ void TAdd_Dict_Form::SaveDictItem()
     m_name->setFocus();
 }
 
-void TAdd_Dict_Form::InsertDictItem()
+void DictionaryQuickAdd::InsertDictItem()
 {
     if (m_info->isEditing())
         m_info->post();
     DictChoose::insertRow(m_list, [this](DataSet &row) { fillRow(row); });
 }
 
-void TAdd_Dict_Form::fillRow(DataSet &row)
+void DictionaryQuickAdd::fillRow(DataSet &row)
 {
-    row.setValue(m_spec.listField, trimmedName());
+    row.setValue(m_setup.listField, trimmedName());
     row.setValue(QStringLiteral("Operator"), CurrentZhangHao());
     row.setValue(QStringLiteral("AddTime"), QDateTime::currentDateTime());
 }
 
-void TAdd_Dict_Form::prepareNext()
+void DictionaryQuickAdd::prepareNext()
 {
     m_info->clear();
 }
 
-void TAdd_Dict_Form::reject()
+void DictionaryQuickAdd::reject()
 {
     if (m_info->isEditing() && AskYesNo(QStringLiteral("数据已更改，是否保存？"))) {
         bool saved = false;

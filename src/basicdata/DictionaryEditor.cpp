@@ -1,4 +1,4 @@
-#include "basicdata/DictEditor_Frm.h"
+#include "basicdata/DictionaryEditor.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "data/CodeMatch.h"
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-void SetUpDictionaryTable(DataSet *ds, DataGrid *grid, const QString &table, const QString &keyField,
+void setUpDictionaryTable(DataSet *ds, DataGrid *grid, const QString &table, const QString &keyField,
                           const QList<DictColumn> &columns, const QStringList &hiddenFields)
 {
     // Operator and AddTime belong to the quick-add dialogs; the editors neither load nor fill them.
@@ -34,7 +34,7 @@ void SetUpDictionaryTable(DataSet *ds, DataGrid *grid, const QString &table, con
     grid->setColumns(shown);
 }
 
-void ApplyColumnWidths(DataGrid *grid, const QList<DictColumn> &columns)
+void applyColumnWidths(DataGrid *grid, const QList<DictColumn> &columns)
 {
     for (const DictColumn &c : columns) {
         const int col = grid->model()->columnOf(c.field);
@@ -43,7 +43,7 @@ void ApplyColumnWidths(DataGrid *grid, const QList<DictColumn> &columns)
     }
 }
 
-TDictEditor_Form::TDictEditor_Form(const Definition &def, QWidget *parent) : TJiChu_Base_Form(parent), m_def(def)
+DictionaryEditor::DictionaryEditor(const Definition &def, QWidget *parent) : TJiChu_Base_Form(parent), m_def(def)
 {
     setObjectName(def.className);
     setWindowTitle(def.caption);
@@ -58,8 +58,9 @@ TDictEditor_Form::TDictEditor_Form(const Definition &def, QWidget *parent) : TJi
     if (!def.closeButton)
         delete button(QStringLiteral("SpBt_Close"));
 
-    SetUpDictionaryTable(m_ds, m_grid, def.table, def.keyField, def.columns, def.hiddenFields);
-    m_ds->beforePost = [this](DataSet &ds) { checkBeforePost(ds); };
+    setUpDictionaryTable(m_ds, m_grid, def.table, def.keyField, def.columns, def.hiddenFields);
+    if (!def.emptyMessage.isEmpty() || !def.duplicateMessage.isEmpty())
+        m_ds->beforePost = [this](DataSet &ds) { checkBeforePost(ds); };
     m_ds->afterPost = [this](DataSet &) { reload(); };
     if (def.reloadAfterDelete)
         m_ds->afterDelete = [this](DataSet &) { reload(); };
@@ -68,21 +69,35 @@ TDictEditor_Form::TDictEditor_Form(const Definition &def, QWidget *parent) : TJi
     // Bound to the grid, not the form: the dataset dies first among the form's children and resets
     // the model while the form's own members are already gone.
     connect(m_grid->model(), &QAbstractItemModel::modelReset, m_grid,
-            [grid = m_grid, columns = m_def.columns] { ApplyColumnWidths(grid, columns); });
+            [grid = m_grid, columns = m_def.columns] { applyColumnWidths(grid, columns); });
 
     FormCreate();
-    ApplyColumnWidths(m_grid, m_def.columns);
+    applyColumnWidths(m_grid, m_def.columns);
     rememberName();
 }
 
-void TDictEditor_Form::rememberName()
+DictionaryEditor::Definition DictionaryEditor::gridDefinition(const QString &className, const QString &caption,
+                                                             const QString &table, const QString &keyField,
+                                                             const QString &nameField, const QList<DictColumn> &columns)
+{
+    Definition d;
+    d.className = className;
+    d.caption = caption;
+    d.table = table;
+    d.keyField = keyField;
+    d.nameField = nameField;
+    d.columns = columns;
+    return d;
+}
+
+void DictionaryEditor::rememberName()
 {
     // Only while browsing: an edit in progress must not replace the stored name.
     if (m_ds->state() == DataSet::Browse)
         m_rememberedName = m_ds->isOpen() && m_ds->recNo() >= 0 ? m_ds->value(m_def.nameField).toString() : QString();
 }
 
-void TDictEditor_Form::checkBeforePost(DataSet &ds)
+void DictionaryEditor::checkBeforePost(DataSet &ds)
 {
     const QString typed = ds.value(m_def.nameField).toString();
     const QString name = typed.trimmed();
@@ -104,7 +119,7 @@ void TDictEditor_Form::checkBeforePost(DataSet &ds)
         ds.setValue(m_def.nameField, name);
 }
 
-bool TDictEditor_Form::inUse() const
+bool DictionaryEditor::inUse() const
 {
     const QVariant key = m_ds->value(m_def.keyField);
     // A row being edited is still stored under its old name.
@@ -134,8 +149,12 @@ bool TDictEditor_Form::inUse() const
     return false;
 }
 
-void TDictEditor_Form::SpeedButton_DelClick()
+void DictionaryEditor::SpeedButton_DelClick()
 {
+    if (m_def.deleteQuestion.isEmpty() && m_def.references.isEmpty()) {
+        TJiChu_Base_Form::SpeedButton_DelClick();
+        return;
+    }
     if (m_ds->isEmpty())
         return;
     // A new row is not stored yet: nothing can use it.
@@ -148,12 +167,14 @@ void TDictEditor_Form::SpeedButton_DelClick()
     m_ds->remove();
 }
 
-bool TDictEditor_Form::FormCloseQuery()
+bool DictionaryEditor::FormCloseQuery()
 {
+    if (m_def.closeQuestion.isEmpty())
+        return TJiChu_Base_Form::FormCloseQuery();
     return SaveOnClose(this, *m_ds, [this] { return ConfirmBox(m_def.closeQuestion); });
 }
 
-void TDictEditor_Form::reload()
+void DictionaryEditor::reload()
 {
     for (const Reload &r : m_def.reloads)
         DictionaryNotifier::notify(r.reg, r.lookup);

@@ -1,4 +1,4 @@
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+// In core/ so that data/ finds its settings file without reaching up to platform/.
 // The base folder: ConfigParam.ini, Data/, log/, temp/, temppic/, Backup/, Excel/ live below it.
 namespace AppDirs {
 // The executable's folder when writable, else $XDG_DATA_HOME/tessaly (see choose()).

@@ -17,15 +17,16 @@ struct DictColumn {
 
 // Points the editor's dataset at the table (the key and the shown and hidden columns, ordered by
 // the key, the database numbering the key) and the grid at the shown columns with their titles.
-void SetUpDictionaryTable(DataSet *ds, DataGrid *grid, const QString &table, const QString &keyField,
+void setUpDictionaryTable(DataSet *ds, DataGrid *grid, const QString &table, const QString &keyField,
                           const QList<DictColumn> &columns, const QStringList &hiddenFields = {});
 // Sets the widths again (an opened dataset resets the grid's columns).
-void ApplyColumnWidths(DataGrid *grid, const QList<DictColumn> &columns);
+void applyColumnWidths(DataGrid *grid, const QList<DictColumn> &columns);
 
-// The single-table dictionary editors: one table in a grid, the name checked before a save,
-// a value that a register still uses kept from deletion, and the open registers told to reload
-// their list of this dictionary after a change.
-class TDictEditor_Form : public TJiChu_Base_Form {
+// The dictionary editors: one table in a grid, described by a Definition. The single-table
+// editors check the name before a save, keep a value that a register still uses from deletion
+// and tell the open registers to reload their list of this dictionary after a change; the grid
+// editors leave their checks and questions empty and get the base editor's.
+class DictionaryEditor : public TJiChu_Base_Form {
     Q_OBJECT
 public:
     // A register column holding this dictionary's value; the statement has the one parameter :v
@@ -47,17 +48,20 @@ public:
         QStringList hiddenFields;       // loaded but not shown
         bool spacedCaptions = false;    // "增 加", "首记录", ...
         bool closeButton = true;
-        QString emptyMessage;
+        QString emptyMessage;           // empty: an empty name may be saved
         QString duplicateMessage;       // empty: names may repeat
         QList<Reference> references;
         QString referenceMessage;
-        QString deleteQuestion;
-        QString closeQuestion;
+        QString deleteQuestion;         // empty: the base editor's delete and its question
+        QString closeQuestion;          // empty: the base editor's save question
         QList<Reload> reloads;
         bool reloadAfterDelete = false;
     };
 
-    explicit TDictEditor_Form(const Definition &def, QWidget *parent = nullptr);
+    explicit DictionaryEditor(const Definition &def, QWidget *parent = nullptr);
+    // A grid editor: the table and its columns, nothing checked, the base editor's questions.
+    static Definition gridDefinition(const QString &className, const QString &caption, const QString &table,
+                                     const QString &keyField, const QString &nameField, const QList<DictColumn> &columns);
 
     const Definition &definition() const { return m_def; }
     // The name of the current row as it was while browsing (the row's stored name).
