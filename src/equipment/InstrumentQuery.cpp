@@ -1,5 +1,5 @@
 #include "equipment/InstrumentQuery.h"
-#include "basicdata/DictChoose_Shared.h"
+#include "basicdata/DictionaryChooser.h"
 #include <QSet>
 #include <QTime>
 
