@@ -449,6 +449,11 @@ private slots:
         TESSALY_OPEN_DB(db);
         oneInstrument(QStringLiteral("A1"));
         ScriptedPrompt prompt;
+        // From the main menu's opener first.
+        Openers::registerAll();
+        QVERIFY(Openers::run(QStringLiteral("TYiQiSheBei_Query_Form"), nullptr));
+        QVERIFY(queryWindow());
+        delete queryWindow();
         TForm_EquipmentCurtain *reg = open();
         QVERIFY(reg);
         QVERIFY(button(reg, "RzBt_Query")->isEnabled());
