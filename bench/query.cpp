@@ -8,7 +8,7 @@
 #include "data/Db.h"
 #include "data/Sql.h"
 #include "equipment/YiQiSheBei_Query_Frm.h"
-#include "platform/AppDirs.h"
+#include "core/AppDirs.h"
 #include "widgets/DataGrid.h"
 #include <QApplication>
 #include <QElapsedTimer>
