@@ -225,7 +225,7 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : TBase_Form(par
     DataSetModel *model = m_grid->model();
     for (const GridColumn &c : gridColumns())
         model->setColumnCaption(QString::fromLatin1(c.field), QString::fromUtf8(c.caption));
-    model->setMoneyFormat(QStringLiteral("DanJia"));
+    model->setMoneyFormat(QStringLiteral("DanJia"), true, 2);   // "#,#00.00"
     model->setDateFormat(QStringLiteral("LingYongRiQi"), QLocale().dateFormat(QLocale::ShortFormat));
     QTableView *view = m_grid->view();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -264,7 +264,7 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : TBase_Form(par
     auto printModel = [this](const QStringList &fields) {
         auto *m = new DataSetModel(m_ds, this);
         m->setColumns(fields);
-        m->setMoneyFormat(QStringLiteral("DanJia"));
+        m->setMoneyFormat(QStringLiteral("DanJia"), true, 2);
         m->setDateFormat(QStringLiteral("LingYongRiQi"), QLocale().dateFormat(QLocale::ShortFormat));
         return m;
     };

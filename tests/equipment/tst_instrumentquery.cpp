@@ -316,14 +316,14 @@ private slots:
         instrument(1, 1, QStringLiteral("0012"));
         instrument(2, 1, QStringLiteral("0013"));
         Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET DanJia = 1234.5, ChuChangBianHao = '007' WHERE BianHao = 1"));
-        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET DanJia = 10 WHERE BianHao = 2"));
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET DanJia = 5 WHERE BianHao = 2"));
         ScriptedPrompt prompt;
         TYiQiSheBei_Query_Form *w = openQuery();
         if (rows == 0)
             type(child<QLineEdit>(w, "Ed_SheBeiBianHao"), QStringLiteral("none"));
         search(w);
         QCOMPARE(w->dataSet()->recordCount(), rows);
-        QCOMPARE(child<QLineEdit>(w, "Ed_Sum")->text(), rows ? QStringLiteral("1,244.50") : QStringLiteral("0,000.00"));
+        QCOMPARE(child<QLineEdit>(w, "Ed_Sum")->text(), rows ? QStringLiteral("1,239.50") : QStringLiteral("0,000.00"));
         prompt.openResult(true);
         button(w, "RzBt_Excel")->click();
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
@@ -341,9 +341,12 @@ private slots:
             QCOMPARE(b.style("A4").numFmt, QStringLiteral("@"));
             QCOMPARE(b.cell("J4")->type, QStringLiteral("n"));
             QCOMPARE(b.cell("J4")->number, 1234.5);
+            // The grid shows "#,#00.00".
+            QCOMPARE(w->grid()->model()->displayText(1, w->grid()->model()->columnOf(QStringLiteral("DanJia"))), QStringLiteral("05.00"));
+            QCOMPARE(w->grid()->model()->displayText(0, w->grid()->model()->columnOf(QStringLiteral("DanJia"))), QStringLiteral("1,234.50"));
         }
         QCOMPARE(b.text(Book::ref(after, 1)), QStringLiteral("仪器数量统计:%1台").arg(rows));
-        QCOMPARE(b.text(Book::ref(after, 7)), rows ? QStringLiteral("仪器原值汇总:1,244.50元") : QStringLiteral("仪器原值汇总:0,000.00元"));
+        QCOMPARE(b.text(Book::ref(after, 7)), rows ? QStringLiteral("仪器原值汇总:1,239.50元") : QStringLiteral("仪器原值汇总:0,000.00元"));
         QCOMPARE(b.text(Book::ref(after + 1, 1)), QStringLiteral("制单员：Admin"));
         QCOMPARE(b.text(Book::ref(after + 1, 7)), QStringLiteral("打印时间：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     }
