@@ -160,11 +160,38 @@ QString selectText(const Where &w)
 
 namespace InstrumentQuery {
 
-QString rowSelectText(const Where &w)
+QString rowSelectText(const Where &w, const QString &orderColumn)
 {
-    if (!w.plain)
-        return QString();
-    return QStringLiteral("SELECT ") + ownColumns().join(QStringLiteral(", ")) + QStringLiteral(" FROM D_YiQiSheBei\n") + w.sql;
+    const bool own = ownColumns().contains(orderColumn, Qt::CaseInsensitive);
+    if (w.plain && own)
+        return QStringLiteral("SELECT ") + ownColumns().join(QStringLiteral(", ")) + QStringLiteral(" FROM D_YiQiSheBei\n") + w.sql;
+    // The latest calibration's own columns: joined once over every instrument's latest record,
+    // where the view looks the record up instrument by instrument.
+    static const QStringList calibration = {QStringLiteral("JianDingRiQi"), QStringLiteral("JianDingDanWei"),
+                                            QStringLiteral("ZhengShuBianHao"), QStringLiteral("JianDingJieGuo"),
+                                            QStringLiteral("JianDingJieLun"), QStringLiteral("JianDingRen")};
+    const int cal = int(calibration.indexOf(orderColumn, 0));
+    if (w.plain && cal < 0) {
+        for (const QString &c : calibration)
+            if (c.compare(orderColumn, Qt::CaseInsensitive) == 0)
+                return rowSelectText(w, c);
+    }
+    if (w.plain && cal >= 0) {
+        QStringList inner;
+        for (const QString &c : ownColumns())
+            inner << QStringLiteral("d.") + c + QStringLiteral(" AS ") + c;
+        inner << QStringLiteral("j.") + calibration.at(cal) + QStringLiteral(" AS ") + calibration.at(cal);
+        return QStringLiteral("SELECT * FROM (SELECT ") + inner.join(QStringLiteral(", "))
+               + QStringLiteral(" FROM D_YiQiSheBei d"
+                                " LEFT JOIN (SELECT SBBH, MAX(BianHao) AS LastKey FROM C_JianDingRiQi GROUP BY SBBH) jm ON jm.SBBH = d.BianHao"
+                                " LEFT JOIN C_JianDingRiQi j ON j.BianHao = jm.LastKey) r\n")
+               + w.sql;
+    }
+    QStringList cols = {QStringLiteral("BianHao"), QStringLiteral("SheBeiBianHao"), QStringLiteral("DanJia")};
+    // Only a column of the list's own SELECT, never text from elsewhere.
+    if (selectColumns().contains(orderColumn, Qt::CaseInsensitive) && !cols.contains(orderColumn, Qt::CaseInsensitive))
+        cols << orderColumn;
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM v_YiQiSheBei\n") + w.sql;
 }
 
 }

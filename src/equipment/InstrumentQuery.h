@@ -49,9 +49,10 @@ Where build(const Criteria &c, const QHash<int, QList<int>> &tree);
 const QStringList &selectColumns();
 // "SELECT <columns> FROM v_YiQiSheBei " + the clause.
 QString selectText(const Where &w);
-// The same rows from D_YiQiSheBei alone with the key and its own columns the list may be ordered
-// by, for the paged list to count and place rows without the view's joins; empty when a
-// criterion needs the view.
-QString rowSelectText(const Where &w);
+// The same rows with the key, 统一编号, 原值 and the order column alone, for the paged list to
+// count, total and place rows without computing what only the grid shows: from D_YiQiSheBei
+// when the criteria and the order need nothing else, else from the view (whose joins and
+// computed columns the database then leaves out where nothing asks for them).
+QString rowSelectText(const Where &w, const QString &orderColumn = QStringLiteral("SheBeiBianHao"));
 
 }

@@ -341,6 +341,7 @@ void TYiQiSheBei_Query_Form::runQuery()
     }
     const Criteria c = criteria();
     const Where w = build(c, c.categoryId > 0 ? loadCategoryTree() : QHash<int, QList<int>>());
+    m_where = w;
     m_ds->close();
     m_ds->setSql(selectText(w));
     m_ds->setRowSql(rowSelectText(w));
@@ -355,10 +356,14 @@ void TYiQiSheBei_Query_Form::resort(const QString &field, DataGrid::SortMarker m
 {
     if (!m_ds->isOpen())
         return;
+    QString column = QStringLiteral("SheBeiBianHao");
     if (marker == DataGrid::SortMarker::None || field.isEmpty())
-        m_ds->setOrderBy(QStringLiteral("SheBeiBianHao"));
+        m_ds->setOrderBy(column);
     else if (!m_ds->setSortField(field, marker == DataGrid::SortMarker::Ascending, m_sortable))
         return;
+    else
+        column = field;
+    m_ds->setRowSql(rowSelectText(m_where, column));
     // The text and values of the last search stay; only the order changes.
     m_ds->open();
 }

@@ -63,6 +63,7 @@ private:
     NullableDateEdit *m_to[InstrumentQuery::DateKindCount] = {};
     QLineEdit *m_count = nullptr, *m_sum = nullptr;
     QStringList m_sortable;
+    InstrumentQuery::Where m_where;        // the last search's clause and values
     QHash<int, QString> m_categoryNames;   // ID -> Name
 };
 

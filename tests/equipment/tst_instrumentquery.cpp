@@ -304,6 +304,43 @@ private slots:
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
 
+    // A re-sort by a column of the latest calibration orders by the record the grid shows, with
+    // the instruments without one first.
+    void resortByCalibration_data() { TestDb::addBackends(); }
+    void resortByCalibration()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        instrument(1, 1, QStringLiteral("A1"));
+        instrument(2, 1, QStringLiteral("A2"));
+        instrument(3, 1, QStringLiteral("A3"));
+        // A1: the later record (by key) is the earlier date; that one counts.
+        calibration(1, 1, QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
+        calibration(2, 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        calibration(3, 2, QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+        ScriptedPrompt prompt;
+        TYiQiSheBei_Query_Form *w = openQuery();
+        QHeaderView *h = w->grid()->view()->horizontalHeader();
+        const int col = w->grid()->model()->columnOf(QStringLiteral("JianDingRiQi"));
+        h->sectionClicked(col);
+        QCOMPARE(codes(w->dataSet()), QStringList({"A3", "A1", "A2"}));
+        QCOMPARE(w->grid()->model()->displayText(1, col), QStringLiteral("2024-01-01"));
+        h->sectionClicked(col);
+        QCOMPARE(codes(w->dataSet()), QStringList({"A2", "A1", "A3"}));
+        // With a criterion of the view the order is the same.
+        child<QCheckBox>(w, "CB_JianDingRiQi")->setChecked(true);
+        typeDate(child<NullableDateEdit>(w, "DTP_JianDingRiQi_Start"), QStringLiteral("2023-01-01"));
+        typeDate(child<NullableDateEdit>(w, "DTP_JianDingRiQi_End"), QStringLiteral("2024-12-31"));
+        search(w);
+        QCOMPARE(codes(w->dataSet()), QStringList({"A1", "A2"}));
+        h->sectionClicked(col);
+        QCOMPARE(codes(w->dataSet()), QStringList({"A1", "A2"}));
+        h->sectionClicked(col);
+        QCOMPARE(codes(w->dataSet()), QStringList({"A2", "A1"}));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
     // The export: titles in row 3, data from row 4 as text but 原值 as a number, the count and
     // total lines below, the preparer and print time under them.
     void exportReadBack_data() { TestDb::addBackends<int>("rows", {{"two rows", 2}, {"empty", 0}}); }
