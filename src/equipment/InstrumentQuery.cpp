@@ -170,12 +170,10 @@ QString rowSelectText(const Where &w, const QString &orderColumn)
     static const QStringList calibration = {QStringLiteral("JianDingRiQi"), QStringLiteral("JianDingDanWei"),
                                             QStringLiteral("ZhengShuBianHao"), QStringLiteral("JianDingJieGuo"),
                                             QStringLiteral("JianDingJieLun"), QStringLiteral("JianDingRen")};
-    const int cal = int(calibration.indexOf(orderColumn, 0));
-    if (w.plain && cal < 0) {
-        for (const QString &c : calibration)
-            if (c.compare(orderColumn, Qt::CaseInsensitive) == 0)
-                return rowSelectText(w, c);
-    }
+    int cal = -1;
+    for (int i = 0; i < calibration.size(); ++i)
+        if (calibration.at(i).compare(orderColumn, Qt::CaseInsensitive) == 0)
+            cal = i;
     if (w.plain && cal >= 0) {
         QStringList inner;
         for (const QString &c : ownColumns())
