@@ -1,11 +1,22 @@
 #pragma once
 // Shared by the bench programs: the --sqlite / --pg target and how to reach it.
 #include "data/Db.h"
+#include "data/Sql.h"
+#include "core/DateRules.h"
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -125,6 +136,188 @@ inline void err(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// The window's own SQL in the database's own shell
+
+// One statement as a window ran it.
+struct Statement {
+    QString text;
+    SqlParams params;
+};
+
+// Collects the SELECTs that Sql runs on this thread while it lives: the window's reads of one
+// step, to be replayed in the shell. Writes are left out (the shell must not change the data).
+class Capture {
+public:
+    Capture()
+    {
+        setSqlObserver([this](const QString &text, const SqlParams &params, const QSqlDatabase &) {
+            const QString t = text.trimmed();
+            if (t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
+                statements.push_back({text, params});
+        });
+    }
+    ~Capture() { setSqlObserver({}); }
+    Capture(const Capture &) = delete;
+    Capture &operator=(const Capture &) = delete;
+    std::vector<Statement> statements;
+};
+
+// The statement with its values written in as literals, as a user would type it into the shell.
+inline QString withLiterals(const Statement &s, Dialect d)
+{
+    std::vector<SqlParam> ps(s.params.begin(), s.params.end());
+    // Longer names first, so :Day is not taken out of :DayAfter.
+    std::sort(ps.begin(), ps.end(), [](const SqlParam &a, const SqlParam &b) { return a.first.size() > b.first.size(); });
+    QString out = s.text;
+    for (const SqlParam &p : ps) {
+        const QVariant v = Sql::toDb(p.second, d);
+        QString lit;
+        if (v.isNull() || !v.isValid())
+            lit = QStringLiteral("NULL");
+        else if (v.typeId() == QMetaType::Bool)
+            lit = d == Dialect::Postgres ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                         : (v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt
+                 || v.typeId() == QMetaType::Double)
+            lit = v.toString();
+        else
+            lit = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        QString name = p.first.startsWith(QLatin1Char(':')) ? p.first : QLatin1Char(':') + p.first;
+        out.replace(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("(?![A-Za-z0-9_])")), lit);
+    }
+    return out;
+}
+
+// One long-lived sqlite3 or psql process fed statements on its input; each is timed by the
+// shell itself (.timer / \timing), its rows formatted and thrown away (.output / \o /dev/null).
+class WarmShell {
+public:
+    explicit WarmShell(const Target &t) : m_dialect(t.dialect)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        m_p.setProcessEnvironment(env);
+        m_p.setProcessChannelMode(QProcess::SeparateChannels);
+        if (t.dialect == Dialect::Sqlite) {
+            // Line-buffered, so each timing line arrives as its statement ends.
+            m_p.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("sqlite3"), QStringLiteral("-batch"),
+                                                 QStringLiteral("-bail"), t.sqliteFile});
+            send(QStringLiteral(".output /dev/null\n.timer on\n"));
+        } else {
+            m_p.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                                               QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), t.pgConnInfo});
+            // The same planner setting as our connection.
+            send(QStringLiteral("SET jit = off;\n\\o /dev/null\n\\timing on\n"));
+        }
+        if (!m_p.waitForStarted(10000))
+            throw std::runtime_error("the shell did not start");
+    }
+    ~WarmShell()
+    {
+        m_p.closeWriteChannel();
+        if (!m_p.waitForFinished(5000))
+            m_p.kill();
+    }
+    WarmShell(const WarmShell &) = delete;
+    WarmShell &operator=(const WarmShell &) = delete;
+
+    // Milliseconds the shell took for one statement.
+    double time(const QString &sql)
+    {
+        QString text = sql.trimmed();
+        if (!text.endsWith(QLatin1Char(';')))
+            text += QLatin1Char(';');
+        send(text.replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n'));
+        for (;;) {
+            while (m_p.canReadLine()) {
+                const QString line = QString::fromUtf8(m_p.readLine()).trimmed();
+                if (m_dialect == Dialect::Sqlite && line.startsWith(QLatin1String("Run Time: real ")))
+                    return line.mid(15).section(QLatin1Char(' '), 0, 0).toDouble() * 1000;
+                if (m_dialect == Dialect::Postgres && line.startsWith(QLatin1String("Time: ")))
+                    return line.mid(6).section(QLatin1Char(' '), 0, 0).toDouble();
+            }
+            if (m_p.state() != QProcess::Running || !m_p.waitForReadyRead(600000))
+                throw std::runtime_error("shell: " + QString::fromUtf8(m_p.readAllStandardError()).toStdString()
+                                         + " in: " + sql.left(300).toStdString());
+        }
+    }
+    double time(const Statement &s) { return time(withLiterals(s, m_dialect)); }
+    // The sum over a step's statements.
+    double time(const std::vector<Statement> &all)
+    {
+        double sum = 0;
+        for (const Statement &s : all)
+            sum += time(s);
+        return sum;
+    }
+
+private:
+    void send(const QString &text)
+    {
+        m_p.write(text.toUtf8());
+        m_p.waitForBytesWritten(-1);
+    }
+    Dialect m_dialect;
+    QProcess m_p;
+};
+
+// Peak resident memory since the last reset, in MB (the kernel's high-water mark of this process).
+inline void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+inline double peakMemoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// One timed step beside the shell's time for the same statements.
+struct StepResult {
+    QString name;
+    int rows = 0;
+    double ours = std::numeric_limits<double>::max();
+    double shell = std::numeric_limits<double>::max();
+    int statements = 0;
+    double peakMb = 0;
+    // Best of the runs, each side on its own.
+    void take(double oursMs, double shellMs, int n, int rowCount)
+    {
+        ours = std::min(ours, oursMs);
+        shell = std::min(shell, shellMs);
+        statements = n;
+        rows = rowCount;
+    }
+    // The first run's peak is the step's own; later runs start from what earlier steps left
+    // mapped, so the lowest is kept.
+    void takePeak(double mb) { peakMb = peakMb > 0 ? std::min(peakMb, mb) : mb; }
+    double ratio() const { return ours / std::max(shell, 0.001); }
+    // Where the shell needs 100 ms or more, at most 1.5 times its time; below, at most 100 ms more.
+    bool withinGoal() const { return shell >= 100 ? ratio() <= 1.5 : ours <= shell + 100; }
+};
+
+inline void printHeader()
+{
+    out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8").arg(QStringLiteral("step"), -26).arg(QStringLiteral("rows"), 8)
+            .arg(QStringLiteral("ours ms"), 10).arg(QStringLiteral("shell ms"), 10).arg(QStringLiteral("stmts"), 6)
+            .arg(QStringLiteral("ratio"), 7).arg(QStringLiteral("peak MB"), 8).arg(QStringLiteral("goal"), 5));
+}
+
+inline void print(const StepResult &s)
+{
+    out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8").arg(s.name, -26).arg(s.rows, 8).arg(s.ours, 10, 'f', 1)
+            .arg(s.shell, 10, 'f', 1).arg(s.statements, 6).arg(s.ratio(), 7, 'f', 2).arg(s.peakMb, 8, 'f', 1)
+            .arg(s.withinGoal() ? QStringLiteral("ok") : QStringLiteral("OVER"), 5));
 }
 
 }

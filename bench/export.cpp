@@ -1,8 +1,10 @@
-// bench/export: times the grid export of a list (GridExport over a DataSet in memory, as a window
-// exports its grid) beside libxlsxwriter writing the same cells directly from prepared strings
-// and numbers with the same formats. The list is an instrument-like table made in a temporary
-// SQLite file, or with --sqlite / --pg the instrument register's list of a seeded database
-// (bench/seed): the first --rows instruments by 统一编号 with the list's own columns.
+// bench/export: times the grid export of a list from its query (DataSet over the SELECT, then
+// GridExport, as a window exports its grid) beside bench_export_peer, a small C program that
+// streams the same SELECT's rows with the same formats into libxlsxwriter. The list is an
+// instrument-like table made in a temporary SQLite file, or with --sqlite / --pg the instrument
+// register's list of a seeded database (bench/seed): the first --rows instruments by 统一编号
+// with the list's own columns. Peak memory: ours from the kernel's high-water mark around the
+// export, the peer's from its resource usage.
 //
 //   bench_export [--rows 100000] [--runs 3] [--dir /tmp] [--sqlite FILE | --pg CONNINFO]
 #include "BenchDb.h"
@@ -25,6 +27,8 @@
 #include <string>
 #include <vector>
 #include <xlsxwriter.h>
+#include <QCoreApplication>
+#include <QProcess>
 
 namespace {
 
@@ -33,6 +37,7 @@ const char *const ConnName = "bench_export";
 const QStringList TableColumns = {"BianHao", "SheBeiBianHao", "SheBeiMingCheng", "XingHaoGuiGe", "ChuChangBianHao",
                              "ShiYouBuMen", "SheBeiZhuangTai", "JianDingRiQi", "XiaCiJianDingRiQi", "JianDingZhouQi",
                              "DanJia", "JiLiang", "BeiZhu"};
+const char *const TableKinds = "nttttttddnmbt";
 const QStringList TableCaptions = {"编号", "统一编号", "仪器名称", "型号规格", "出厂编号", "使用部门", "仪器状态", "检定日期",
                               "下次检定日期", "检定周期", "单价", "计量", "备注"};
 
@@ -41,6 +46,7 @@ const QStringList RegisterColumns = {"SheBeiBianHao", "GuZiBianHao", "SheBeiMing
                                      "XingHaoGuiGe", "JingDu", "SheBeiDengJi", "ShengChanRiQi", "DanJia", "GouRuRiQi",
                                      "ShengChanChangJia", "SheBeiZhuangTai", "ZheJiuNianXian", "PeiShuDanWei",
                                      "CunFanWeiZi", "JianDingYaoQiu", "JianDingZhouQi", "BeiZhu"};
+const char *const RegisterKinds = "ttttttttdmdttntttnt";
 const QStringList RegisterCaptions = {"统一编号", "固资编号", "仪器名称", "仪器品牌", "出厂编号", "型号规格", "仪器精度",
                                       "仪器等级", "出厂日期", "原值(元)", "购买日期", "生产厂家", "仪器状态", "折旧年限",
                                       "管理部门", "存放位置", "检定要求", "检定周期(月)", "备注"};
@@ -85,88 +91,6 @@ GridExport::Member member(int columns)
     return GridExport::instrumentRegisterDetail("仪器设备台帐", XlsxWriter::columnName(columns - 1), "YQ-000001", "数字万用表");
 }
 
-// The same sheet written straight through libxlsxwriter from prepared cells.
-struct Prepared {
-    std::vector<std::string> text;   // rows x cols; numbers as empty text
-    std::vector<double> number;
-    std::vector<char> isNumber;
-    std::vector<std::string> captions;
-    std::vector<char> money;   // per column
-    int rows = 0;
-    int cols = 0;
-};
-
-Prepared prepare(const DataSetModel &model)
-{
-    Prepared p;
-    p.rows = model.rowCount();
-    p.cols = model.columnCount();
-    const DataSet *ds = model.dataSet();
-    p.text.resize(size_t(p.rows) * p.cols);
-    p.number.resize(p.text.size());
-    p.isNumber.resize(p.text.size());
-    for (int c = 0; c < p.cols; ++c) {
-        p.captions.push_back(model.headerData(c, Qt::Horizontal).toString().toStdString());
-        p.money.push_back(model.moneyFormat(model.fieldAt(c)) ? 1 : 0);
-    }
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.cols; ++c) {
-            const size_t i = size_t(r) * p.cols + c;
-            const int fi = ds->fieldIndex(model.fieldAt(c));
-            const FieldType t = ds->field(fi).type;
-            const QVariant v = ds->valueAt(r, fi);
-            if ((t == FieldType::Int || t == FieldType::Double || t == FieldType::Money) && !v.isNull()) {
-                p.isNumber[i] = 1;
-                p.number[i] = v.toDouble();
-            } else {
-                p.text[i] = model.displayText(r, c).toStdString();
-            }
-        }
-    return p;
-}
-
-bool writeDirect(const Prepared &p, const std::string &path)
-{
-    lxw_workbook_options opt = {LXW_TRUE, nullptr, LXW_FALSE};
-    lxw_workbook *wb = workbook_new_opt(path.c_str(), &opt);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    auto fmt = [&](double size, bool border, const char *num) {
-        lxw_format *f = workbook_add_format(wb);
-        format_set_font_name(f, "宋体");
-        format_set_font_size(f, size);
-        if (border)
-            format_set_border(f, LXW_BORDER_THIN);
-        if (num)
-            format_set_num_format(f, num);
-        return f;
-    };
-    lxw_format *title = fmt(18, false, nullptr);
-    lxw_format *line = fmt(10, false, nullptr);
-    lxw_format *cell = fmt(10, true, nullptr);
-    lxw_format *money = fmt(10, true, "#,##0.00");
-    worksheet_set_row(ws, 0, 30, nullptr);
-    worksheet_write_string(ws, 0, 1, "仪器设备台帐", title);
-    worksheet_set_row(ws, 1, 20, nullptr);
-    worksheet_write_string(ws, 1, 0, "统一编号：YQ-000001　仪器名称：数字万用表", line);
-    for (int c = 0; c < p.cols; ++c)
-        worksheet_write_string(ws, 2, lxw_col_t(c), p.captions[size_t(c)].c_str(), cell);
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.cols; ++c) {
-            const size_t i = size_t(r) * p.cols + c;
-            if (p.isNumber[i])
-                worksheet_write_number(ws, lxw_row_t(r + 3), lxw_col_t(c), p.number[i], p.money[size_t(c)] ? money : cell);
-            else if (!p.text[i].empty())
-                worksheet_write_string(ws, lxw_row_t(r + 3), lxw_col_t(c), p.text[i].c_str(), cell);
-            else
-                worksheet_write_blank(ws, lxw_row_t(r + 3), lxw_col_t(c), cell);
-        }
-    worksheet_write_string(ws, lxw_row_t(p.rows + 4), 0, "制单员：bench", line);
-    worksheet_write_string(ws, lxw_row_t(p.rows + 4), 2, "打印日期：2024-3-5", line);
-    for (int c = 0; c < p.cols; ++c)
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 14, nullptr);
-    return workbook_close(wb) == LXW_NO_ERROR;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -177,6 +101,8 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // the export's model lives in the widgets layer
     int rows = 100000;
     int runs = 3;
@@ -236,35 +162,77 @@ int main(int argc, char **argv)
         ds.setFieldType("DanJia", FieldType::Money);
         for (int c = 0; c < Columns.size(); ++c)
             ds.setFieldCaption(Columns[c], Captions[c]);
-        t.restart();
-        ds.open();
-        std::printf("list of %d rows, %d columns opened in %.0f ms\n", ds.recordCount(), int(Columns.size()),
-                    double(t.elapsed()));
-        DataSetModel model(&ds);
-        model.setColumns(Columns);
-        model.setMoneyFormat("DanJia");
-        const Prepared prepared = prepare(model);
+        const char *kinds = seeded ? RegisterKinds : TableKinds;
+        if (int(qstrlen(kinds)) != Columns.size())
+            throw std::logic_error("column kinds do not match the columns");
+        bench::Target peerTarget = target;
+        if (!seeded)
+            peerTarget.sqliteFile = spec.sqlitePath;
+        const QString peer = QCoreApplication::applicationDirPath() + "/bench_export_peer";
 
-        std::vector<double> ours, direct;
+        std::vector<double> ours, writes, direct;
+        double oursPeak = 0, peerPeak = 0;
+        QString peerSql;
+        int listed = 0;
         for (int run = 0; run < runs; ++run) {
             const QString a = tmp.filePath(QString("ours%1.xlsx").arg(run));
-            const QString b = tmp.filePath(QString("direct%1.xlsx").arg(run));
+            const QString b = tmp.filePath(QString("peer%1.xlsx").arg(run));
             QString error;
+            bench::resetPeakMemory();
             t.restart();
+            {
+                // The export as a window runs it: the list from its query, then the workbook.
+                bench::Capture cap;
+                ds.open();
+                for (const bench::Statement &st : cap.statements)
+                    if (st.text.contains("FROM T_List") || st.text.contains("FROM (SELECT"))
+                        peerSql = bench::withLiterals(st, Db::dialect(db));
+            }
+            listed = ds.recordCount();
+            DataSetModel model(&ds);
+            model.setColumns(Columns);
+            model.setMoneyFormat("DanJia");
+            QElapsedTimer w;
+            w.start();
             if (!GridExport::write(model, member(int(Columns.size())), "bench", a, QDate(2024, 3, 5), &error))
                 throw std::runtime_error(error.toStdString());
+            writes.push_back(w.nsecsElapsed() / 1e6);
             ours.push_back(t.nsecsElapsed() / 1e6);
+            oursPeak = std::max(oursPeak, bench::peakMemoryMb());
+            ds.close();
+            if (peerSql.isEmpty())
+                throw std::runtime_error("the list's SELECT was not seen");
+
+            QProcess p;
+            QStringList pargs = {peerTarget.dialect == Dialect::Sqlite ? "--sqlite" : "--pg",
+                                 peerTarget.dialect == Dialect::Sqlite ? peerTarget.sqliteFile : peerTarget.pgConnInfo,
+                                 "--sql", peerSql, "--kinds", QString::fromLatin1(kinds), "--captions", Captions.join('|'),
+                                 "--out", b};
+            // Under time(1): a child's peak of its own, not the forked copy of this process.
+            pargs.prepend(peer);
+            pargs.prepend("peak %M");
+            pargs.prepend("-f");
             t.restart();
-            if (!writeDirect(prepared, b.toStdString()))
-                throw std::runtime_error("direct write failed");
+            p.start("/usr/bin/time", pargs);
+            if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                throw std::runtime_error("export_peer failed: " + p.readAllStandardError().toStdString());
             direct.push_back(t.nsecsElapsed() / 1e6);
-            std::printf("run %d: GridExport %.0f ms (%lld bytes), libxlsxwriter %.0f ms (%lld bytes)\n", run + 1, ours.back(),
-                        QFile(a).size(), direct.back(), QFile(b).size());
+            for (const QByteArray &l : p.readAllStandardError().split('\n'))
+                if (l.startsWith("peak "))
+                    peerPeak = std::max(peerPeak, l.mid(5).toDouble() / 1024.0);
+            std::printf("run %d: ours %.0f ms (query and list %.0f, workbook %.0f; %lld bytes), peer %.0f ms (%lld bytes, %s)\n",
+                        run + 1, ours.back(), ours.back() - writes.back(), writes.back(), QFile(a).size(), direct.back(),
+                        QFile(b).size(), p.readAllStandardOutput().trimmed().constData());
             QFile::remove(a);
             QFile::remove(b);
         }
         const double mo = median(ours), md = median(direct);
-        std::printf("median: GridExport %.0f ms, libxlsxwriter %.0f ms\nratio %.2f\n", mo, md, mo / md);
+        bench::StepResult r{QStringLiteral("export %1 rows").arg(listed)};
+        r.take(mo, md, 1, listed);
+        r.peakMb = oursPeak;
+        bench::printHeader();
+        bench::print(r);
+        std::printf("peer peak %.1f MB\nratio %.2f\n", peerPeak, mo / md);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_export: %s\n", e.what());
         return 1;

@@ -1,7 +1,8 @@
-// bench/register: times the instrument register window on a large register: opening it (tree,
-// lookups and the list of the first category), clicking a category, re-sorting by a column and
-// locating a unified code, each best of 3 on a fresh window, beside the list's SELECT alone
-// through the database's own shell.
+// bench/register: times the instrument register window on a large register, step by step on a
+// fresh window each run: opening it (tree, lookups and the list of the first category), clicking
+// a category, re-sorting it, locating a code, clicking the root, scrolling to the last row,
+// locating and re-sorting there. Beside each step, the SELECTs the window ran in that step,
+// replayed with their values in one warm sqlite3 / psql session.
 #include "BenchDb.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
@@ -16,11 +17,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QKeyEvent>
+#include <functional>
 #include <QTreeWidget>
 #include <algorithm>
 #include <limits>
@@ -29,8 +30,7 @@ using namespace bench;
 
 namespace {
 
-const int Runs = 3;
-const double LimitMs = 1000;
+int Runs = 3;
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
@@ -57,48 +57,14 @@ void closeRegister()
     settle();
 }
 
-struct Step {
-    QString name;
-    double best = std::numeric_limits<double>::max();
-    int rows = 0;
-};
-
-// Wall time of the shell running `sql` with its output thrown away, less its start-up.
-double shellMs(const Target &t, const QString &sql)
-{
-    auto run = [&](const QString &text) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (t.dialect == Dialect::Postgres)
-            env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c jit=off"));
-        p.setProcessEnvironment(env);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer e;
-        e.start();
-        if (t.dialect == Dialect::Sqlite)
-            p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), t.sqliteFile, text});
-        else
-            p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-                                             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"),
-                                             t.pgConnInfo, QStringLiteral("-c"), text});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0)
-            throw std::runtime_error("shell failed: " + p.readAllStandardError().toStdString());
-        return ms(e);
-    };
-    double start = std::numeric_limits<double>::max(), best = start;
-    for (int i = 0; i < Runs; ++i) {
-        start = std::min(start, run(QStringLiteral("select 1")));
-        best = std::min(best, run(sql));
-    }
-    return std::max(0.0, best - start);
-}
-
 void usage()
 {
-    err(QStringLiteral("usage: bench/register (--sqlite FILE | --pg CONNINFO) [--catalog ID] [--code CODE]\n"
-                       "  Times, best of %1 runs, the instrument register: open, click the category ID (default: the\n"
-                       "  one with the most instruments), re-sort by 仪器名称, locate CODE (default: the category's\n"
-                       "  highest code), and the same category's list SELECT in the sqlite3 / psql shell.").arg(Runs));
+    err(QStringLiteral("usage: bench/register (--sqlite FILE | --pg CONNINFO) [--catalog ID] [--code CODE] [--runs N]\n"
+                       "  Times, best of N (3) runs, the instrument register: open, click the category ID (default: the\n"
+                       "  one with the most instruments), re-sort it by 仪器名称 and by 型号规格, locate CODE (default: the\n"
+                       "  category's highest code), click the root, scroll to the last row, locate CODE there and re-sort\n"
+                       "  by 仪器名称 and 型号规格; beside each step its SELECTs in a warm sqlite3 / psql session.\n"
+                       "  Exits 1 when a step misses its goal (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms)."));
 }
 }
 
@@ -124,6 +90,8 @@ int main(int argc, char **argv)
                     throw std::invalid_argument("--catalog: not a category id");
             } else if (a == QLatin1String("--code") && i + 1 < args.size()) {
                 code = args.at(++i);
+            } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
+                Runs = std::max(1, args.at(++i).toInt());
             } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
                 usage();
                 return 0;
@@ -152,67 +120,78 @@ int main(int argc, char **argv)
             code = Sql::scalar(QStringLiteral("SELECT MAX(SheBeiBianHao) FROM D_YiQiSheBei WHERE CatalogID = :c"),
                                {{QStringLiteral(":c"), catalogId}}).toString();
         const int instruments = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")).toInt();
-        out(QStringLiteral("%1, %2 instruments, category %3, code %4")
+        out(QStringLiteral("%1, %2 instruments, category %3, code %4, best of %5")
                 .arg(target.dialect == Dialect::Sqlite ? QStringLiteral("SQLite ") + target.sqliteFile : QStringLiteral("PostgreSQL"))
-                .arg(instruments).arg(catalogId).arg(code));
+                .arg(instruments).arg(catalogId).arg(code).arg(Runs));
 
-        Step open{QStringLiteral("open register")}, click{QStringLiteral("click category")},
-            sort{QStringLiteral("re-sort by name")}, locate{QStringLiteral("locate code")};
-        for (int run = 0; run < Runs; ++run) {
+        WarmShell shell(target);
+        QList<StepResult> steps;
+        auto step = [&](int index, const QString &name, const std::function<void()> &act, const std::function<int()> &rows) {
+            if (steps.size() <= index)
+                steps.append(StepResult{name});
+            StepResult &s = steps[index];
+            resetPeakMemory();
+            Capture cap;
             QElapsedTimer t;
             t.start();
-            TForm_EquipmentCurtain *w = openRegister();
-            open.best = std::min(open.best, ms(t));
-            open.rows = w->ADOD_EquipmentCurtain()->recordCount();
+            act();
+            settle();
+            const double ours = ms(t);
+            s.takePeak(peakMemoryMb());
+            const std::vector<Statement> statements = cap.statements;
+            s.take(ours, shell.time(statements), int(statements.size()), rows());
+        };
+        for (int run = 0; run < Runs; ++run) {
+            TForm_EquipmentCurtain *w = nullptr;
+            auto listed = [&] { return w->ADOD_EquipmentCurtain()->recordCount(); };
+            step(0, QStringLiteral("open register"), [&] { w = openRegister(); }, [&] { return w ? listed() : 0; });
             w->RzPageControl()->setCurrentIndex(1);   // the list page, as the user looks at it
             settle();
-
-            t.restart();
-            if (!TTreeUtils::SelectNodeById(w->RzTv_Catalog(), catalogId))
-                throw std::runtime_error("no such category in the tree");
-            settle();
-            click.best = std::min(click.best, ms(t));
-            click.rows = w->ADOD_EquipmentCurtain()->recordCount();
-
             QHeaderView *h = w->DBG_List()->view()->horizontalHeader();
-            t.restart();
-            emit h->sectionClicked(w->DBG_List()->model()->columnOf(QStringLiteral("SheBeiMingCheng")));
-            settle();
-            sort.best = std::min(sort.best, ms(t));
-            sort.rows = w->ADOD_EquipmentCurtain()->recordCount();
-
-            auto *box = w->findChild<QLineEdit *>(QStringLiteral("Edit_Locate"));
-            box->setText(code);
-            t.restart();
-            w->findChild<QPushButton *>(QStringLiteral("RzBt_Locate"))->click();
-            settle();
-            locate.best = std::min(locate.best, ms(t));
-            locate.rows = w->ADOD_EquipmentCurtain()->recordCount();
-            if (w->ADOD_EquipmentCurtain()->value(QStringLiteral("SheBeiBianHao")).toString() != code)
-                throw std::runtime_error("the code was not found");
+            auto sortBy = [&](const char *field) {
+                return [&, field] { emit h->sectionClicked(w->DBG_List()->model()->columnOf(QLatin1String(field))); };
+            };
+            auto locateCode = [&] {
+                auto *box = w->findChild<QLineEdit *>(QStringLiteral("Edit_Locate"));
+                box->setText(code);
+                w->findChild<QPushButton *>(QStringLiteral("RzBt_Locate"))->click();
+            };
+            auto checkLocated = [&] {
+                if (w->ADOD_EquipmentCurtain()->value(QStringLiteral("SheBeiBianHao")).toString() != code)
+                    throw std::runtime_error("the code was not found");
+            };
+            step(1, QStringLiteral("click category"), [&] {
+                if (!TTreeUtils::SelectNodeById(w->RzTv_Catalog(), catalogId))
+                    throw std::runtime_error("no such category in the tree");
+            }, listed);
+            step(2, QStringLiteral("re-sort by name"), sortBy("SheBeiMingCheng"), listed);
+            step(3, QStringLiteral("re-sort by model"), sortBy("XingHaoGuiGe"), listed);
+            step(4, QStringLiteral("locate code"), locateCode, listed);
+            checkLocated();
+            step(5, QStringLiteral("click root"), [&] {
+                QTreeWidget *tree = w->RzTv_Catalog();
+                tree->setCurrentItem(tree->topLevelItem(0));
+            }, listed);
+            step(6, QStringLiteral("scroll to last row"), [&] {
+                QTableView *v = w->DBG_List()->view();
+                v->setFocus();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                QApplication::sendEvent(v, &press);
+            }, listed);
+            if (w->ADOD_EquipmentCurtain()->recNo() != listed() - 1)
+                throw std::runtime_error("the last row was not reached");
+            step(7, QStringLiteral("locate code in root"), locateCode, listed);
+            checkLocated();
+            step(8, QStringLiteral("root re-sort by name"), sortBy("SheBeiMingCheng"), listed);
+            step(9, QStringLiteral("root re-sort by model"), sortBy("XingHaoGuiGe"), listed);
             closeRegister();
         }
 
-        // The category's list SELECT alone, for comparison.
-        QList<int> ids{catalogId};
-        {
-            TForm_EquipmentCurtain *w = openRegister();
-            ids = TForm_EquipmentCurtain::CollectCatalogIds(
-                [&] { TTreeUtils::SelectNodeById(w->RzTv_Catalog(), catalogId); return w->RzTv_Catalog()->currentItem(); }());
-            closeRegister();
+        printHeader();
+        for (const StepResult &s : steps) {
+            print(s);
+            over = over || !s.withinGoal();
         }
-        const double shell = shellMs(target, EquipmentListSql(ids) + QStringLiteral(" ORDER BY d.SheBeiBianHao"));
-
-        out(QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("step"), -18).arg(QStringLiteral("rows"), 7)
-                .arg(QStringLiteral("ms"), 9).arg(QStringLiteral("limit"), 7));
-        for (const Step &s : {open, click, sort, locate}) {
-            const bool ok = s.best < LimitMs;
-            over = over || !ok;
-            out(QStringLiteral("%1 %2 %3 %4").arg(s.name, -18).arg(s.rows, 7).arg(s.best, 9, 'f', 1)
-                    .arg(ok ? QStringLiteral("ok") : QStringLiteral("OVER"), 7));
-        }
-        out(QStringLiteral("%1 %2 %3").arg(QStringLiteral("shell list SELECT"), -18).arg(click.rows, 7).arg(shell, 9, 'f', 1));
-        out(QStringLiteral("click / shell %1").arg(click.best / std::max(shell, 0.1), 0, 'f', 2));
     } catch (const std::exception &e) {
         err(QStringLiteral("register: %1").arg(QString::fromUtf8(e.what())));
         return 1;

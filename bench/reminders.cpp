@@ -1,7 +1,8 @@
 // bench/reminders: times the login reminder chain on a large register: the four start-up checks
 // in their order (stopping at the first kind with due rows), the reminder window and the list
-// of its page; also the worst case, where only the last kind finds rows, and each kind's list
-// through the fast due query beside the view alone.
+// of its page; also the worst case, where every check runs and the last kind's list opens, and
+// each kind's list through the due query as the window runs it and through the view alone.
+// Beside each step, the SELECTs it ran, replayed in one warm sqlite3 / psql session.
 #include "BenchDb.h"
 #include "data/ConnectionConfig.h"
 #include "data/DataSet.h"
@@ -14,22 +15,15 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace bench;
 
 namespace {
 
-const int Runs = 3;
+int Runs = 3;
 const double LimitMs = 1000;
-
-template <typename F> double bestOf(F run)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < Runs; ++i)
-        best = std::min(best, run());
-    return best;
-}
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
@@ -54,10 +48,11 @@ double listLoad(int kind, int days, Waken::Form form, int &rows)
 
 void usage()
 {
-    err(QStringLiteral("usage: bench/reminders (--sqlite FILE | --pg CONNINFO)\n"
-                       "  Times, best of %1 runs, the login reminder chain with its window, the worst case of the\n"
-                       "  chain (every check runs, the last kind's list opens) and each kind's list through the fast\n"
-                       "  due query and through the view alone. Exits 1 when a chain takes %2 ms or more.").arg(Runs).arg(LimitMs));
+    err(QStringLiteral("usage: bench/reminders (--sqlite FILE | --pg CONNINFO) [--runs N]\n"
+                       "  Times, best of N (3) runs, the login reminder chain with its window, the worst case of the\n"
+                       "  chain (every check runs, the last kind's list opens) and each kind's list through the due\n"
+                       "  query the window runs and through the view alone, each beside its SELECTs in a warm sqlite3 /\n"
+                       "  psql session. Exits 1 when a chain takes %1 ms or more or a step misses its goal.").arg(LimitMs));
 }
 
 }
@@ -74,6 +69,10 @@ int main(int argc, char **argv)
         for (int i = 1; i < args.size(); ++i) {
             if (takeTarget(args, i, target, given))
                 continue;
+            if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+                Runs = std::max(1, args.at(++i).toInt());
+                continue;
+            }
             if (args.at(i) == QLatin1String("-h") || args.at(i) == QLatin1String("--help")) {
                 usage();
                 return 0;
@@ -97,49 +96,72 @@ int main(int argc, char **argv)
                 .arg(target.dialect == Dialect::Sqlite ? QStringLiteral("SQLite ") + target.sqliteFile : QStringLiteral("PostgreSQL"))
                 .arg(QDate::currentDate().toString(Qt::ISODate)).arg(instruments).arg(days));
 
-        out(QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("list"), -22).arg(QStringLiteral("rows"), 7)
-                .arg(QStringLiteral("fast ms"), 10).arg(QStringLiteral("view ms"), 10));
+        WarmShell shell(target);
+        QList<StepResult> steps;
+        auto step = [&](const QString &name, const std::function<int()> &act) {
+            StepResult s{name};
+            for (int run = 0; run < Runs; ++run) {
+                resetPeakMemory();
+                Capture cap;
+                QElapsedTimer t;
+                t.start();
+                const int rows = act();
+                const double ours = ms(t);
+                s.takePeak(peakMemoryMb());
+                const std::vector<Statement> statements = cap.statements;
+                s.take(ours, shell.time(statements), int(statements.size()), rows);
+            }
+            steps.append(s);
+            return s;
+        };
+
         const char *names[] = {"calibration", "interim check", "accessory", "maintenance"};
         for (int kind = 0; kind < Waken::KindCount; ++kind) {
             int fastRows = 0, viewRows = 0;
-            const double fast = bestOf([&] { return listLoad(kind, days, Waken::Form::Fast, fastRows); });
-            const double view = bestOf([&] { return listLoad(kind, days, Waken::Form::ViewOnly, viewRows); });
+            step(QStringLiteral("%1 list").arg(QLatin1String(names[kind])), [&] {
+                listLoad(kind, days, Waken::Form::Fast, fastRows);
+                return fastRows;
+            });
+            step(QStringLiteral("%1 view alone").arg(QLatin1String(names[kind])), [&] {
+                listLoad(kind, days, Waken::Form::ViewOnly, viewRows);
+                return viewRows;
+            });
             if (fastRows != viewRows)
                 err(QStringLiteral("reminders: %1: %2 rows fast, %3 through the view").arg(names[kind]).arg(fastRows).arg(viewRows));
-            out(QStringLiteral("%1 %2 %3 %4").arg(QString::fromLatin1(names[kind]), -22).arg(fastRows, 7)
-                    .arg(fast, 10, 'f', 1).arg(view, 10, 'f', 1));
         }
 
         int page = -1;
-        const double chain = bestOf([&] {
+        delete WakenCheckWindow();
+        const StepResult chain = step(QStringLiteral("chain"), [&] {
             delete WakenCheckWindow();
-            QElapsedTimer t;
-            t.start();
             RunReminderChain();
             app.processEvents();
-            const double e = ms(t);
             page = WakenCheckWindow() ? WakenCheckWindow()->activePage() : -1;
-            return e;
+            return page >= 0 ? WakenCheckWindow()->dataSet(page)->recordCount() : 0;
         });
-        const int listed = page >= 0 ? WakenCheckWindow()->dataSet(page)->recordCount() : 0;
-        out(QStringLiteral("chain %1 ms: window on page %2, %3 rows").arg(chain, 0, 'f', 1).arg(page).arg(listed));
+        out(QStringLiteral("chain: window on page %1").arg(page));
 
-        // Worst case: the first three checks find nothing, the last opens its page.
-        const double worst = bestOf([&] {
+        // Worst case: every check runs, the last opens its page.
+        const StepResult worst = step(QStringLiteral("worst-case chain"), [&] {
             delete WakenCheckWindow();
-            QElapsedTimer t;
-            t.start();
             const Waken::CycleCache cycles;   // as the chain reads them
             for (int kind = 0; kind < Waken::KindCount; ++kind)
                 Waken::HasDueRows(kind, days);
             OpenWakenCheck(Waken::BaoYang);
             app.processEvents();
-            return ms(t);
+            return WakenCheckWindow()->dataSet(Waken::BaoYang)->recordCount();
         });
-        out(QStringLiteral("worst-case chain %1 ms: four checks and the maintenance list").arg(worst, 0, 'f', 1));
         delete WakenCheckWindow();
-        over = chain >= LimitMs || worst >= LimitMs;
-        out(QStringLiteral("limit %1 ms: %2").arg(LimitMs, 0, 'f', 0).arg(over ? QStringLiteral("over") : QStringLiteral("within")));
+
+        printHeader();
+        for (const StepResult &s : steps) {
+            print(s);
+            over = over || !s.withinGoal();
+        }
+        const bool slow = chain.ours >= LimitMs || worst.ours >= LimitMs;
+        over = over || slow;
+        out(QStringLiteral("chain %1 ms, worst case %2 ms: %3 %4 ms").arg(chain.ours, 0, 'f', 1).arg(worst.ours, 0, 'f', 1)
+                .arg(slow ? QStringLiteral("over") : QStringLiteral("within")).arg(LimitMs, 0, 'f', 0));
     } catch (const std::exception &e) {
         err(QStringLiteral("reminders: %1").arg(QString::fromUtf8(e.what())));
         return 1;

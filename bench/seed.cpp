@@ -944,7 +944,14 @@ int main(int argc, char **argv)
                 return 1;
             }
             created = true;
-            db = Db::open(spec, QString::fromLatin1(ConnName), true);
+            QFile empty(target.sqliteFile);
+            if (!empty.open(QIODevice::WriteOnly))
+                throw std::runtime_error("cannot create " + target.sqliteFile.toStdString());
+            empty.close();
+            db = Db::open(spec, QString::fromLatin1(ConnName), false);
+            // The first schema only: the later steps (indexes, kept due dates and their triggers)
+            // are built once over the loaded rows instead of row by row.
+            Db::createSchema(db, false);
             // No journal while loading: a failed seed is thrown away, not repaired.
             Sql(db).exec(QStringLiteral("PRAGMA journal_mode = OFF"));
             Sql(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
@@ -958,12 +965,19 @@ int main(int argc, char **argv)
                                    "give an empty database").arg(tables));
                 return 1;
             }
-            Db::createSchema(db);
+            Db::createSchema(db, false);
             Sql(db).exec(QStringLiteral("SET synchronous_commit = off"));
         }
         out(QStringLiteral("schema created in %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
         Seeder(db, int(instruments), details).run();
+
+        QElapsedTimer u;
+        u.start();
+        Db::upgradeSchema(db);
+        Sql(db).exec(target.dialect == Dialect::Postgres ? QStringLiteral("VACUUM ANALYZE NextDueDate")
+                                                         : QStringLiteral("ANALYZE NextDueDate"));
+        out(QStringLiteral("schema upgraded to version %1 in %2 s").arg(Db::schemaVersion(db)).arg(u.elapsed() / 1000.0, 0, 'f', 1));
 
         if (target.dialect == Dialect::Sqlite) {
             Sql(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));

@@ -183,13 +183,24 @@ QStringList splitScript(const QString &script)
 {
     QStringList out;
     QString cur;
+    bool inTrigger = false;   // a SQLite trigger body holds statements of its own, up to END;
+    int dollars = 0;          // a PostgreSQL function body is quoted between $$ and $$
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("--")))
             continue;
+        if (cur.isEmpty() && line.startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive)
+            && !line.contains(QLatin1String("EXECUTE FUNCTION"), Qt::CaseInsensitive))
+            inTrigger = true;
+        dollars += int(line.count(QLatin1String("$$")));
         cur += raw + QLatin1Char('\n');
+        if (inTrigger && line.compare(QLatin1String("END;"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (dollars % 2 != 0)
+            continue;
         if (line.endsWith(QLatin1Char(';'))) {
+            inTrigger = false;
             QString stmt = cur.trimmed();
             stmt.chop(1);
             if (!stmt.trimmed().isEmpty())
@@ -232,25 +243,17 @@ int schemaVersion(QSqlDatabase db)
     return 0;
 }
 
-void createSchema(QSqlDatabase db)
+namespace {
+
+// The steps after the first schema, in order: each takes a database of the version before it.
+void upgradeSteps(QSqlDatabase db)
 {
     const bool pg = dialect(db) == Dialect::Postgres;
-    Transaction t(db);
-    runScript(db, resourceText(pg ? QStringLiteral("postgres.sql") : QStringLiteral("sqlite.sql")));
-    runScript(db, resourceText(QStringLiteral("seed.sql")));
-    t.commit();
-    forgetKnownNames();
-}
-
-void upgradeSchema(QSqlDatabase db)
-{
-    // Version 1 is the first schema; later versions add their steps here, in order.
-    if (schemaVersion(db) == 0 && dialect(db) == Dialect::Postgres) {
-        // An empty server database (made by the set-up wizard or by hand) gets the schema.
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
-            && q.next() && q.value(0).toInt() == 0)
-            createSchema(db);
+    if (schemaVersion(db) < 3) {
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade3_postgres.sql") : QStringLiteral("upgrade3_sqlite.sql")));
+        t.commit();
+        forgetKnownNames();
     }
     if (const int v = schemaVersion(db); v >= 1 && v < 4) {
         // PostgreSQL puts NULLs last ascending unless told; the lists sort them first, so the
@@ -276,9 +279,39 @@ void upgradeSchema(QSqlDatabase db)
         }
         t.commit();
     }
+}
+
+}
+
+void createSchema(QSqlDatabase db, bool upgrade)
+{
+    const bool pg = dialect(db) == Dialect::Postgres;
+    {
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("postgres.sql") : QStringLiteral("sqlite.sql")));
+        runScript(db, resourceText(QStringLiteral("seed.sql")));
+        t.commit();
+    }
+    if (upgrade)
+        upgradeSteps(db);
+    forgetKnownNames();
+}
+
+void upgradeSchema(QSqlDatabase db)
+{
+    if (schemaVersion(db) == 0) {
+        // An empty server database (made by the set-up wizard or by hand) gets the schema.
+        if (dialect(db) != Dialect::Postgres)
+            return;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
+            && q.next() && q.value(0).toInt() == 0)
+            createSchema(db);
+        return;
+    }
+    upgradeSteps(db);
     // Databases made before the code index, or holding clashing codes: see CodeMatch.
-    if (schemaVersion(db) >= 1)
-        CodeMatch::ensureInstrumentCodeIndex(db);
+    CodeMatch::ensureInstrumentCodeIndex(db);
 }
 
 namespace {
@@ -323,8 +356,12 @@ const Names &names(QSqlDatabase db)
     Names n;
     if (dialect(db) == Dialect::Postgres) {
         QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
-                              "WHERE table_schema = current_schema()"));
+        // A lost session reads no names: nothing is kept, the next call asks again.
+        const QString text = QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema()");
+        if (!q.exec(text))
+            throw DbError(q.lastError().driverText() + QStringLiteral(": ") + q.lastError().databaseText(),
+                          q.lastError().nativeErrorCode(), text);
         while (q.next()) {
             n.tables.insert(q.value(0).toString());
             n.columns[q.value(0).toString()].insert(q.value(1).toString());

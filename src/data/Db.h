@@ -33,8 +33,9 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name = QString::fro
                   bool manageSchema = true);
 void close(const QString &name = QString::fromLatin1(MainName));
 
-// Runs the schema and seed scripts on an empty database, then any upgrades in order.
-void createSchema(QSqlDatabase db);
+// Runs the schema and seed scripts on an empty database, then any upgrades in order. Without
+// `upgrade` the database stays at the first version, for a bulk load before upgradeSchema.
+void createSchema(QSqlDatabase db, bool upgrade = true);
 void upgradeSchema(QSqlDatabase db);
 int schemaVersion(QSqlDatabase db);
 // Runs a script of statements separated by ';' at line ends (comment lines start with "--").

@@ -662,6 +662,11 @@ const std::vector<Column> &columns()
     {"C_ZhengShu_File", "FileContent", ColumnType::Blob},
     {"C_ZhengShu_File", "Operator", ColumnType::VarChar, 50},
     {"C_ZhengShu_File", "AddTime", ColumnType::DateTime},
+    // NextDueDate: the reminders' due dates as the views compute them, kept by triggers
+    {"NextDueDate", "Kind", ColumnType::SmallInt, 0, true},
+    {"NextDueDate", "OwnerKey", ColumnType::Integer, 0, true},
+    {"NextDueDate", "SBBH", ColumnType::Integer},
+    {"NextDueDate", "DueDate", ColumnType::DateTime},
     // v_JianDingBianHao
     {"v_JianDingBianHao", "SBBH", ColumnType::View},
     {"v_JianDingBianHao", "MaxBianHao", ColumnType::View},

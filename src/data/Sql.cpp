@@ -18,6 +18,12 @@ namespace {
 }
 }
 
+namespace {
+thread_local SqlObserver t_observer;
+}
+
+void setSqlObserver(SqlObserver observer) { t_observer = std::move(observer); }
+
 Sql::Sql(QSqlDatabase db) : m_db(db), m_q(db) {}
 
 Sql::Sql(const QString &text, const SqlParams &params, QSqlDatabase db) : m_db(db), m_q(db)
@@ -40,6 +46,8 @@ QVariant Sql::toDb(const QVariant &v, Dialect)
 Sql &Sql::exec(const QString &text, const SqlParams &params)
 {
     const Dialect d = Db::dialect(m_db);
+    if (t_observer)
+        t_observer(text, params, m_db);
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
     if (params.empty()) {
         if (!m_q.exec(text))

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -38,6 +39,11 @@ private:
     QSqlDatabase m_db;
     QSqlQuery m_q;
 };
+
+// Sees every statement that Sql runs on this thread, with its values, before it runs (the
+// benches replay what a window ran in the database's own shell). An empty function stops it.
+using SqlObserver = std::function<void(const QString &text, const SqlParams &params, const QSqlDatabase &db)>;
+void setSqlObserver(SqlObserver observer);
 
 // Reads a stored date or date-time back whatever the back end returned (text on SQLite).
 QDateTime sqlDateTime(const QVariant &v);

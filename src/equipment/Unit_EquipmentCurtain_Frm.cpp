@@ -17,6 +17,7 @@
 #include "equipment/EquipmentCascade.h"
 #include "equipment/EquipmentDetails.h"
 #include "equipment/InstrumentCodes.h"
+#include "equipment/InstrumentQueries.h"
 #include "equipment/InstrumentPicture.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
@@ -67,13 +68,6 @@ struct FlagScope {
 QPointer<TForm_EquipmentCurtain> g_form;
 TParaPack g_pack;
 
-// The columns of the list: what the grid shows, the key, the category and the yes/no behind 计量.
-const char *const ListColumns[] = {
-    "BianHao", "CatalogID", "JiLiang", "SheBeiBianHao", "GuZiBianHao", "SheBeiMingCheng", "SheBeiPinPai",
-    "ChuChangBianHao", "XingHaoGuiGe", "JingDu", "SheBeiDengJi", "ShengChanRiQi", "DanJia", "GouRuRiQi",
-    "ShengChanChangJia", "SheBeiZhuangTai", "ZheJiuNianXian", "PeiShuDanWei", "CunFanWeiZi", "JianDingYaoQiu",
-    "JianDingZhouQi"};
-
 // The columns of the record: every column the record page binds, the key and the new row's defaults.
 // The picture and its kind are left to the picture tab.
 const char *const RecordColumns[] = {
@@ -105,65 +99,6 @@ const char *const GridColumns[][2] = {
 const char *const SortableColumns[] = {"SheBeiBianHao", "SheBeiMingCheng", "ChuChangBianHao", "XingHaoGuiGe",
                                        "JingDu", "ShengChanRiQi", "DanJia", "GouRuRiQi", "ShengChanChangJia",
                                        "CunFanWeiZi", "JianDingZhouQi"};
-
-// The latest calibration record and the latest use line of each listed instrument, read with the
-// list: the highest key, and only a line that is not returned yet (as the view of the lines has it,
-// a line counts only with its registration).
-const char *const LatestColumns[] = {"Cal_JianDingRiQi", "Cal_JianDingDanWei", "Cal_JianDingJieGuo",
-                                     "Cal_JianDingJieLun", "Cal_JianDingRen", "Cal_JieYongBuMen",
-                                     "Cal_JieYongRiQi", "Cal_JieYongRen", "Cal_JieYongLinkmanTel"};
-const char *const LatestSelect =
-    "c.JianDingRiQi AS Cal_JianDingRiQi, c.JianDingDanWei AS Cal_JianDingDanWei, "
-    "c.JianDingJieGuo AS Cal_JianDingJieGuo, c.JianDingJieLun AS Cal_JianDingJieLun, c.JianDingRen AS Cal_JianDingRen, "
-    "u.JieYongBuMen AS Cal_JieYongBuMen, u.LingYongRiQi AS Cal_JieYongRiQi, u.JieYongRen AS Cal_JieYongRen, "
-    "u.JieYongLinkmanTel AS Cal_JieYongLinkmanTel, substr(d.BeiZhu, 1, 50) AS BeiZhuCut "
-    "FROM D_YiQiSheBei d ";
-// SQLite seeks each latest key by index from the instrument's row.
-const char *const LatestJoinSqlite =
-    "LEFT JOIN C_JianDingRiQi c ON c.BianHao = (SELECT MAX(c2.BianHao) FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao) "
-    "LEFT JOIN (SELECT l.ChuRuKuJiLuID, l.LingYongRiQi, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
-    "FROM C_ChuRuKuJiLu l INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID "
-    "WHERE l.GuiHuanRiQi IS NULL) u ON u.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
-    "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID WHERE l2.SheBeiBianHao = d.BianHao) ";
-// PostgreSQL would hash the whole calibration table for the same join; a lateral top-1 per
-// instrument keeps it to index seeks.
-const char *const LatestJoinPostgres =
-    "LEFT JOIN LATERAL (SELECT c2.JianDingRiQi, c2.JianDingDanWei, c2.JianDingJieGuo, c2.JianDingJieLun, c2.JianDingRen "
-    "FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao ORDER BY c2.BianHao DESC LIMIT 1) c ON true "
-    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.GuiHuanRiQi, r2.JieYongBuMen, r2.JieYongRen, r2.JieYongLinkmanTel "
-    "FROM C_ChuRuKuJiLu l2 INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID "
-    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) u ON u.GuiHuanRiQi IS NULL ";
-
-QString listSql(const QList<int> &ids)
-{
-    QString cols;
-    for (const char *c : ListColumns)
-        cols += QStringLiteral("d.") + QLatin1String(c) + QStringLiteral(", ");
-    // The ids are integers of the tree, formatted here; no text reaches the statement.
-    QStringList in;
-    for (int id : ids)
-        in << QString::number(id);
-    if (in.isEmpty())
-        in << QStringLiteral("0");
-    const char *join = Db::isPostgres() ? LatestJoinPostgres : LatestJoinSqlite;
-    return QStringLiteral("SELECT ") + cols + QLatin1String(LatestSelect) + QLatin1String(join) + QStringLiteral("WHERE d.CatalogID IN (")
-           + in.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-// The same rows without the latest records: a long list is counted and located through it.
-QString listRowSql(const QList<int> &ids)
-{
-    QStringList cols;
-    for (const char *c : ListColumns)
-        cols << QStringLiteral("d.") + QLatin1String(c);
-    QStringList in;
-    for (int id : ids)
-        in << QString::number(id);
-    if (in.isEmpty())
-        in << QStringLiteral("0");
-    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM D_YiQiSheBei d WHERE d.CatalogID IN (")
-           + in.join(QLatin1Char(',')) + QLatin1Char(')');
-}
 
 QString recordSql()
 {
@@ -242,7 +177,6 @@ struct TForm_EquipmentCurtain::Lookup {
 
 TForm_EquipmentCurtain *Form_EquipmentCurtain() { return g_form.data(); }
 const TParaPack &EquipmentRegisterPack() { return g_pack; }
-QString EquipmentListSql(const QList<int> &catalogIds) { return listSql(catalogIds); }
 
 void OpenEquipmentRegister(TParaPack pack)
 {
@@ -437,9 +371,9 @@ void TForm_EquipmentCurtain::buildUi()
         else
             close();
     });
-    // The instrument query, the Excel import and the batch delete are windows of their own;
-    // their buttons stay off until those are built.
     on("RzBt_Query", [] { OpenInstrumentQuery(); });
+    // The Excel import and the batch delete are windows of their own; their buttons stay off
+    // until those are built.
     for (const char *name : {"RzBt_Import", "RzBt_BatchDelete"})
         button(QString::fromLatin1(name))->setEnabled(false);
 
@@ -743,7 +677,7 @@ void TForm_EquipmentCurtain::setUpDataSets()
     m_list->setFieldType(QStringLiteral("Cal_JianDingRiQi"), FieldType::DateTime);
     m_list->setFieldType(QStringLiteral("Cal_JieYongRiQi"), FieldType::DateTime);
     m_list->setFieldType(QStringLiteral("BeiZhuCut"), FieldType::String);
-    for (const char *c : LatestColumns)
+    for (const char *c : InstrumentQueries::LatestColumns)
         m_list->setFieldReadOnly(QLatin1String(c), true);
     m_list->setFieldReadOnly(QStringLiteral("BeiZhuCut"), true);
     m_list->addCalcField(QStringLiteral("Calc_JL"), S("计量"), [](const DataSet &ds, int row) -> QVariant {
@@ -778,7 +712,7 @@ void TForm_EquipmentCurtain::setUpDataSets()
             RefreshEquipmentDetails();
     };
 
-    for (const char *c : ListColumns)
+    for (const char *c : InstrumentQueries::ListColumns)
         for (const char *r : RecordColumns)
             if (qstrcmp(c, r) == 0)
                 m_sharedFields << QLatin1String(c);
@@ -989,7 +923,7 @@ void TForm_EquipmentCurtain::setEditable(bool on)
             ro = !m_mayEditCalDate;
         m_rec->setFieldReadOnly(name, ro);
     }
-    for (const char *c : ListColumns) {
+    for (const char *c : InstrumentQueries::ListColumns) {
         const QString name = QLatin1String(c);
         m_list->setFieldReadOnly(name, !on || name == QLatin1String("BianHao") || name == QLatin1String("CatalogID"));
     }
@@ -1150,8 +1084,8 @@ bool TForm_EquipmentCurtain::sortList(const QString &field, bool ascending)
 void TForm_EquipmentCurtain::openListFor(const QList<int> &ids)
 {
     m_listedIds = ids;
-    m_list->setSql(listSql(ids));
-    m_list->setRowSql(listRowSql(ids));
+    m_list->setSql(EquipmentListSql(ids));
+    m_list->setRowSql(EquipmentListRowSql(ids));
     m_list->open();
     m_markedField = m_grid->sortField();
     m_marked = int(m_grid->sortMarker());
@@ -1526,7 +1460,7 @@ void TForm_EquipmentCurtain::showLatest(int key)
         || m_list->value(QStringLiteral("BianHao")).toInt() != key)
         return;
     FlagScope mirror(m_mirroring);
-    for (const char *c : LatestColumns) {
+    for (const char *c : InstrumentQueries::LatestColumns) {
         const QString f = QLatin1String(c);
         const QVariant v = listed.value(f);
         if (!sameValue(m_list->value(f), v))

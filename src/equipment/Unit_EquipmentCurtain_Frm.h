@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ParaPack.h"
+#include "equipment/InstrumentQueries.h"
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -34,8 +35,6 @@ void OpenEquipmentRegister(TParaPack pack);
 TForm_EquipmentCurtain *Form_EquipmentCurtain();
 // The record the open register was opened with (program-wide, one copy).
 const TParaPack &EquipmentRegisterPack();
-// The list's SELECT for instruments filed under these categories (without ORDER BY).
-QString EquipmentListSql(const QList<int> &catalogIds);
 
 // The instrument register (仪器设备台帐): the category tree over J_YiQiType on the left, the
 // instrument record (" 输入数据 ") and the instrument list (" 仪器列表 ") on the right, the detail

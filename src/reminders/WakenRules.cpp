@@ -191,7 +191,31 @@ DueQuery WakenDueQuery(int kind, int days, const QDate &today, Form form, QSqlDa
         q.from += QStringLiteral(" AND %1 >= %2").arg(k.dueColumn, lower);
         q.params.push_back({lower, today});
     }
-    if (form == Form::ViewOnly || days <= 0)
+    if (form == Form::ViewOnly)
+        return q;
+    if (Db::isKnownTable(QStringLiteral("NextDueDate"), db)) {
+        // The kind's due dates are kept indexed: the candidates are the rows in the bounds. The
+        // view's own conditions above still decide.
+        QString keys = QStringLiteral("SELECT %1 FROM NextDueDate WHERE Kind = %2 AND DueDate < %3")
+                           .arg(kind == FuJian ? QStringLiteral("SBBH") : QStringLiteral("OwnerKey"))
+                           .arg(kind)
+                           .arg(QStringLiteral(":DueTo"));
+        q.params.push_back({QStringLiteral(":DueTo"), today.addDays(qint64(days) + 1)});
+        if (days != 0) {
+            keys += QStringLiteral(" AND DueDate >= :DueFrom");
+            q.params.push_back({QStringLiteral(":DueFrom"), today});
+        }
+        // PostgreSQL plans IN (subquery) after the view's joins; an array of keys goes to the
+        // instrument's primary key first.
+        if (Db::isPostgres(db))
+            q.from += QStringLiteral(" AND %1 = ANY(ARRAY(%2))").arg(k.keyColumn, keys);
+        else
+            q.from += QStringLiteral(" AND %1 IN (%2)").arg(k.keyColumn, keys);
+        return q;
+    }
+    // A database without the kept dates (opened as it is, not upgraded): the record dates'
+    // indexes find the candidates.
+    if (days <= 0)
         return q;
 
     const RecordSource &src = sourceOf(kind);

@@ -35,13 +35,15 @@ struct DueQuery {
 };
 
 enum class Form {
-    Fast,       // the view restricted beforehand to instruments with a record in the due window
+    Fast,       // the view restricted beforehand to the owners whose kept due date is in the bounds
+                // (on a database without them: to instruments with a record in the due window)
     ViewOnly,   // the view and its columns alone
 };
 
 // The due query of a kind with N days ahead. Both forms give the same rows; the fast one finds
-// the candidates through the record dates' indexes instead of computing every instrument's
-// next-due date, and is used whenever N > 0 and the cycles are whole numbers.
+// the candidates through the kept due dates (NextDueDate) instead of computing every
+// instrument's next-due date. Without that table it reads the record dates' indexes, when N > 0
+// and the cycles are whole numbers.
 DueQuery WakenDueQuery(int kind, int days, const QDate &today = QDate::currentDate(), Form form = Form::Fast,
                        QSqlDatabase db = Db::main());
 

@@ -355,8 +355,14 @@ private slots:
         }
         t.commit();
         int found = 0;
-        // Each query reading its cycles, and the chain's way: read once for all kinds.
-        for (bool shared : {false, true}) {
+        // Through the kept due dates; then, on a database without them, each query reading its
+        // cycles, and the chain's way: read once for all kinds.
+        for (int pass = 0; pass < 3; ++pass) {
+            const bool shared = pass == 2;
+            if (pass == 1) {
+                Sql::execute(QStringLiteral("DROP TABLE NextDueDate") + QLatin1String(Db::isPostgres() ? " CASCADE" : ""));
+                Db::forgetKnownNames();
+            }
             std::unique_ptr<Waken::CycleCache> cache(shared ? new Waken::CycleCache : nullptr);
             for (int kind = 0; kind < 4; ++kind) {
                 for (int days : {1, 15, 30, 45, 400, 0, -3}) {
@@ -367,7 +373,7 @@ private slots:
                 }
             }
         }
-        QVERIFY2(found > 200, qPrintable(QString::number(found)));
+        QVERIFY2(found > 300, qPrintable(QString::number(found)));
     }
 
     // A window opened for another page is made anew; one opened for this page only comes to the
