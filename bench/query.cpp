@@ -3,6 +3,7 @@
 // through its sort marker, and a search by 统一编号; each best of 3 on a fresh window. Prints
 // the peak memory of the process (VmHWM) with every instrument listed.
 #include "BenchDb.h"
+#include "common/Base_Frm.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
 #include "data/Db.h"
@@ -155,9 +156,7 @@ int main(int argc, char **argv)
             settle();
             find.best = std::min(find.best, ms(t));
             find.rows = w->dataSet()->recordCount();
-            if (auto *sub = w->parentWidget())
-                delete sub;
-            delete window();
+            MdiChild::free(w);
             settle();
         }
 

@@ -5,6 +5,7 @@
 // replayed with their values in one warm sqlite3 / psql session.
 #include "BenchDb.h"
 #include "common/Sys_Functions.h"
+#include "common/Base_Frm.h"
 #include "common/Sys_Privilege.h"
 #include "common/TreeUtils.h"
 #include "data/DataSet.h"
@@ -53,7 +54,7 @@ TForm_EquipmentCurtain *openRegister()
 void closeRegister()
 {
     if (TForm_EquipmentCurtain *w = Form_EquipmentCurtain())
-        w->freeNow();
+        MdiChild::free(w);
     settle();
 }
 

@@ -202,10 +202,7 @@ void TSys_OperateLog_Form::RzBt_PrintPreviewClick()
 
 void TSys_OperateLog_Form::RzBt_ExitClick()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    MdiChild::close(this);
 }
 
 void ShowOperateLog()

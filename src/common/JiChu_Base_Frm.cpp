@@ -60,12 +60,7 @@ TJiChu_Base_Form::TJiChu_Base_Form(QWidget *parent) : TBase_Form(parent)
     on("SpBt_Prior", [this] { m_ds->prior(); });
     on("SpBt_Next", [this] { m_ds->next(); });
     on("SpBt_Last", [this] { m_ds->last(); });
-    on("SpBt_Close", [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    on("SpBt_Close", [this] { MdiChild::close(this); });
 }
 
 QPushButton *TJiChu_Base_Form::button(const QString &name) const { return findChild<QPushButton *>(name); }

@@ -1,11 +1,11 @@
 #include "common/TreeUtils.h"
 #include "common/Sys_Functions.h"
+#include "data/CategoryQueries.h"
 #include "data/DataSet.h"
 #include "data/KeyNumbering.h"
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -15,41 +15,6 @@ namespace {
 
 const QString Succeeded = QStringLiteral("执行成功！");
 const QString YeZiField = QStringLiteral("YeZi");
-
-struct ColumnInfo {
-    bool text = false;
-    int length = 0;   // characters of a text column, 0 = unlimited
-};
-
-ColumnInfo columnInfo(QSqlDatabase db, const QString &table, const QString &column)
-{
-    ColumnInfo info;
-    Sql q(db);
-    if (Db::isPostgres(db)) {
-        q.exec(QStringLiteral("SELECT data_type, character_maximum_length FROM information_schema.columns "
-                              "WHERE table_schema = current_schema() AND table_name = :t AND column_name = :c"),
-               {{QStringLiteral(":t"), table.toLower()}, {QStringLiteral(":c"), column.toLower()}});
-        if (q.next()) {
-            const QString type = q.value(0).toString().toLower();
-            info.text = type.contains(QLatin1String("char")) || type == QLatin1String("text");
-            info.length = q.value(1).toInt();
-        }
-    } else {
-        q.exec(QStringLiteral("SELECT type FROM pragma_table_info(:t) WHERE lower(name) = lower(:c)"),
-               {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), column}});
-        if (q.next()) {
-            // SQLite's own affinity rule for text columns.
-            const QString type = q.value(0).toString().toUpper();
-            info.text = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
-                        || type.contains(QLatin1String("TEXT"));
-            static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
-            const QRegularExpressionMatch m = size.match(type);
-            if (info.text && m.hasMatch())
-                info.length = m.captured(1).toInt();
-        }
-    }
-    return info;
-}
 
 void requirePack(const TTreeFieldPack &pack, const QString &table, QSqlDatabase db)
 {
@@ -217,9 +182,9 @@ TTreeUtils::TTreeUtils(QTreeWidget *view, const TChildTablePack &child, const TT
         throw std::invalid_argument("tree: child table and its key column go together");
     if (!m_childTable.isEmpty()) {
         Db::requireKnown(m_childTable, m_childKeyField, m_db);
-        m_childKeyIsText = columnInfo(m_db, m_childTable, m_childKeyField).text;
+        m_childKeyIsText = CategoryQueries::columnInfo(m_db, m_childTable, m_childKeyField).text;
     }
-    m_nameLength = columnInfo(m_db, m_table, m_nameField).length;
+    m_nameLength = CategoryQueries::columnInfo(m_db, m_table, m_nameField).length;
     m_editConnection = QObject::connect(m_view, &QTreeWidget::itemChanged, m_view,
                                         [this](QTreeWidgetItem *item, int column) { onItemChanged(item, column); });
 }
@@ -458,8 +423,7 @@ void TTreeUtils::failed(const DbError &e)
 void TTreeUtils::lockTable()
 {
     // The same lock as the numbering of inserts: nobody adds below a category while it goes.
-    if (Db::isPostgres(m_db))
-        Sql(m_db).exec(QStringLiteral("LOCK TABLE ") + m_table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+    KeyNumbering::lockTable(m_table, m_db);
 }
 
 QVariant TTreeUtils::childKey(int id) const

@@ -29,6 +29,12 @@ int InsertWithNextId(const QString &column, const QString &table, const std::fun
         table, [&] { return NextId(column, table, whereColumn, whereValue, db); }, insert, db);
 }
 
+void KeyNumbering::lockTable(const QString &table, QSqlDatabase db)
+{
+    if (Db::isPostgres(db))
+        Sql::execute(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"), {}, db);
+}
+
 int InsertWithNumber(const QString &table, const std::function<int()> &number, const std::function<void(int)> &insert,
                      QSqlDatabase db)
 {
@@ -37,8 +43,7 @@ int InsertWithNumber(const QString &table, const std::function<int()> &number, c
     for (int attempt = 0;; ++attempt) {
         try {
             Transaction t(db);
-            if (Db::isPostgres(db))
-                Sql::execute(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"), {}, db);
+            KeyNumbering::lockTable(table, db);
             const int id = number();
             insert(id);
             t.commit();

@@ -21,6 +21,12 @@ int InsertWithNextId(const QString &column, const QString &table, const std::fun
 int InsertWithNumber(const QString &table, const std::function<int()> &number, const std::function<void(int)> &insert,
                      QSqlDatabase db = Db::main());
 
+namespace KeyNumbering {
+// Inside a transaction: the lock the numbering writers take against each other (PostgreSQL; on
+// SQLite the transaction's write lock does it).
+void lockTable(const QString &table, QSqlDatabase db = Db::main());
+}
+
 // The next instrument key: above every stored BianHao and above every key that registrations
 // and repair requests still hold, so a new instrument never inherits the history of a deleted one.
 int NextInstrumentId(QSqlDatabase db = Db::main());

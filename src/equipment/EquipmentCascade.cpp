@@ -1,7 +1,7 @@
 #include "equipment/EquipmentCascade.h"
 #include "data/Sql.h"
 
-const QStringList &InstrumentCascadeStatements()
+const QStringList &EquipmentCascade::statements()
 {
     // Files before the records that own them, accessory calibrations before the accessories.
     static const QStringList statements = {
@@ -22,10 +22,10 @@ const QStringList &InstrumentCascadeStatements()
     return statements;
 }
 
-void DeleteInstrumentCascade(int bianHao, QSqlDatabase db)
+void EquipmentCascade::deleteInstrument(int bianHao, QSqlDatabase db)
 {
     Transaction t(db);
-    for (const QString &s : InstrumentCascadeStatements()) {
+    for (const QString &s : statements()) {
         const QString name = s.contains(QLatin1String(":CatalogID")) ? QStringLiteral(":CatalogID") : QStringLiteral(":SBBH");
         Sql::execute(s, {{name, bianHao}}, db);
     }

@@ -259,5 +259,5 @@ void InstrumentPicture::zoomPicture()
 
 void InstrumentPicture::printPicture()
 {
-    PrintPictureWithDialog(m_box->image(), this);
+    PicturePrint::printWithDialog(m_box->image(), this);
 }

@@ -39,7 +39,7 @@ QImage readPictureFile(const QString &path)
 }
 }
 
-QRect PicturePrintRect(const QSize &picture, const QSize &page)
+QRect PicturePrint::pageRect(const QSize &picture, const QSize &page)
 {
     qint64 w = picture.width();
     qint64 h = picture.height();
@@ -54,27 +54,27 @@ QRect PicturePrintRect(const QSize &picture, const QSize &page)
     return QRect(int(left), int(top), int(w), int(h));
 }
 
-bool PrintPictureOnPage(QPrinter &printer, const QImage &picture)
+bool PicturePrint::printOnPage(QPrinter &printer, const QImage &picture)
 {
     if (picture.isNull())
         return false;
     QPainter p;
     if (!p.begin(&printer))
         return false;
-    const QRect r = PicturePrintRect(picture.size(), QSize(printer.width(), printer.height()));
+    const QRect r = PicturePrint::pageRect(picture.size(), QSize(printer.width(), printer.height()));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(r, picture);
     return p.end();
 }
 
-bool PrintPictureWithDialog(const QImage &picture, QWidget *parent)
+bool PicturePrint::printWithDialog(const QImage &picture, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dlg(&printer, parent);
     dlg.setObjectName(QStringLiteral("PrintDialog"));
     if (Prompt::current()->execDialog(&dlg) != QDialog::Accepted)
         return false;
-    return PrintPictureOnPage(printer, picture);   // nothing without a picture
+    return PicturePrint::printOnPage(printer, picture);   // nothing without a picture
 }
 
 TViewPic_Form::TViewPic_Form(QWidget *parent)
@@ -220,7 +220,7 @@ void TViewPic_Form::actualSize()
 void TViewPic_Form::printPicture()
 {
     // Always the picture at its own size, whatever the zoom.
-    PrintPictureWithDialog(m_picture, this);
+    PicturePrint::printWithDialog(m_picture, this);
 }
 
 void ShowPictureViewer(const TPicInfoPack &pack, QWidget *parent)

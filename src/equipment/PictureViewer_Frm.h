@@ -9,15 +9,17 @@ class QLabel;
 class QPrinter;
 class QScrollArea;
 
+namespace PicturePrint {
 // Where a picture goes on a printed page: its pixels taken as printer dots, doubled while it is
 // below half the page height and half the page width, centred (halves truncated toward zero).
 // A picture larger than the page keeps its size and is cut by the page edges.
-QRect PicturePrintRect(const QSize &picture, const QSize &page);
+QRect pageRect(const QSize &picture, const QSize &page);
 // Draws the picture on one page of the printer, as one job. False when the printer could not start.
-bool PrintPictureOnPage(QPrinter &printer, const QImage &picture);
-// The print dialog (through the prompt seam), then PrintPictureOnPage. False when cancelled,
+bool printOnPage(QPrinter &printer, const QImage &picture);
+// The print dialog (through the prompt seam), then printOnPage. False when cancelled,
 // when there is no picture (after the dialog) or the printer failed.
-bool PrintPictureWithDialog(const QImage &picture, QWidget *parent = nullptr);
+bool printWithDialog(const QImage &picture, QWidget *parent = nullptr);
+}
 
 // The modal picture viewer: the picture full-window, zoom in steps of a tenth, actual size, print.
 class TViewPic_Form : public TBase_Form {

@@ -1,6 +1,9 @@
 #pragma once
+#include "common/DetailListHost.h"
 #include "common/ParaPack.h"
+#include "equipment/InstrumentDetailLists.h"
 #include "equipment/InstrumentQueries.h"
+#include "widgets/LookupBoxes.h"
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -9,9 +12,11 @@
 #include <functional>
 #include <memory>
 
+class CategoryPane;
 class DataGrid;
 class DataSet;
 class FieldBinder;
+class ListRecordLink;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -23,6 +28,8 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TTreeUtils;
+class TreeLookupCombo;
+namespace RecordPage { class Builder; }
 
 class TForm_EquipmentCurtain;
 
@@ -36,17 +43,16 @@ TForm_EquipmentCurtain *Form_EquipmentCurtain();
 // The record the open register was opened with (program-wide, one copy).
 const TParaPack &EquipmentRegisterPack();
 
-// The instrument register (仪器设备台帐): the category tree over J_YiQiType on the left, the
+// The instrument register (仪器设备台帐): the category pane over J_YiQiType on the left, the
 // instrument record (" 输入数据 ") and the instrument list (" 仪器列表 ") on the right, the detail
-// tabs RzPC_List below them.
+// tabs RzPC_List below them, the two parted by a splitter that keeps where the user left it.
 //
-// Two datasets back it. The list (ADOD_EquipmentCurtain) holds, for every instrument of the
-// selected categories, only the columns the grid shows plus the latest calibration and latest
-// open use line, all from one joined SELECT; it writes nothing itself. The record
-// (ADOD_EquipmentRecord) holds one row, every column the record page binds, of the list's current
-// instrument; it is read again on every move and is the only writer of D_YiQiSheBei. Edits typed
-// into the grid are handed to the record when the grid row is posted; a posted record is copied
-// back into its list row. The picture is never selected by either.
+// A composition of the register parts: the queries (InstrumentQueries), the list/record link
+// over the list ADOD_EquipmentCurtain (only the grid's columns and the latest records, writing
+// nothing) and the record ADOD_EquipmentRecord (the one writer of D_YiQiSheBei), the category
+// pane, the record page built from its description, the detail lists (through DetailListHost).
+// What is its own: the checks of an instrument, the calibration date and fee boxes, the
+// read-only boxes of the latest records, the picture, the strip's actions and the close questions.
 //
 // Controls carry objectNames: the strip RzBt_Add, RzBt_Save, RzBt_Cancel, RzBt_Delete, RzBt_Query,
 // RzBt_First, RzBt_Prior, RzBt_Next, RzBt_Last, RzBt_Exit, RzBt_Import, RzBt_BatchDelete; the tree
@@ -54,16 +60,27 @@ const TParaPack &EquipmentRegisterPack();
 // RzPageControl (TabSheet_Input, TabSheet_List); record editors DBE_<column> (line edits),
 // DBCB_<column> (lists), DBDE_<column> (dates), DBChk_<column>, DBM_BeiZhu; chooser buttons
 // Bt_Choose_<column>; the read-only boxes of the latest records Edit_<name>; the locate box
-// Edit_Locate with RzBt_Locate; the list DBG_List with N_DeleteRecord; the detail panel
-// Panel_Detail with its strip Panel_DetailButtons and the tabs RzPC_List.
-class TForm_EquipmentCurtain : public QWidget {
+// Edit_Locate with RzBt_Locate; the list DBG_List with N_DeleteRecord; the splitter
+// Splitter_Detail; the detail panel Panel_Detail with its strip Panel_DetailButtons and the tabs
+// RzPC_List.
+class TForm_EquipmentCurtain : public QWidget, public DetailListHost {
     Q_OBJECT
 public:
     // Indexes of the detail tabs (TParaPack::pageIndex).
-    enum DetailPage {
-        PageJianDing, PageShiYong, PageWeiXiu, PageBaoYang, PageHeCha, PageSuiJiZiLiao, PageFuJian,
-        PageTingYong, PageBaoFei, PageGuiHuan, PageBeiZhu, PagePicture, DetailPageCount
-    };
+    using DetailPage = InstrumentDetailLists::Page;
+    static constexpr DetailPage PageJianDing = InstrumentDetailLists::PageJianDing;
+    static constexpr DetailPage PageShiYong = InstrumentDetailLists::PageShiYong;
+    static constexpr DetailPage PageWeiXiu = InstrumentDetailLists::PageWeiXiu;
+    static constexpr DetailPage PageBaoYang = InstrumentDetailLists::PageBaoYang;
+    static constexpr DetailPage PageHeCha = InstrumentDetailLists::PageHeCha;
+    static constexpr DetailPage PageSuiJiZiLiao = InstrumentDetailLists::PageSuiJiZiLiao;
+    static constexpr DetailPage PageFuJian = InstrumentDetailLists::PageFuJian;
+    static constexpr DetailPage PageTingYong = InstrumentDetailLists::PageTingYong;
+    static constexpr DetailPage PageBaoFei = InstrumentDetailLists::PageBaoFei;
+    static constexpr DetailPage PageGuiHuan = InstrumentDetailLists::PageGuiHuan;
+    static constexpr DetailPage PageBeiZhu = InstrumentDetailLists::PageBeiZhu;
+    static constexpr DetailPage PagePicture = InstrumentDetailLists::PagePicture;
+    static constexpr int DetailPageCount = InstrumentDetailLists::PageCount;
 
     explicit TForm_EquipmentCurtain(QWidget *parent = nullptr);
     ~TForm_EquipmentCurtain() override;
@@ -89,10 +106,11 @@ public:
     // BianHao of the current instrument; 0 when there is none.
     int currentInstrumentKey() const;
     // The instrument record or a grid row has unsaved changes.
-    bool recordEditing() const;
+    bool recordEditing() const override;
 
-    QTreeWidget *RzTv_Catalog() const { return m_tree; }
-    TTreeUtils *treeUtils() const { return m_treeUtils.get(); }
+    CategoryPane *categoryPane() const { return m_pane; }
+    QTreeWidget *RzTv_Catalog() const;
+    TTreeUtils *treeUtils() const;
     DataGrid *DBG_List() const { return m_grid; }
     QTabWidget *RzPC_List() const { return m_details; }
     QTabWidget *RzPageControl() const { return m_pages; }
@@ -108,43 +126,37 @@ public:
 
     // Reloads one lookup list by its dataset name ("ADOD_SBZT", "ADOD_Lookup_JDDW", "DSet_YiQiType",
     // ...); unknown names are ignored. reloadAllLookups() reloads every one.
-    void reloadLookup(const QString &name);
+    void reloadLookup(const QString &name) override;
     void reloadAllLookups();
 
     // The strip's actions.
-    void AddRecord();
-    void SaveRecord();
-    void CancelRecord();
-    void DeleteRecord();
-    void GoFirst();
-    void GoPrior();
-    void GoNext();
-    void GoLast();
-    void LocateCode();
+    void addRecord();
+    void saveRecord();
+    void cancelRecord();
+    void deleteRecord();
+    void goFirst();
+    void goPrior();
+    void goNext();
+    void goLast();
+    void locateCode();
     // The tree menu's actions and its enabling.
-    void AddCatalog(bool asChild);
-    void DeleteCatalog();
-    void RenameCatalog();
+    void addCatalog(bool asChild);
+    void deleteCatalog();
+    void renameCatalog();
     void updateTreeMenu();
     // Re-reads privileges 202 and 203 and opens or closes every change path.
     void applyPrivileges();
     // The close questions; false when a save the user asked for failed (the window stays).
     bool askSaveChanges();
-    // Frees the window at once, without the close questions.
-    void freeNow();
+
+    // DetailListHost
+    QWidget *hostWidget() override { return this; }
+    int currentKey() const override { return currentInstrumentKey(); }
+    void postRecord() override { PostDetailsAndPicture(); }
+    void showField(const QString &column) override;
+    QString fieldText(const QString &column) const override;
 
 protected:
-    // Detail tabs: fill RzPC_List's pages, reopen their lists for the current instrument, post
-    // the lists in edit or insert state (calibrations, use, return, delivered documents, repairs,
-    // maintenance, interim checks, accessories, accessory calibrations, scrapping, stop-use),
-    // ask the close questions of the lists, follow the privileges. The record, list, tree, picture
-    // and next-due boxes are handled here; the lists of the tabs plug in through these.
-    virtual void BuildDetailTabs();
-    virtual void RefreshDetailLists(int instrumentKey);
-    virtual void PostDetailLists();
-    virtual bool AskSaveDetailLists();
-    virtual void ApplyDetailPrivileges(bool mayEdit);
-
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -152,81 +164,64 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Lookup;
-
     void buildUi();
     QWidget *buildRecordPage();
     void buildList();
     void bindRecord();
     void buildDetailPanel();
     void setUpDataSets();
-    void buildCategoryTree(int categoryId);
-    void onTreeCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
-    void onNodeEdited(QTreeWidgetItem *node, const QString &text);
     void onSortMarker(const QString &field, int marker);
     void onDetailTabChanged(int index);
     void layoutDetailPanel();
     void showRecordPage();
 
-    void loadRecord();
-    void storeRecord();
     void validateRecord();
-    bool sortList(const QString &field, bool ascending);
     [[noreturn]] void refuseCode();
-    void copyListEditsToRecord();
-    void syncListFromRecord();
+    bool sortList(const QString &field, bool ascending);
     void onRecordValueChanged(int field);
     void commitCalibrationDateBox();
     void choose(const QString &lookup, const QString &column, const std::function<QString(QWidget *)> &chooser);
-    void fillLookup(Lookup &l);
-    void fillCategoryBox(Lookup &l);
     void setEditable(bool on);
     void showLatest(int instrumentKey);
     void openListFor(const QList<int> &ids);
 
-    // Datasets
+    // Parts
     DataSet *m_list = nullptr;   // ADOD_EquipmentCurtain
     DataSet *m_rec = nullptr;    // ADOD_EquipmentRecord
+    ListRecordLink *m_link = nullptr;
     FieldBinder *m_binder = nullptr;
+    CategoryPane *m_pane = nullptr;
+    std::unique_ptr<RecordPage::Builder> m_page;
+    QHash<QString, QPushButton *> m_buttons;   // the top strip
+    InstrumentDetailLists *m_detailLists = nullptr;
+    InstrumentDetailLists::Strip m_detailStripButtons;
 
     // Widgets
     QSplitter *m_split = nullptr;
-    QTreeWidget *m_tree = nullptr;
-    std::unique_ptr<TTreeUtils> m_treeUtils;
-    QMenu *m_treeMenu = nullptr;
+    QSplitter *m_detailSplit = nullptr;
     QTabWidget *m_pages = nullptr;
     QScrollArea *m_recordScroll = nullptr;
     DataGrid *m_grid = nullptr;
     QMenu *m_listMenu = nullptr;
-    QWidget *m_rightPane = nullptr;
     QWidget *m_detailPanel = nullptr;
     QWidget *m_detailStrip = nullptr;
     QTabWidget *m_details = nullptr;
     class InstrumentPicture *m_picture = nullptr;
-    class TEquipmentDetails *m_detailLists = nullptr;   // the lists of the detail tabs
+    class QPlainTextEdit *m_remarks = nullptr;   // the 备注 tab
     QLineEdit *m_calDateBox = nullptr;
     QLineEdit *m_feeBox = nullptr;
     QLineEdit *m_locate = nullptr;
-    QHash<QString, QLineEdit *> m_latest;   // read-only boxes of the latest records
-    QHash<QString, QWidget *> m_editors;    // record editors by column (lower case)
-    QList<QWidget *> m_choosers;
-    std::vector<std::unique_ptr<Lookup>> m_lookups;
+    LookupBoxes m_lookups;
 
     // State
     bool m_mayEdit = false;
     bool m_mayEditCalDate = false;
     bool m_importRunning = false;
     bool m_initialising = false;
-    bool m_mirroring = false;     // the window itself is writing into the list
-    bool m_relaying = false;      // a grid row is being posted through the record
-    bool m_prevalidated = false;  // the record's checks already ran for this post
-    bool m_committingDate = false;
-    bool m_freeing = false;
-    bool m_closing = false;       // closed, on its way out: leaving a box takes nothing more
     bool m_shownOnce = false;
+    bool m_closing = false;       // closed, on its way out: leaving a box takes nothing more
     QString m_lastCode;           // the current row's unified code as last browsed or saved
     QList<int> m_listedIds;
     QString m_markedField;        // the sort marker the open list was read with
     int m_marked = 0;
-    QStringList m_sharedFields;   // list columns that are record columns too
 };

@@ -126,13 +126,6 @@ GridExport::Member exportMember(const QString &title, int columns)
     return m;
 }
 
-void freeWindow(QWidget *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        delete sub;
-    else
-        delete w;
-}
 
 }
 
@@ -405,7 +398,7 @@ void OpenWakenCheck(int page)
     if (page < 0 || page >= Waken::KindCount)
         throw std::out_of_range("OpenWakenCheck: page out of range");
     if (g_window && g_window->requestedPage() != page) {
-        freeWindow(g_window);
+        MdiChild::free(g_window);
         g_window = nullptr;
     }
     TSys_WakenCheck_Form *w = nullptr;

@@ -2,6 +2,7 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "app/Openers.h"
+#include "common/Base_Frm.h"
 #include "common/DictionaryNotifier.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
@@ -22,6 +23,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -514,14 +518,14 @@ private slots:
         QVERIFY(w->ADOD_EquipmentCurtain()->field(QStringLiteral("SheBeiMingCheng")).readOnly);
         QVERIFY(w->findChild<QWidget *>(QStringLiteral("Panel_DetailButtons"))->isHidden());
         // The actions refuse on their own.
-        w->AddRecord();
-        w->DeleteRecord();
-        w->AddCatalog(false);
+        w->addRecord();
+        w->deleteRecord();
+        w->addCatalog(false);
         QTest::keyClick(child<QComboBox>(w, "DBCB_JieYongRen")->lineEdit(), Qt::Key_Delete);
         QCOMPARE(w->ADOD_EquipmentRecord()->value(QStringLiteral("JieYongRen")).toString(), QStringLiteral("赵磊"));
         selectNode(w, 2);   // an empty category
-        w->DeleteCatalog();
-        w->RenameCatalog();
+        w->deleteCatalog();
+        w->renameCatalog();
         QVERIFY(!w->RzTv_Catalog()->viewport()->findChild<QLineEdit *>());   // no label editor
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 2);
@@ -540,8 +544,8 @@ private slots:
         // input is kept for an account that may save it.
         type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~20A"));
         SetCurrentZhangHao(QStringLiteral("viewer"));
-        w->SaveRecord();
-        w->CancelRecord();
+        w->saveRecord();
+        w->cancelRecord();
         QVERIFY(w->recordEditing());
         QVERIFY(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).isNull());
 
@@ -552,7 +556,7 @@ private slots:
         QCOMPARE(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("0~20A"));
         QVERIFY(prompt.calls.isEmpty());
         selectNode(w, 2);
-        w->RenameCatalog();
+        w->renameCatalog();
         QVERIFY(w->RzTv_Catalog()->viewport()->findChild<QLineEdit *>());
     }
 
@@ -1174,11 +1178,11 @@ private slots:
 
         // A category that lists instruments stays, even when asked directly.
         selectNode(w, 1);
-        w->DeleteCatalog();
+        w->deleteCatalog();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM J_YiQiType")), 1);
         prompt.button(QMessageBox::Ok);
         selectNode(w, 0);
-        w->DeleteCatalog();
+        w->deleteCatalog();
         QCOMPARE(prompt.texts().last(), QStringLiteral("不能删除根目录！"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")), 1);
     }
@@ -1227,6 +1231,96 @@ private slots:
         QVERIFY(stored().isEmpty());
         QVERIFY(Sql::scalar(QStringLiteral("SELECT Ext FROM D_YiQiSheBei WHERE BianHao = 1")).toString().isEmpty());
 
+    }
+
+    // The register keeps its own font; Esc, in a box or on the list, neither hides nor closes it
+    // in the MDI area; 退出 closes it with its subwindow.
+    void escapeAndFont()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi(QSize(1280, 800));
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(&mdi.area));
+        QCOMPARE(w->font().pixelSize(), 13);
+        QVERIFY(w->font().families().contains(QStringLiteral("宋体")));
+        for (const char *name : {"DBE_GuZiBianHao", "DBG_List"}) {
+            QWidget *target = child(w, name);
+            if (QString::fromLatin1(name) == QLatin1String("DBG_List"))
+                w->RzPageControl()->setCurrentIndex(1);
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            QVERIFY2(Form_EquipmentCurtain() == w && w->isVisible(), name);
+            QCOMPARE(mdi.area.subWindowList().size(), 1);
+            QVERIFY(mdi.area.subWindowList().first()->isMaximized());
+        }
+        click(w, "RzBt_Exit");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Form_EquipmentCurtain());
+        QVERIFY(mdi.area.subWindowList().isEmpty());
+        QVERIFY(!YiQiTaiZhangOpen);
+        QVERIFY(prompt.calls.isEmpty());
+    }
+
+    // On a main window of 1366 x 768 the record page shows a third of its rows above the detail
+    // lists; the splitter between them, dragged down to the bottom, gives the page the whole
+    // height (the detail lists fold away), and the next register window opens with the splitter
+    // where the user left it. (Last: the place is kept program-wide.)
+    void splitterShowsRecordPage()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        oneInstrument(QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi(QSize(1366, 640));
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(&mdi.area));
+        auto *scroll = child<QScrollArea>(w, "TabSheet_Input");
+        auto *split = child<QSplitter>(w, "Splitter_Detail");
+        QWidget *panel = child(w, "Panel_Detail");
+        const auto shownPart = [](QScrollArea *a) { return double(a->viewport()->height()) / a->widget()->minimumSizeHint().height(); };
+        QVERIFY(shownPart(scroll) < 0.5);
+        // Drag the handle down to the bottom.
+        QSplitterHandle *handle = split->handle(1);
+        const QPoint from = handle->rect().center(), to = from + QPoint(0, 500);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+        QCOMPARE(split->sizes().value(1), 0);
+        QVERIFY2(shownPart(scroll) > 0.85, qPrintable(QString::number(shownPart(scroll))));
+        // The list page keeps its own height for the lists.
+        w->RzPageControl()->setCurrentIndex(1);
+        QCOMPARE(panel->height(), 175);
+        w->RzPageControl()->setCurrentIndex(0);
+        QCOMPARE(split->sizes().value(1), 0);
+
+        MdiChild::free(w);
+        QCoreApplication::processEvents();
+        w = open();
+        QCoreApplication::processEvents();
+        split = child<QSplitter>(w, "Splitter_Detail");
+        QCOMPARE(split->sizes().value(1), 0);
+        QVERIFY(shownPart(child<QScrollArea>(w, "TabSheet_Input")) > 0.85);
+        // Dragged back up, the lists are there again.
+        handle = split->handle(1);
+        const QPoint at = handle->rect().center(), up = at - QPoint(0, 250);
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QMouseEvent back(QEvent::MouseMove, QPointF(up), handle->mapToGlobal(QPointF(up)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(handle, &back);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, up);
+        QCoreApplication::processEvents();
+        QVERIFY(child(w, "Panel_Detail")->height() > 200);
+        QVERIFY(child(w, "RzPC_List")->isVisible());
+        QVERIFY(prompt.calls.isEmpty());
     }
 };
 

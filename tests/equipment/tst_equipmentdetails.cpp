@@ -6,7 +6,7 @@
 #include "common/TreeUtils.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
-#include "equipment/EquipmentDetails.h"
+#include "equipment/InstrumentDetailLists.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "office/XlsxBook.h"
 #include "widgets/DataGrid.h"
@@ -668,7 +668,7 @@ private slots:
             QVERIFY(child<QAction>(w, QStringLiteral("N_Export_GuiHuanJiLv"))->isEnabled());
             QVERIFY(child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"))->model()->isReadOnly());
             QTest::keyClick(child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"))->view(), Qt::Key_Insert);
-            w->findChild<TEquipmentDetails *>()->addRow(TEquipmentDetails::GuiHuan);
+            w->findChild<InstrumentDetailLists *>()->addRow(InstrumentDetailLists::GuiHuan);
             QVERIFY(prompt.calls.isEmpty());
             QCOMPARE(child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"))->dataSet()->recordCount(), 0);
         }

@@ -116,9 +116,10 @@ class TestInstrumentQuery : public QObject {
 private slots:
     void cleanup()
     {
-        delete queryWindow();
+        if (TYiQiSheBei_Query_Form *q = queryWindow())
+            MdiChild::free(q);
         if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
-            f->freeNow();
+            MdiChild::free(f);
     }
 
     // The date ranges: calibration dates count the whole last day, the others end at its start.
@@ -493,7 +494,8 @@ private slots:
         Openers::registerAll();
         QVERIFY(Openers::run(QStringLiteral("TYiQiSheBei_Query_Form"), nullptr));
         QVERIFY(queryWindow());
-        delete queryWindow();
+        if (TYiQiSheBei_Query_Form *q = queryWindow())
+            MdiChild::free(q);
         TForm_EquipmentCurtain *reg = open();
         QVERIFY(reg);
         QVERIFY(button(reg, "RzBt_Query")->isEnabled());

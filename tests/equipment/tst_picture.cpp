@@ -350,7 +350,7 @@ private slots:
         QFETCH(QSize, picture);
         QFETCH(QSize, page);
         QFETCH(QRect, rect);
-        QCOMPARE(PicturePrintRect(picture, page), rect);
+        QCOMPARE(PicturePrint::pageRect(picture, page), rect);
     }
 
     // 打印图片 goes through the print dialog and puts the picture on one page, at the rule's size.
@@ -372,7 +372,7 @@ private slots:
             printer->setOutputFileName(pdf);
             printer->setResolution(300);
             dpi = printer->resolution();
-            expected = PicturePrintRect(QSize(800, 600), QSize(printer->width(), printer->height()));
+            expected = PicturePrint::pageRect(QSize(800, 600), QSize(printer->width(), printer->height()));
             return int(QDialog::Accepted);
         });
         trigger(pic, "N_PrintPicture");   // without the edit right the action still prints

@@ -5,7 +5,7 @@
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
-#include "equipment/EquipmentDetails.h"
+#include "equipment/InstrumentDetailLists.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "office/XlsxBook.h"
 #include "widgets/DataGrid.h"
@@ -129,7 +129,7 @@ private slots:
         QTest::addColumn<int>("list");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("lastColumn");
-        using D = TEquipmentDetails;
+        using D = InstrumentDetailLists;
         QTest::newRow("检定记录") << int(D::JianDing) << S("仪器设备检定记录") << "J";
         QTest::newRow("使用记录") << int(D::JieYong) << S("仪器设备使用记录") << "I";
         QTest::newRow("归还记录") << int(D::GuiHuan) << S("仪器设备归还记录") << "E";
@@ -155,9 +155,9 @@ private slots:
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open(1, 1);
         QVERIFY(w);
-        auto *details = w->findChild<TEquipmentDetails *>();
+        auto *details = w->findChild<InstrumentDetailLists *>();
         QVERIFY(details);
-        const auto l = TEquipmentDetails::List(list);
+        const auto l = InstrumentDetailLists::List(list);
         const int columns = details->grid(l)->model()->columnCount();
         prompt.openResult(true);
         details->exportList(l);

@@ -2,6 +2,7 @@
 #include "TestDb.h"
 #include "WidgetDriver.h"
 #include "app/Openers.h"
+#include "common/Base_Frm.h"
 #include "common/Sys_Privilege.h"
 #include "core/DateRules.h"
 #include "data/ConnectionConfig.h"
@@ -118,7 +119,7 @@ private slots:
     {
         delete WakenCheckWindow();
         if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
-            f->freeNow();
+            MdiChild::free(f);
     }
 
     // The record-date window of the fast form holds exactly the dates whose next-due date falls
@@ -750,11 +751,11 @@ private slots:
         QCOMPARE(EquipmentRegisterPack().pageIndex, 6);
         QCOMPARE(Form_EquipmentCurtain()->RzPC_List()->currentIndex(), int(TForm_EquipmentCurtain::PageFuJian));
         QCOMPARE(Form_EquipmentCurtain()->ADOD_EquipmentCurtain()->value(QStringLiteral("BianHao")).toInt(), 2);
-        Form_EquipmentCurtain()->freeNow();
+        MdiChild::free(Form_EquipmentCurtain());
         QTest::keyClick(view, Qt::Key_Return);   // Enter does what a double-click does
         QVERIFY(Form_EquipmentCurtain());
         QCOMPARE(EquipmentRegisterPack().recordKey, 2);
-        Form_EquipmentCurtain()->freeNow();
+        MdiChild::free(Form_EquipmentCurtain());
         QVERIFY(prompt.unexpected.isEmpty());
     }
 

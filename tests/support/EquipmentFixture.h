@@ -1,6 +1,7 @@
 #pragma once
 // Rows and windows of the instrument register for the tests that drive it.
 #include "WidgetDriver.h"
+#include "common/Base_Frm.h"
 #include "common/ParaPack.h"
 #include "common/Sys_Privilege.h"
 #include "data/Sql.h"
@@ -13,7 +14,7 @@ struct WindowGuard {
     ~WindowGuard()
     {
         if (TForm_EquipmentCurtain *f = Form_EquipmentCurtain())
-            f->freeNow();
+            MdiChild::free(f);
     }
 };
 

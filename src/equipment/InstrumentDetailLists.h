@@ -11,8 +11,10 @@ class DataGrid;
 class DataSet;
 class QAction;
 class QMenu;
+class QPushButton;
 class QSplitter;
-class TForm_EquipmentCurtain;
+class QTabWidget;
+class DetailListHost;
 
 // The detail records of the current instrument in the register's tabs RzPC_List: one grid per
 // list, bound to a dataset that selects the instrument's rows of one table (the accessory
@@ -20,12 +22,13 @@ class TForm_EquipmentCurtain;
 // the defaults of new rows, the owner stamped into new rows, the calibration date order, the
 // deletes in one transaction and the export of each grid. The register owns it and calls it
 // from its detail hooks; the strip below the record (新增, 修改, 删除, 导出) works on the shown tab.
+// Of the register it knows only its DetailListHost side.
 //
 // objectNames: datasets DSet_<name>, grids DBG_<name>, menus PopupMenu_<name> with the items
 // N_Export_<name>, N_Add_<name>, N_Delete_<name>, where <name> is JianDingJiLv, JieYongJiLv,
 // WeiXiuJiLv, BaoYangJiLu, HeChaJiLu, SuiJiZiLiao, FuJian, F_JianDingJiLv, TingYongJiLv,
 // BaoFeiJiLv, GuiHuanJiLv; the accessory tab's splitter Splitter_FuJian.
-class TEquipmentDetails : public QObject {
+class InstrumentDetailLists : public QObject {
     Q_OBJECT
 public:
     // The lists; the accessory calibrations are the lower grid of the accessory tab.
@@ -34,11 +37,24 @@ public:
         ListCount
     };
 
-    explicit TEquipmentDetails(TForm_EquipmentCurtain *form);
-    ~TEquipmentDetails() override;
+    // Indexes of the detail tabs.
+    enum Page {
+        PageJianDing, PageShiYong, PageWeiXiu, PageBaoYang, PageHeCha, PageSuiJiZiLiao, PageFuJian,
+        PageTingYong, PageBaoFei, PageGuiHuan, PageBeiZhu, PagePicture, PageCount
+    };
 
-    // Fills the tab pages of the form's RzPC_List and wires the detail strip.
-    void build();
+    // The strip below the record; its buttons work on the shown tab.
+    struct Strip {
+        QWidget *panel = nullptr;
+        QPushButton *add = nullptr, *edit = nullptr, *remove = nullptr, *exportList = nullptr;
+    };
+
+    // The lists fill the pages of `tabs` (one page per Page, made by the host).
+    InstrumentDetailLists(DetailListHost *host, QTabWidget *tabs, QObject *parent);
+    ~InstrumentDetailLists() override;
+
+    // Fills the tab pages and wires the detail strip.
+    void build(const Strip &strip, bool mayEdit);
     // Reopens the lists for the instrument. For the instrument already shown only the shown tab's
     // lists are read again; a list with unsaved input for that instrument is left as it is.
     void refresh(int instrumentKey);
@@ -87,7 +103,10 @@ private:
     void updateMenu(List list);
     QWidget *pageOf(List list) const;
 
-    TForm_EquipmentCurtain *m_form;
+    DetailListHost *m_host;
+    QWidget *m_window;
+    QTabWidget *m_tabs;
+    QWidget *m_strip = nullptr;
     QList<Entry *> m_lists;
     QSplitter *m_accessorySplit = nullptr;
     QPointer<QWidget> m_accessoryPage;

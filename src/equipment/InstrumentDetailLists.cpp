@@ -1,4 +1,4 @@
-#include "equipment/EquipmentDetails.h"
+#include "equipment/InstrumentDetailLists.h"
 #include "equipment/InstrumentInput.h"
 #include "basicdata/Choose_Dictionary.h"
 #include "common/Guard.h"
@@ -9,7 +9,7 @@
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
-#include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "common/DetailListHost.h"
 #include "office/GridExport.h"
 #include "widgets/DataGrid.h"
 #include <QAction>
@@ -61,10 +61,10 @@ const QList<Column> CalibrationColumns = {
     {"JianDingRen", "检定/校准人"}, {"IsNoBiaoShiFaFang", "标识发放"}, {"CalFuJian", "附件"},
     {"BeiZhu", "备注"}};
 
-const Def &def(TEquipmentDetails::List l)
+const Def &def(InstrumentDetailLists::List l)
 {
-    using P = TForm_EquipmentCurtain;
-    static const Def defs[TEquipmentDetails::ListCount] = {
+    using P = InstrumentDetailLists;
+    static const Def defs[InstrumentDetailLists::ListCount] = {
         {"JianDingJiLv", "C_JianDingRiQi", "SELECT * FROM C_JianDingRiQi WHERE SBBH = :SBBH", "SBBH", "-JianDingRiQi",
          "检定记录", "确定要删除当前检定记录吗?", P::PageJianDing, CalibrationColumns},
         {"JieYongJiLv", nullptr, "SELECT * FROM v_ChuRuKuJiLu WHERE SBBH = :SBBH", "SBBH", nullptr, "使用记录", nullptr,
@@ -116,29 +116,29 @@ const Def &def(TEquipmentDetails::List l)
 constexpr int ReturnRecordType = 2;
 
 // The order in which the save posts the lists.
-const TEquipmentDetails::List PostOrder[] = {
-    TEquipmentDetails::JianDing, TEquipmentDetails::JieYong, TEquipmentDetails::GuiHuan,
-    TEquipmentDetails::SuiJiZiLiao, TEquipmentDetails::WeiXiu, TEquipmentDetails::BaoYang,
-    TEquipmentDetails::HeCha, TEquipmentDetails::FuJian, TEquipmentDetails::FuJianJianDing,
-    TEquipmentDetails::BaoFei, TEquipmentDetails::TingYong};
+const InstrumentDetailLists::List PostOrder[] = {
+    InstrumentDetailLists::JianDing, InstrumentDetailLists::JieYong, InstrumentDetailLists::GuiHuan,
+    InstrumentDetailLists::SuiJiZiLiao, InstrumentDetailLists::WeiXiu, InstrumentDetailLists::BaoYang,
+    InstrumentDetailLists::HeCha, InstrumentDetailLists::FuJian, InstrumentDetailLists::FuJianJianDing,
+    InstrumentDetailLists::BaoFei, InstrumentDetailLists::TingYong};
 
 // The close questions in their order. The return records are rows of the borrow and return
 // table: their input is offered as the borrow records'.
 struct CloseQuestion {
-    TEquipmentDetails::List list;
+    InstrumentDetailLists::List list;
     const char *text;
 };
 const CloseQuestion CloseQuestions[] = {
-    {TEquipmentDetails::JianDing, "检定记录数据已更改，是/否保存？"},
-    {TEquipmentDetails::GuiHuan, "借用记录数据已更改，是/否保存？"},
-    {TEquipmentDetails::SuiJiZiLiao, "随机资料数据已更改，是/否保存？"},
-    {TEquipmentDetails::WeiXiu, "维修记录数据已更改，是/否保存？"},
-    {TEquipmentDetails::BaoYang, "保养记录数据已更改，是/否保存？"},
-    {TEquipmentDetails::HeCha, "检查记录数据已更改，是/否保存？"},
-    {TEquipmentDetails::FuJian, "主要附件数据已更改，是/否保存？"},
-    {TEquipmentDetails::FuJianJianDing, "主要附件检定记录数据已更改，是/否保存？"},
-    {TEquipmentDetails::BaoFei, "报废记录数据已更改，是/否保存？"},
-    {TEquipmentDetails::TingYong, "停用记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::JianDing, "检定记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::GuiHuan, "借用记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::SuiJiZiLiao, "随机资料数据已更改，是/否保存？"},
+    {InstrumentDetailLists::WeiXiu, "维修记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::BaoYang, "保养记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::HeCha, "检查记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::FuJian, "主要附件数据已更改，是/否保存？"},
+    {InstrumentDetailLists::FuJianJianDing, "主要附件检定记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::BaoFei, "报废记录数据已更改，是/否保存？"},
+    {InstrumentDetailLists::TingYong, "停用记录数据已更改，是/否保存？"},
 };
 
 // A drop-down list editor over fixed or queried texts; a stored text outside the list is kept
@@ -203,7 +203,7 @@ QStringList borrowerNames()
 int keyOf(const QVariant &v) { return v.isNull() || !v.isValid() ? 0 : v.toInt(); }
 }
 
-struct TEquipmentDetails::Entry {
+struct InstrumentDetailLists::Entry {
     List list;
     DataSet *ds = nullptr;
     QPointer<DataGrid> grid;
@@ -214,30 +214,32 @@ struct TEquipmentDetails::Entry {
     int owner = -1;         // the instrument (or accessory) the list was opened for
 };
 
-TEquipmentDetails::TEquipmentDetails(TForm_EquipmentCurtain *form) : QObject(form), m_form(form)
+InstrumentDetailLists::InstrumentDetailLists(DetailListHost *host, QTabWidget *tabs, QObject *parent)
+    : QObject(parent), m_host(host), m_window(host->hostWidget()), m_tabs(tabs)
 {
-    setObjectName(QStringLiteral("TEquipmentDetails"));
+    setObjectName(QStringLiteral("InstrumentDetailLists"));
 }
 
-TEquipmentDetails::~TEquipmentDetails()
+InstrumentDetailLists::~InstrumentDetailLists()
 {
     qDeleteAll(m_lists);
 }
 
-DataSet *TEquipmentDetails::dataSet(List l) const { return l >= 0 && l < m_lists.size() ? m_lists[l]->ds : nullptr; }
-DataGrid *TEquipmentDetails::grid(List l) const { return l >= 0 && l < m_lists.size() ? m_lists[l]->grid : nullptr; }
-QMenu *TEquipmentDetails::menu(List l) const { return l >= 0 && l < m_lists.size() ? m_lists[l]->menu : nullptr; }
+DataSet *InstrumentDetailLists::dataSet(List l) const { return l >= 0 && l < m_lists.size() ? m_lists[l]->ds : nullptr; }
+DataGrid *InstrumentDetailLists::grid(List l) const { return l >= 0 && l < m_lists.size() ? m_lists[l]->grid : nullptr; }
+QMenu *InstrumentDetailLists::menu(List l) const { return l >= 0 && l < m_lists.size() ? m_lists[l]->menu : nullptr; }
 
-QWidget *TEquipmentDetails::pageOf(List l) const
+QWidget *InstrumentDetailLists::pageOf(List l) const
 {
-    return m_form->RzPC_List()->widget(def(l).page);
+    return m_tabs->widget(def(l).page);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building
 
-void TEquipmentDetails::build()
+void InstrumentDetailLists::build(const Strip &strip, bool mayEdit)
 {
+    m_strip = strip.panel;
     if (!m_lists.isEmpty())
         return;
     for (int l = 0; l < ListCount; ++l) {
@@ -260,27 +262,26 @@ void TEquipmentDetails::build()
     accessoryPage->installEventFilter(this);
 
     // The detail strip works on the shown tab.
-    auto strip = [this](const char *name, void (TEquipmentDetails::*action)(List)) {
-        QPushButton *b = m_form->button(QString::fromLatin1(name));
+    auto wire = [this](QPushButton *b, void (InstrumentDetailLists::*action)(List)) {
         if (!b)
             return;
         connect(b, &QPushButton::clicked, this, [this, action] {
-            guard(m_form, [&] {
+            guard(m_window, [&] {
                 const int l = shownList();
                 if (l >= 0)
                     (this->*action)(List(l));
             });
         });
     };
-    strip("RzBt_DetailAdd", &TEquipmentDetails::addRow);
-    strip("RzBt_DetailEdit", &TEquipmentDetails::editRow);
-    strip("RzBt_DetailDelete", &TEquipmentDetails::deleteRow);
-    strip("RzBt_DetailExport", &TEquipmentDetails::exportList);
+    wire(strip.add, &InstrumentDetailLists::addRow);
+    wire(strip.edit, &InstrumentDetailLists::editRow);
+    wire(strip.remove, &InstrumentDetailLists::deleteRow);
+    wire(strip.exportList, &InstrumentDetailLists::exportList);
 
-    applyPrivileges(m_form->mayEdit());
+    applyPrivileges(mayEdit);
 }
 
-void TEquipmentDetails::setUpList(List l)
+void InstrumentDetailLists::setUpList(List l)
 {
     const Def &d = def(l);
     Entry &e = *m_lists[l];
@@ -351,15 +352,15 @@ void TEquipmentDetails::setUpList(List l)
     const QString kind = S(d.kind);
     e.exportItem = e.menu->addAction(S("导出") + kind);
     e.exportItem->setObjectName(QStringLiteral("N_Export_") + name);
-    connect(e.exportItem, &QAction::triggered, this, [this, l] { guard(m_form, [&] { exportList(l); }); });
+    connect(e.exportItem, &QAction::triggered, this, [this, l] { guard(m_window, [&] { exportList(l); }); });
     if (d.table) {
         e.menu->addSeparator();
         e.addItem = e.menu->addAction(S("新增") + kind);
         e.addItem->setObjectName(QStringLiteral("N_Add_") + name);
         e.deleteItem = e.menu->addAction(S("删除") + kind);
         e.deleteItem->setObjectName(QStringLiteral("N_Delete_") + name);
-        connect(e.addItem, &QAction::triggered, this, [this, l] { guard(m_form, [&] { addRow(l); }); });
-        connect(e.deleteItem, &QAction::triggered, this, [this, l] { guard(m_form, [&] { deleteRow(l); }); });
+        connect(e.addItem, &QAction::triggered, this, [this, l] { guard(m_window, [&] { addRow(l); }); });
+        connect(e.deleteItem, &QAction::triggered, this, [this, l] { guard(m_window, [&] { deleteRow(l); }); });
     }
     connect(e.menu, &QMenu::aboutToShow, this, [this, l] { updateMenu(l); });
     e.grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -369,7 +370,7 @@ void TEquipmentDetails::setUpList(List l)
     });
 }
 
-void TEquipmentDetails::setUpHooks()
+void InstrumentDetailLists::setUpHooks()
 {
     for (Entry *e : std::as_const(m_lists)) {
         const List l = e->list;
@@ -405,9 +406,7 @@ void TEquipmentDetails::setUpHooks()
             const QVariant shown = ds.value(QStringLiteral("XuHao"));
             if (!shown.isNull() && shown != ds.property(DrawnNumberProperty))
                 return;
-            if (Db::isPostgres(ds.database()))
-                Sql::execute(QStringLiteral("LOCK TABLE ") + QLatin1String(table) + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"),
-                             {}, ds.database());
+            KeyNumbering::lockTable(QLatin1String(table), ds.database());
             const int n = NextId(QStringLiteral("XuHao"), QLatin1String(table), QStringLiteral("SBBH"),
                                  ds.value(QStringLiteral("SBBH")), ds.database());
             ds.setValue(QStringLiteral("XuHao"), n);
@@ -442,7 +441,7 @@ void TEquipmentDetails::setUpHooks()
     acc->afterPost = [this](DataSet &) { reopenAccessoryCalibrations(); };   // a new accessory has its key now
 }
 
-bool TEquipmentDetails::eventFilter(QObject *watched, QEvent *event)
+bool InstrumentDetailLists::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && m_accessorySplit && watched == m_accessoryPage) {
         const int h = m_accessorySplit->height();
@@ -455,7 +454,7 @@ bool TEquipmentDetails::eventFilter(QObject *watched, QEvent *event)
         for (Entry *e : std::as_const(m_lists)) {
             if (e->grid && watched == e->grid->view() && def(e->list).table) {
                 const List l = e->list;
-                guard(m_form, [&] { addRow(l); });
+                guard(m_window, [&] { addRow(l); });
                 return true;
             }
         }
@@ -476,24 +475,24 @@ bool TEquipmentDetails::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-int TEquipmentDetails::shownList() const
+int InstrumentDetailLists::shownList() const
 {
-    switch (m_form->RzPC_List()->currentIndex()) {
-    case TForm_EquipmentCurtain::PageJianDing: return JianDing;
-    case TForm_EquipmentCurtain::PageShiYong: return JieYong;
-    case TForm_EquipmentCurtain::PageWeiXiu: return WeiXiu;
-    case TForm_EquipmentCurtain::PageBaoYang: return BaoYang;
-    case TForm_EquipmentCurtain::PageHeCha: return HeCha;
-    case TForm_EquipmentCurtain::PageSuiJiZiLiao: return SuiJiZiLiao;
-    case TForm_EquipmentCurtain::PageFuJian: return FuJian;
-    case TForm_EquipmentCurtain::PageTingYong: return TingYong;
-    case TForm_EquipmentCurtain::PageBaoFei: return BaoFei;
-    case TForm_EquipmentCurtain::PageGuiHuan: return GuiHuan;
+    switch (m_tabs->currentIndex()) {
+    case InstrumentDetailLists::PageJianDing: return JianDing;
+    case InstrumentDetailLists::PageShiYong: return JieYong;
+    case InstrumentDetailLists::PageWeiXiu: return WeiXiu;
+    case InstrumentDetailLists::PageBaoYang: return BaoYang;
+    case InstrumentDetailLists::PageHeCha: return HeCha;
+    case InstrumentDetailLists::PageSuiJiZiLiao: return SuiJiZiLiao;
+    case InstrumentDetailLists::PageFuJian: return FuJian;
+    case InstrumentDetailLists::PageTingYong: return TingYong;
+    case InstrumentDetailLists::PageBaoFei: return BaoFei;
+    case InstrumentDetailLists::PageGuiHuan: return GuiHuan;
     default: return -1;
     }
 }
 
-void TEquipmentDetails::refresh(int instrumentKey)
+void InstrumentDetailLists::refresh(int instrumentKey)
 {
     if (m_lists.isEmpty())
         return;
@@ -511,7 +510,7 @@ void TEquipmentDetails::refresh(int instrumentKey)
     }
 }
 
-void TEquipmentDetails::reopen(List l)
+void InstrumentDetailLists::reopen(List l)
 {
     Entry &e = *m_lists[l];
     if (l == FuJianJianDing) {
@@ -527,7 +526,7 @@ void TEquipmentDetails::reopen(List l)
     e.ds->requery(params);
 }
 
-void TEquipmentDetails::reopenAccessoryCalibrations()
+void InstrumentDetailLists::reopenAccessoryCalibrations()
 {
     DataSet *acc = dataSet(FuJian);
     DataSet *cal = dataSet(FuJianJianDing);
@@ -539,7 +538,7 @@ void TEquipmentDetails::reopenAccessoryCalibrations()
     cal->requery({{QStringLiteral(":FJBH"), key > 0 ? key : -1}});
 }
 
-void TEquipmentDetails::loadFileMarks()
+void InstrumentDetailLists::loadFileMarks()
 {
     m_withFiles.clear();
     if (m_key <= 0)
@@ -553,7 +552,7 @@ void TEquipmentDetails::loadFileMarks()
         m_withFiles.insert(q.value(0).toInt());
 }
 
-QString TEquipmentDetails::attachmentText(const QVariant &calibrationKey) const
+QString InstrumentDetailLists::attachmentText(const QVariant &calibrationKey) const
 {
     const int k = keyOf(calibrationKey);
     return S("双击打开(") + S(k > 0 && m_withFiles.contains(k) ? "有" : "无") + QLatin1Char(')');
@@ -562,7 +561,7 @@ QString TEquipmentDetails::attachmentText(const QVariant &calibrationKey) const
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-void TEquipmentDetails::postAll()
+void InstrumentDetailLists::postAll()
 {
     if (m_lists.isEmpty() || m_posting)
         return;
@@ -578,7 +577,7 @@ void TEquipmentDetails::postAll()
     }
 }
 
-bool TEquipmentDetails::askSave()
+bool InstrumentDetailLists::askSave()
 {
     if (m_lists.isEmpty())
         return true;
@@ -587,7 +586,7 @@ bool TEquipmentDetails::askSave()
         if (!ds->isOpen() || !ds->isEditing())
             continue;
         if (m_mayEdit && ConfirmBox(S(q.text))) {
-            guard(m_form, [&] { ds->post(); });
+            guard(m_window, [&] { ds->post(); });
             // The user wants it kept: a refused save keeps the input, and the window with it.
             if (ds->isEditing())
                 return false;
@@ -599,7 +598,7 @@ bool TEquipmentDetails::askSave()
     return true;
 }
 
-void TEquipmentDetails::stampAndCheck(List l, DataSet &ds)
+void InstrumentDetailLists::stampAndCheck(List l, DataSet &ds)
 {
     if (ds.state() == DataSet::Insert) {
         // The owner of a new row; edited rows keep theirs.
@@ -628,7 +627,7 @@ void TEquipmentDetails::stampAndCheck(List l, DataSet &ds)
 
 // The calibration dates of an instrument rise strictly with the record key: a record lies after
 // every earlier record's day and before every later record's day.
-void TEquipmentDetails::checkCalibrationDate(DataSet &ds)
+void InstrumentDetailLists::checkCalibrationDate(DataSet &ds)
 {
     const QDateTime dt = sqlDateTime(ds.value(QStringLiteral("JianDingRiQi")));
     if (!dt.isValid())
@@ -658,16 +657,16 @@ void TEquipmentDetails::checkCalibrationDate(DataSet &ds)
         refuseCalibration(S("当前检定日期不能大于等于之后的检定日期！"));
 }
 
-void TEquipmentDetails::refuseCalibration(const QString &text)
+void InstrumentDetailLists::refuseCalibration(const QString &text)
 {
     ShowMessageForm(1, text);
-    QTabWidget *tabs = m_form->RzPC_List();
-    if (tabs->currentIndex() != TForm_EquipmentCurtain::PageJianDing) {
+    QTabWidget *tabs = m_tabs;
+    if (tabs->currentIndex() != InstrumentDetailLists::PageJianDing) {
         // Only shown: a tab change would read the lists again and post them.
         const QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(TForm_EquipmentCurtain::PageJianDing);
-        if (QWidget *strip = m_form->findChild<QWidget *>(QStringLiteral("Panel_DetailButtons")))
-            strip->setVisible(m_mayEdit);
+        tabs->setCurrentIndex(InstrumentDetailLists::PageJianDing);
+        if (m_strip)
+            m_strip->setVisible(m_mayEdit);
     }
     DataGrid *g = grid(JianDing);
     const int row = dataSet(JianDing)->recNo();
@@ -680,7 +679,7 @@ void TEquipmentDetails::refuseCalibration(const QString &text)
 // ---------------------------------------------------------------------------------------------
 // Actions
 
-void TEquipmentDetails::addRow(List l)
+void InstrumentDetailLists::addRow(List l)
 {
     if (m_lists.isEmpty() || !m_mayEdit || !def(l).table)
         return;
@@ -697,15 +696,12 @@ void TEquipmentDetails::addRow(List l)
         if (key != m_accessory || !ds->isOpen())
             reopenAccessoryCalibrations();
     } else {
-        if (m_form->recordEditing())
-            m_form->PostDetailsAndPicture();   // the instrument first, with its checks
-        const int key = m_form->currentInstrumentKey();
+        if (m_host->recordEditing())
+            m_host->postRecord();   // the instrument first, with its checks
+        const int key = m_host->currentKey();
         if (key <= 0) {
             ShowMessageForm(1, S("请先输入台帐数据！"));
-            if (QWidget *code = m_form->findChild<QWidget *>(QStringLiteral("DBE_SheBeiBianHao"))) {
-                m_form->RzPageControl()->setCurrentIndex(0);
-                code->setFocus();
-            }
+            m_host->showField(QStringLiteral("SheBeiBianHao"));
             return;
         }
         if (key != m_key || !ds->isOpen() || m_lists[l]->owner != key) {
@@ -719,7 +715,7 @@ void TEquipmentDetails::addRow(List l)
     g->view()->setFocus();
 }
 
-void TEquipmentDetails::editRow(List l)
+void InstrumentDetailLists::editRow(List l)
 {
     DataSet *ds = dataSet(l);
     if (!m_mayEdit || !def(l).table || !ds || !ds->isOpen() || ds->isEmpty())
@@ -728,7 +724,7 @@ void TEquipmentDetails::editRow(List l)
     grid(l)->view()->setFocus();
 }
 
-void TEquipmentDetails::deleteRow(List l)
+void InstrumentDetailLists::deleteRow(List l)
 {
     DataSet *ds = dataSet(l);
     const Def &d = def(l);
@@ -764,34 +760,33 @@ void TEquipmentDetails::deleteRow(List l)
         ShowMessageForm(1, S("删除出错!"));
         // Nothing was deleted; a row the list let go before the rollback comes back.
         if (ds->recordCount() != rows)
-            guard(m_form, [&] { reopen(l); });
+            guard(m_window, [&] { reopen(l); });
         throw SilentAbort();
     }
     if (l == JianDing)
         m_withFiles.remove(key);
 }
 
-void TEquipmentDetails::exportList(List l)
+void InstrumentDetailLists::exportList(List l)
 {
     DataGrid *g = grid(l);
     if (!g)
         return;
     const Def &d = def(l);
-    const QString tab = m_form->RzPC_List()->tabText(d.page);
+    const QString tab = m_tabs->tabText(d.page);
     for (const GridExport::RegisterTabExport &x : GridExport::instrumentRegisterTabs()) {
         if (x.tab != tab || x.lowerGrid != (l == FuJianJianDing))
             continue;
-        auto *code = m_form->findChild<QLineEdit *>(QStringLiteral("DBE_SheBeiBianHao"));
-        auto *name = m_form->findChild<QComboBox *>(QStringLiteral("DBCB_SheBeiMingCheng"));
         const GridExport::Member m = GridExport::instrumentRegisterDetail(
-            x.title, x.lastColumn, code ? code->text() : QString(), name ? name->currentText() : QString());
+            x.title, x.lastColumn, m_host->fieldText(QStringLiteral("SheBeiBianHao")),
+            m_host->fieldText(QStringLiteral("SheBeiMingCheng")));
         // The export reads the rows of the model; the list's current row stays where it is.
-        GridExport::run(*g, m, CurrentZhangHao(), m_form);
+        GridExport::run(*g, m, CurrentZhangHao(), m_window);
         return;
     }
 }
 
-void TEquipmentDetails::calibrationDoubleClick(const QString &field)
+void InstrumentDetailLists::calibrationDoubleClick(const QString &field)
 {
     DataSet *ds = dataSet(JianDing);
     if (!ds || !ds->isOpen() || ds->isEmpty() || ds->recNo() < 0)
@@ -800,8 +795,8 @@ void TEquipmentDetails::calibrationDoubleClick(const QString &field)
         if (field.compare(QLatin1String("JianDingDanWei"), Qt::CaseInsensitive) == 0) {
             if (!m_mayEdit)
                 return;
-            const QString body = ChooseJianDingDanWei(m_form);
-            m_form->reloadLookup(QStringLiteral("ADOD_Lookup_JDDW"));
+            const QString body = ChooseJianDingDanWei(m_window);
+            m_host->reloadLookup(QStringLiteral("ADOD_Lookup_JDDW"));
             if (body.isEmpty())
                 return;
             if (!ds->isEditing())
@@ -813,7 +808,7 @@ void TEquipmentDetails::calibrationDoubleClick(const QString &field)
             const int key = keyOf(ds->value(QStringLiteral("BianHao")));
             if (key <= 0)
                 return;
-            ShowAttachmentList(key, CalibrationFileType, S("检定记录附件"), m_form);
+            ShowAttachmentList(key, CalibrationFileType, S("检定记录附件"), m_window);
             loadFileMarks();
             grid(JianDing)->view()->viewport()->update();
         }
@@ -827,7 +822,7 @@ void TEquipmentDetails::calibrationDoubleClick(const QString &field)
     }
 }
 
-void TEquipmentDetails::updateMenu(List l)
+void InstrumentDetailLists::updateMenu(List l)
 {
     Entry &e = *m_lists[l];
     if (l != JianDing && l != FuJianJianDing)
@@ -837,7 +832,7 @@ void TEquipmentDetails::updateMenu(List l)
     e.deleteItem->setEnabled(rows && m_mayEdit);
 }
 
-void TEquipmentDetails::applyPrivileges(bool mayEdit)
+void InstrumentDetailLists::applyPrivileges(bool mayEdit)
 {
     m_mayEdit = mayEdit;
     for (Entry *e : std::as_const(m_lists)) {

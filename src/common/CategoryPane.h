@@ -1,0 +1,74 @@
+#pragma once
+#include "common/TreeUtils.h"
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// A register's category tree as one widget: the tree RzTv_Catalog over a category table with its
+// TTreeUtils, the context menu PopupMenu_Catalog ("添加分类(&A)" N_AddCatalog, "添加子分类(&S)"
+// N_AddSubCatalog, "删除分类(&D)" N_DeleteCatalog, "重命名分类" N_RenameCatalog on F2), a right
+// click selecting the node first, and its rules: the root is never deleted or renamed, changes
+// need the may-edit right, a deleted category must list nothing, an empty name is refused.
+// The host hears of selections (and may refuse them) and of changed categories.
+class CategoryPane : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        TTreeFieldPack fields;
+        TChildTablePack child;
+        QString table;
+        QString noCategoryText;   // a new record asked for while the root has no child
+    };
+
+    explicit CategoryPane(QWidget *parent = nullptr);
+    ~CategoryPane() override;
+
+    // Fills the tree, fully expanded, and selects the node with `selectId` when it is not
+    // negative and exists, otherwise the root's first child (the root when it has none). The
+    // selection is reported once, for the node finally chosen.
+    void fill(const Setup &setup, int selectId = -1);
+
+    QTreeWidget *tree() const { return m_tree; }
+    TTreeUtils *treeUtils() const { return m_utils.get(); }
+    QAction *action(const QString &objectName) const;
+    QTreeWidgetItem *currentNode() const;
+
+    // The node's id followed by the ids of all nodes below it, depth first.
+    static QList<int> collectIds(const QTreeWidgetItem *node);
+
+    // On the root, selects its first child for a new record; false (with the message when the
+    // root has no child) when no category can take it.
+    bool selectCategoryForNewRecord();
+
+    void setMayEdit(bool on);
+    bool mayEdit() const { return m_mayEdit; }
+
+    // The host's side. selected: the list follows the node; false keeps the previous node.
+    std::function<bool(QTreeWidgetItem *node)> selected;
+    // May the current category go (nothing filed under it is listed)?
+    std::function<bool()> mayDeleteCurrent;
+    // Categories were added, deleted or renamed.
+    std::function<void()> categoriesChanged;
+
+    void addCategory(bool asChild);
+    void deleteCategory();
+    void renameCategory();
+    void updateMenu();
+
+private:
+    void onCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void onNodeEdited(QTreeWidgetItem *node, const QString &text);
+    void report(QTreeWidgetItem *node);
+
+    QTreeWidget *m_tree = nullptr;
+    QMenu *m_menu = nullptr;
+    std::unique_ptr<TTreeUtils> m_utils;
+    QString m_noCategoryText;
+    bool m_mayEdit = false;
+};
