@@ -535,7 +535,7 @@ private slots:
         QStringList notes;
         Db::setLogSink([&notes](const QString &t) { notes << t; });
         Db::open(db.spec());
-        QCOMPARE(Db::schemaVersion(Db::main()), 5);
+        QVERIFY(Db::schemaVersion(Db::main()) >= 5);   // the tools step ran (later steps may follow)
         QCOMPARE(notes.size(), 1);
         QVERIFY2(notes.first().contains(QStringLiteral("“A-1”")) && notes.first().contains(QStringLiteral("“ a-1”")),
                  qPrintable(notes.first()));
