@@ -1,4 +1,5 @@
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "equipment/YiQiSheBei_Query_Frm.h"
 #include "basicdata/Choose_Dictionary.h"
 #include "common/Base_Frm.h"
 #include "common/CategoryPane.h"
@@ -319,9 +320,10 @@ void TForm_EquipmentCurtain::buildUi()
     on("RzBt_Next", [this] { goNext(); });
     on("RzBt_Last", [this] { goLast(); });
     on("RzBt_Exit", [this] { MdiChild::close(this); });
-    // The instrument query, the Excel import and the batch delete are windows of their own;
-    // their buttons stay off until those are built.
-    for (const char *name : {"RzBt_Query", "RzBt_Import", "RzBt_BatchDelete"})
+    on("RzBt_Query", [] { OpenInstrumentQuery(); });
+    // The Excel import and the batch delete are windows of their own; their buttons stay off
+    // until those are built.
+    for (const char *name : {"RzBt_Import", "RzBt_BatchDelete"})
         strip[QString::fromLatin1(name)]->setEnabled(false);
 
     buildList();
