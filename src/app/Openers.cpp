@@ -24,6 +24,7 @@
 #include "common/Sys_Functions.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "equipment/YiQiSheBei_Query_Frm.h"
+#include "records/TaiZhang_BaoXiuJiLu_Frm.h"
 #include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include "records/TaiZhang_ScanCodeForRuKu_Frm.h"
@@ -111,6 +112,7 @@ void registerAll()
         OpenStockInOutRegister(pack);
     });
     add(QStringLiteral("TTaiZhang_JieYongGuiHuanJiLu_Form"), [](TForm_Main *) { OpenBorrowRegister(); });
+    add(QStringLiteral("TTaiZhang_BaoXiuJiLu_Form"), [](TForm_Main *) { OpenRepairRequests(); });
     add(QStringLiteral("TTaiZhang_ScanCodeForRuKu_Form"), [](TForm_Main *) { OpenScanIn(); });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
     // Due reminders: the start-up chain, the three menu pages and the setting.

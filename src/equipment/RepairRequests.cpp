@@ -1,0 +1,82 @@
+#include "equipment/RepairRequests.h"
+#include "data/KeyNumbering.h"
+
+namespace RepairRequests {
+
+QString listSql(bool seeAll)
+{
+    QString text = QStringLiteral("SELECT * FROM T_BaoXiuJiLu ");
+    if (!seeAll)
+        text += QStringLiteral("WHERE (Operator = :Operator)");
+    return text + QStringLiteral(" ORDER BY Sequence DESC");
+}
+
+SqlParams listParams(bool seeAll, const QString &account)
+{
+    if (seeAll)
+        return {};
+    return {{QStringLiteral(":Operator"), account}};
+}
+
+static SqlParams fields(const Request &r)
+{
+    return {{QStringLiteral(":BaoXiuRiQi"), r.date},
+            {QStringLiteral(":SheBeiID"), r.instrument},
+            {QStringLiteral(":SheBeiBianHao"), r.code},
+            {QStringLiteral(":SheBeiMingCheng"), r.name.left(NameLength)},
+            {QStringLiteral(":XingHaoGuiGe"), r.model},
+            {QStringLiteral(":BaoXiuBuMen"), r.department},
+            {QStringLiteral(":BaoXiuRenYuan"), r.reporter},
+            {QStringLiteral(":SunHuaiYuanYin"), r.cause},
+            {QStringLiteral(":TianXieBaoXiuDan"), r.formFilled}};
+}
+
+int save(const Request &r, const QString &account, QSqlDatabase db)
+{
+    if (r.key.isValid() && !r.key.isNull()) {
+        SqlParams p = fields(r);
+        p.push_back({QStringLiteral(":BianHao"), r.key});
+        Transaction t(db);
+        const int n = Sql::execute(QStringLiteral(
+            "UPDATE T_BaoXiuJiLu SET BaoXiuRiQi = :BaoXiuRiQi, SheBeiID = :SheBeiID, SheBeiBianHao = :SheBeiBianHao, "
+            "SheBeiMingCheng = :SheBeiMingCheng, XingHaoGuiGe = :XingHaoGuiGe, BaoXiuBuMen = :BaoXiuBuMen, "
+            "BaoXiuRenYuan = :BaoXiuRenYuan, SunHuaiYuanYin = :SunHuaiYuanYin, TianXieBaoXiuDan = :TianXieBaoXiuDan "
+            "WHERE BianHao = :BianHao"), p, db);
+        if (n != 1)
+            throw Vanished();
+        t.commit();
+        return r.key.toInt();
+    }
+    return InsertWithNextId(QStringLiteral("BianHao"), QStringLiteral("T_BaoXiuJiLu"), [&](int id) {
+        SqlParams p = fields(r);
+        p.push_back({QStringLiteral(":BianHao"), id});
+        p.push_back({QStringLiteral(":Sequence"), NextId(QStringLiteral("Sequence"), QStringLiteral("T_BaoXiuJiLu"), QString(), QVariant(), db)});
+        p.push_back({QStringLiteral(":Operator"), account});
+        p.push_back({QStringLiteral(":AddTime"), QDateTime::currentDateTime()});
+        Sql::execute(QStringLiteral(
+            "INSERT INTO T_BaoXiuJiLu (BianHao, Sequence, BaoXiuRiQi, SheBeiID, SheBeiBianHao, SheBeiMingCheng, "
+            "XingHaoGuiGe, BaoXiuBuMen, BaoXiuRenYuan, SunHuaiYuanYin, TianXieBaoXiuDan, Operator, AddTime) "
+            "VALUES (:BianHao, :Sequence, :BaoXiuRiQi, :SheBeiID, :SheBeiBianHao, :SheBeiMingCheng, :XingHaoGuiGe, "
+            ":BaoXiuBuMen, :BaoXiuRenYuan, :SunHuaiYuanYin, :TianXieBaoXiuDan, :Operator, :AddTime)"), p, db);
+    }, QString(), QVariant(), db);
+}
+
+void remove(const QVariant &key, QSqlDatabase db)
+{
+    Transaction t(db);
+    Sql::execute(QStringLiteral("DELETE FROM T_BaoXiuJiLu WHERE BianHao = :BianHao"), {{QStringLiteral(":BianHao"), key}}, db);
+    t.commit();
+}
+
+bool instrument(int key, QString &code, QString &name, QString &model, QSqlDatabase db)
+{
+    Sql q(QStringLiteral("SELECT SheBeiBianHao, SheBeiMingCheng, XingHaoGuiGe FROM D_YiQiSheBei WHERE BianHao = :BianHao"),
+          {{QStringLiteral(":BianHao"), key}}, db);
+    if (!q.next())
+        return false;
+    code = q.value(0).toString();
+    name = q.value(1).toString().left(NameLength);
+    model = q.value(2).toString();
+    return true;
+}
+}

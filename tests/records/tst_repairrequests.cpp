@@ -1,0 +1,258 @@
+#include "EquipmentFixture.h"
+#include "ScriptedPrompt.h"
+#include "TestDb.h"
+#include "WidgetDriver.h"
+#include "app/Openers.h"
+#include "data/DataSet.h"
+#include "records/TaiZhang_BaoXiuJiLu_Frm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/NullableDateEdit.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+
+TTaiZhang_BaoXiuJiLu_Form *window()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *f = qobject_cast<TTaiZhang_BaoXiuJiLu_Form *>(w))
+            return f;
+    return nullptr;
+}
+
+// Opened as the main window's item opens it.
+TTaiZhang_BaoXiuJiLu_Form *openWindow()
+{
+    Openers::registerAll();
+    Openers::run(QStringLiteral("TTaiZhang_BaoXiuJiLu_Form"), nullptr);
+    TTaiZhang_BaoXiuJiLu_Form *w = window();
+    if (w)
+        activate(w);
+    return w;
+}
+
+// Chinese text arrives through the input method.
+void typeText(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(box, &e);
+}
+
+void typeDate(NullableDateEdit *box, const QString &text)
+{
+    QLineEdit *e = box->dateEdit();
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+void chooseInstrument(ScriptedPrompt &prompt, QWidget *w)
+{
+    prompt.dialog([](QDialog *d) {
+        selectRow(child<DataGrid>(d, "DBG_Choose"), 0);
+        click(d, "RzBitB_Choose");
+        return d->result();
+    });
+    click(w, "Bt_ChooseEquipment");
+}
+
+// Everything a request needs, typed into the new request's boxes.
+void fillNew(ScriptedPrompt &prompt, TTaiZhang_BaoXiuJiLu_Form *w)
+{
+    click(w, "Bt_Add");
+    chooseInstrument(prompt, w);
+    typeText(child<QComboBox>(w, "Cb_BaoXiuBuMen")->lineEdit(), S("维修车间"));
+    auto *form = child<QComboBox>(w, "Cb_TianXieBaoXiuDan");
+    form->lineEdit()->selectAll();
+    typeText(form->lineEdit(), S("是"));
+    typeDate(child<NullableDateEdit>(w, "DE_BaoXiuRiQi"), QStringLiteral("2025-03-15"));
+    typeText(child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin"), S("摔坏"));
+}
+
+void request(int key, int sequence, const QString &account, const QString &cause)
+{
+    Sql::execute(QStringLiteral("INSERT INTO T_BaoXiuJiLu (BianHao, Sequence, SheBeiID, SheBeiBianHao, BaoXiuBuMen, "
+                                "TianXieBaoXiuDan, SunHuaiYuanYin, BaoXiuRiQi, Operator) "
+                                "VALUES (:k, :s, 1, 'A-1', 'D', 'Y', :c, :d, :o)"),
+                 {{":k", key}, {":s", sequence}, {":c", cause}, {":d", QDateTime(QDate(2025, 1, 2), QTime(0, 0))}, {":o", account}});
+}
+
+QStringList causes()
+{
+    QStringList out;
+    TTaiZhang_BaoXiuJiLu_Form *w = window();
+    for (int r = 0; r < w->list()->recordCount(); ++r)
+        out << w->list()->valueAt(r, w->list()->fieldIndex(QStringLiteral("SunHuaiYuanYin"))).toString();
+    return out;
+}
+
+void refuseInserts()
+{
+    if (Db::isPostgres()) {
+        Sql::execute("CREATE FUNCTION refuse_request() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql");
+        Sql::execute("CREATE TRIGGER no_request BEFORE INSERT ON T_BaoXiuJiLu FOR EACH ROW EXECUTE FUNCTION refuse_request()");
+    } else {
+        Sql::execute("CREATE TRIGGER no_request BEFORE INSERT ON T_BaoXiuJiLu BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+}
+
+}
+
+class TestRepairRequests : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        if (TTaiZhang_BaoXiuJiLu_Form *w = window())
+            MdiChild::free(w);
+    }
+
+    // The checks in their order: the first box left empty is the one named.
+    void checkOrder_data()
+    {
+        TestDb::addBackends<int>("empty", {{"code", 0}, {"department", 1}, {"form", 2}, {"date", 3}, {"cause", 4}});
+    }
+    void checkOrder()
+    {
+        TESSALY_OPEN_DB(db);
+        QFETCH(int, empty);
+        user(7, QStringLiteral("clerk"), {20901});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        click(w, "Bt_Add");
+        if (empty != 0)
+            chooseInstrument(prompt, w);
+        if (empty != 1)
+            typeText(child<QComboBox>(w, "Cb_BaoXiuBuMen")->lineEdit(), S("维修车间"));
+        auto *form = child<QComboBox>(w, "Cb_TianXieBaoXiuDan");
+        form->lineEdit()->selectAll();
+        if (empty != 2)
+            typeText(form->lineEdit(), S("否"));
+        else
+            QTest::keyClick(form->lineEdit(), Qt::Key_Delete);
+        auto *date = child<NullableDateEdit>(w, "DE_BaoXiuRiQi");
+        if (empty == 3) {
+            date->dateEdit()->selectAll();
+            QTest::keyClick(date->dateEdit(), Qt::Key_Delete);
+            QTest::keyClick(date->dateEdit(), Qt::Key_Return);
+        }
+        if (empty != 4)
+            typeText(child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin"), S("摔坏"));
+        const QStringList messages = {S("请选择设备信息！"), S("请输入报修部门！"), S("请选择是否填写报修单！"),
+                                      S("请选择报修日期！"), S("请输入损坏原因！")};
+        const QStringList boxes = {"Ed_SheBeiBianHao", "Cb_BaoXiuBuMen", "Cb_TianXieBaoXiuDan", "DE_BaoXiuRiQi",
+                                   "Memo_SunHuaiYuanYin"};
+        prompt.button(QMessageBox::Ok);
+        click(w, "Bt_Save");
+        QCOMPARE(prompt.lastText(), messages.at(empty));
+        QCOMPARE(focusedName(), boxes.at(empty));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), 0);
+        QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::New);
+    }
+
+    // A refused write keeps the input as typed and unsaved; the next 保存 stores it, numbered 1.
+    void failedSaveKeepsInput_data() { TestDb::addBackends(); }
+    void failedSaveKeepsInput()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"), S("示波器"));
+        refuseInserts();
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        fillNew(prompt, w);
+        prompt.button(QMessageBox::Ok);
+        click(w, "Bt_Save");
+        QCOMPARE(prompt.lastText(), S("存盘出错！"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), 0);
+        QVERIFY(w->isDirty());
+        QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::New);
+        QCOMPARE(child<QLineEdit>(w, "Ed_SheBeiBianHao")->text(), QStringLiteral("A-1"));
+        QCOMPARE(child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin")->toPlainText(), S("摔坏"));
+
+        Sql::execute("DROP TRIGGER no_request" + QString(Db::isPostgres() ? " ON T_BaoXiuJiLu" : ""));
+        click(w, "Bt_Save");
+        QVERIFY(prompt.unexpected.isEmpty());
+        Sql q("SELECT BianHao, Sequence, Operator, SheBeiMingCheng, BaoXiuBuMen, TianXieBaoXiuDan, BaoXiuRiQi, SunHuaiYuanYin "
+              "FROM T_BaoXiuJiLu", {});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("clerk"));
+        QCOMPARE(q.value(3).toString(), S("示波器"));
+        QCOMPARE(q.value(4).toString(), S("维修车间"));
+        QCOMPARE(q.value(5).toString(), S("是"));
+        QCOMPARE(sqlDate(q.value(6)), QDate(2025, 3, 15));
+        QCOMPARE(q.value(7).toString(), S("摔坏"));
+        QVERIFY(!w->isDirty());
+        QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::Browse);
+    }
+
+    // Without 20905 a user sees his own requests; 刷新 after the grant shows all; a re-login
+    // shows the new account's requests and buttons; 修改 on an empty list is off.
+    void visibility_data() { TestDb::addBackends(); }
+    void visibility()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901, 20902, 20903});
+        user(8, QStringLiteral("other"), {20902});
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        request(1, 1, QStringLiteral("clerk"), QStringLiteral("c1"));
+        request(2, 2, QStringLiteral("admin"), QStringLiteral("a2"));
+        request(3, 3, QStringLiteral("clerk"), QStringLiteral("c3"));
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QCOMPARE(causes(), (QStringList{"c3", "c1"}));
+        QVERIFY(button(w, "Bt_Modify")->isEnabled());
+        QVERIFY(button(w, "Bt_Delete")->isEnabled());
+        Sql::execute("INSERT INTO Staff_Privilege (PARTY_ROLE_ID, PRIVILEGE_ID) VALUES (7, 20905)");
+        click(w, "Bt_Refresh");
+        QCOMPARE(causes(), (QStringList{"c3", "a2", "c1"}));
+
+        SetCurrentZhangHao(QStringLiteral("other"));
+        QVERIFY(causes().isEmpty());
+        QVERIFY(!button(w, "Bt_Add")->isEnabled());
+        QVERIFY(!button(w, "Bt_Modify")->isEnabled());
+        QVERIFY(!button(w, "Bt_Delete")->isEnabled());
+        QVERIFY(child<QLineEdit>(w, "Ed_SheBeiBianHao")->text().isEmpty());
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Saving the edit of a request deleted meanwhile fails and never stores it again.
+    void editOfDeletedRequest_data() { TestDb::addBackends(); }
+    void editOfDeletedRequest()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20902});
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        request(4, 4, QStringLiteral("clerk"), QStringLiteral("old"));
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        click(w, "Bt_Modify");
+        auto *cause = child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin");
+        cause->moveCursor(QTextCursor::End);
+        typeText(cause, S("，又坏"));
+        Sql::execute("DELETE FROM T_BaoXiuJiLu WHERE BianHao = 4");
+        prompt.button(QMessageBox::Ok);
+        click(w, "Bt_Save");
+        QCOMPARE(prompt.lastText(), S("存盘出错！"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), 0);
+        QCOMPARE(cause->toPlainText(), S("old，又坏"));
+        QVERIFY(w->isDirty());
+    }
+};
+
+QTEST_MAIN(TestRepairRequests)
+#include "tst_repairrequests.moc"
