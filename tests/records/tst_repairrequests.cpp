@@ -229,6 +229,29 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // Closing with unsaved input: Cancel keeps the window and the input, No closes it and drops it.
+    void closeQuestion_data() { TestDb::addBackends(); }
+    void closeQuestion()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        fillNew(prompt, w);
+        prompt.button(QMessageBox::Cancel);
+        click(w, "Bt_Close");
+        QCOMPARE(prompt.lastText(), S("数据没有保存，保存数据？"));
+        QVERIFY(window());
+        QVERIFY(w->isDirty());
+        prompt.button(QMessageBox::No);
+        click(w, "Bt_Close");
+        QTRY_VERIFY(!window());
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), 0);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
     // Saving the edit of a request deleted meanwhile fails and never stores it again.
     void editOfDeletedRequest_data() { TestDb::addBackends(); }
     void editOfDeletedRequest()
