@@ -190,8 +190,9 @@ TTaiZhang_BaoXiuJiLu_Form::TTaiZhang_BaoXiuJiLu_Form(QWidget *parent) : TBase_Fo
             showRow(m_list->isEmpty() ? -1 : m_list->recNo());
         });
     });
+    // Read-only until the first request is shown; the page keeps its first caption until then.
     setMode(Mode::Browse);
-    m_content->tabBar()->setTabTextColor(0, palette().color(QPalette::ButtonText));
+    m_content->setTabText(0, QStringLiteral("<仪器设备报修>内容"));
 }
 
 void TTaiZhang_BaoXiuJiLu_Form::markDirty()
@@ -277,7 +278,6 @@ void TTaiZhang_BaoXiuJiLu_Form::setMode(Mode m)
 {
     m_mode = m;
     const bool edit = m != Mode::Browse;
-    m_department->setEnabled(true);
     m_department->lineEdit()->setReadOnly(!edit);
     m_formFilled->lineEdit()->setReadOnly(!edit);
     // A read-only combo must not change by its list either.
