@@ -163,23 +163,24 @@ QString DataSetModel::displayText(int row, int column) const
     const QVariant v = m_ds->valueAt(row, fi);
     if (!v.isValid() || v.isNull())
         return QString();
-    const QString key = m_cols[column].field.toLower();
+    // Only dates and numbers look up the column's settings; text, the most cells, needs none.
+    auto key = [&] { return m_cols[column].field.toLower(); };
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QString fmt = m_dateFormat.value(key, QStringLiteral("yyyy-MM-dd"));
+        const QString fmt = m_dateFormat.value(key(), QStringLiteral("yyyy-MM-dd"));
         return v.typeId() == QMetaType::QDate ? QLocale::c().toString(v.toDate(), fmt)
                                               : QLocale::c().toString(v.toDateTime(), fmt);
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        if (m_money.value(key, false))
+        if (m_money.value(key(), false))
             return moneyText(v.toDouble());
         return QString::number(v.toDouble(), 'g', 15);
     default:
-        if (m_money.value(key, false) && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong))
+        if ((v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) && m_money.value(key(), false))
             return moneyText(v.toDouble());
         return v.toString();
     }
