@@ -154,8 +154,12 @@ int main(int argc, char **argv)
                                                  : QStringLiteral(" WHERE SheBeiBianHao <= '%1'")
                                                        .arg(QString(last).replace(QLatin1Char('\''), QStringLiteral("''")));
             ds.setSql(QStringLiteral("SELECT %1, BianHao FROM D_YiQiSheBei%2").arg(Columns.join(", "), where));
-            ds.setOrderBy("SheBeiBianHao, BianHao");
-            peerSql = QStringLiteral("SELECT %1 FROM D_YiQiSheBei%2 ORDER BY SheBeiBianHao, BianHao").arg(Columns.join(", "), where);
+            // Sorted as the register sorts by the column: NULLs first, served by its index.
+            ds.setSortField("SheBeiBianHao", true, {"SheBeiBianHao"});
+            ds.setTieBreak({"BianHao"});
+            peerSql = QStringLiteral("SELECT %1 FROM D_YiQiSheBei%2 ORDER BY %3, BianHao ASC%4")
+                          .arg(Columns.join(", "), where, ds.orderBy(),
+                               Db::dialect(db) == Dialect::Postgres ? QStringLiteral(" NULLS FIRST") : QString());
             for (const char *f : {"ShengChanRiQi", "GouRuRiQi"})
                 ds.setFieldType(f, FieldType::DateTime);
         } else {

@@ -160,8 +160,12 @@ QString DataSetModel::displayText(int row, int column) const
     const int fi = fieldIndexAt(column);
     if (!m_ds || fi < 0)
         return QString();
-    const QVariant v = m_ds->valueAt(row, fi);
-    if (!v.isValid() || v.isNull())
+    return textOf(column, m_ds->valueAt(row, fi));
+}
+
+QString DataSetModel::textOf(int column, const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull() || column < 0 || column >= m_cols.size())
         return QString();
     // Only dates and numbers look up the column's settings; text, the most cells, needs none.
     auto key = [&] { return m_cols[column].field.toLower(); };
