@@ -272,8 +272,9 @@ struct Accessory {
 
 class Seeder {
 public:
-    Seeder(QSqlDatabase db, int instruments, qint64 details)
-        : m_db(db), m_pg(Db::isPostgres(db)), m_n(instruments), m_details(details), m_rnd(20240611),
+    // lines >= 0: that many registration lines besides the details.
+    Seeder(QSqlDatabase db, int instruments, qint64 details, qint64 lines = -1)
+        : m_db(db), m_pg(Db::isPostgres(db)), m_n(instruments), m_details(details), m_linesWanted(lines), m_rnd(20240611),
           m_today(QDate::currentDate())
     {
     }
@@ -320,6 +321,7 @@ private:
     bool m_pg;
     int m_n;
     qint64 m_details;
+    qint64 m_linesWanted;
     Random m_rnd;
     Words m_words;
     DateTexts m_dates;
@@ -371,6 +373,10 @@ void Seeder::run()
         given += *s.n;
     }
     m_cal += m_details - given;   // rounding rest
+    if (m_linesWanted >= 0) {
+        m_regLines = m_linesWanted;
+        m_regHeaders = m_linesWanted == 0 ? 0 : std::max<qint64>(1, m_linesWanted / 3);
+    }
     if (m_regLines > 0 && m_regHeaders == 0)
         m_regHeaders = 1, m_cal = std::max<qint64>(0, m_cal - 1);
     if (m_regHeaders > 0 && m_regLines == 0)
@@ -832,17 +838,30 @@ qint64 Seeder::fillRegistrations()
                 "GuiHuanRen,YiQiZhuangTai,InputPeople,InputDate,JieYongBuMen,JieYongRen,JieYongRiQi,GuiHuanYanShouRen,"
                 "GuiHuanZhuangKuang"));
     int lineKey = 0;
+    // One open line per instrument, as the database's index demands; an instrument already out
+    // gives its place to the next one in store; past a fifth of the instruments out, lines are returned ones.
+    std::vector<bool> out(size_t(std::max(1, m_n)) + 1, false);
+    int outCount = 0;
     for (int r = 0; r < int(m_regHeaders); ++r) {
         // Oldest registration first; the last fifth is still out.
         const QDate d = m_today.addDays(-int((m_regHeaders - r) * 1500 / m_regHeaders));
-        const bool stillOut = r * 5 >= int(m_regHeaders) * 4;
+        const bool lineOut = r * 5 >= int(m_regHeaders) * 4;
         const QVariant who = person(), where = dept();
         h.row({r + 1, QStringLiteral("CK%1%2").arg(d.toString(QStringLiteral("yyyyMMdd"))).arg(r + 1, 6, 10, QLatin1Char('0')),
                date(d), QStringLiteral("XM-%1").arg(1000 + r % 500), w(m_rnd.pick(Projects)), where, who,
                QStringLiteral("139%1").arg(10000000 + r), person(), person(), person(), w("Admin"), date(d)});
         const int lines = share(m_regLines, int(m_regHeaders), r);
         for (int j = 0; j < lines; ++j) {
-            const int sbbh = 1 + m_rnd.below(std::max(1, m_n));
+            int sbbh = 1 + m_rnd.below(std::max(1, m_n));
+            bool stillOut = lineOut;
+            if (stillOut && outCount >= std::max(1, m_n / 5))   // four in five instruments stay in store
+                stillOut = false;
+            if (stillOut) {
+                while (out[size_t(sbbh)])
+                    sbbh = sbbh % m_n + 1;
+                out[size_t(sbbh)] = true;
+                ++outCount;
+            }
             const QDate back = d.addDays(m_rnd.between(2, 60));
             l.row({++lineKey, r + 1, sbbh, date(d), w(m_rnd.pick(Departments)), stillOut ? QVariant() : date(back),
                    stillOut ? QVariant() : QVariant(QStringLiteral("仪器库房")), stillOut ? QVariant() : who, stillOut ? 0 : 1,
@@ -891,9 +910,10 @@ void Seeder::fixSequences()
 
 void usage()
 {
-    err(QStringLiteral("usage: bench/seed (--sqlite FILE | --pg CONNINFO) [--instruments N] [--details M]\n"
+    err(QStringLiteral("usage: bench/seed (--sqlite FILE | --pg CONNINFO) [--instruments N] [--details M] [--lines L]\n"
                        "  Creates the schema in a new SQLite file or an empty PostgreSQL database and fills it\n"
-                       "  with N instruments (default 100000) and M detail rows (default 1000000)."));
+                       "  with N instruments (default 100000) and M detail rows (default 1000000); --lines gives\n"
+                       "  the registration lines apart from M (L / 3 registrations)."));
 }
 
 }
@@ -903,14 +923,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Target target;
     bool given = false;
-    qint64 instruments = 100000, details = 1000000;
+    qint64 instruments = 100000, details = 1000000, lines = -1;
     try {
         const QStringList args = app.arguments();
         for (int i = 1; i < args.size(); ++i) {
             if (takeTarget(args, i, target, given))
                 continue;
             const QString &a = args.at(i);
-            if ((a == QLatin1String("--instruments") || a == QLatin1String("--details")) && i + 1 < args.size()) {
+            if (a == QLatin1String("--lines") && i + 1 < args.size()) {
+                bool ok = false;
+                lines = args.at(++i).toLongLong(&ok);
+                if (!ok || lines < 0 || lines > 100000000)
+                    throw std::invalid_argument("--lines: not a sensible count");
+            } else if ((a == QLatin1String("--instruments") || a == QLatin1String("--details")) && i + 1 < args.size()) {
                 bool ok = false;
                 const qint64 v = args.at(++i).toLongLong(&ok);
                 if (!ok || v < 0 || (a == QLatin1String("--instruments") && v > 10000000) || v > 1000000000)
@@ -970,7 +995,7 @@ int main(int argc, char **argv)
         }
         out(QStringLiteral("schema created in %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
-        Seeder(db, int(instruments), details).run();
+        Seeder(db, int(instruments), details, lines).run();
 
         QElapsedTimer u;
         u.start();

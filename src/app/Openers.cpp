@@ -23,9 +23,14 @@
 #include "basicdata/YiQiLeiBie_Frm.h"
 #include "common/Sys_Functions.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
+#include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
+#include "records/TaiZhang_ScanCodeForRuKu_Frm.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
+#include "tools/BiaoZhunWuZhi_Query_Frm.h"
+#include "tools/Unit_Form_StandardGoodsCurtain.h"
 #include <QMdiSubWindow>
 #include <QHash>
 
@@ -97,6 +102,14 @@ void registerAll()
         pack.recordKey = -1;
         OpenEquipmentRegister(pack);
     });
+    // 出入库登记表, 仪器借用 and 扫描条码入库.
+    add(QStringLiteral("OpenStockInOutRegister"), [](TForm_Main *) {
+        TParaPack pack;
+        pack.recordKey = -1;
+        OpenStockInOutRegister(pack);
+    });
+    add(QStringLiteral("TTaiZhang_JieYongGuiHuanJiLu_Form"), [](TForm_Main *) { OpenBorrowRegister(); });
+    add(QStringLiteral("TTaiZhang_ScanCodeForRuKu_Form"), [](TForm_Main *) { OpenScanIn(); });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
     // Due reminders: the start-up chain, the three menu pages and the setting.
     add(QStringLiteral("ReminderChain"), [](TForm_Main *) { RunReminderChain(); });
@@ -104,6 +117,11 @@ void registerAll()
     add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
     add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
     add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
+    // Tools and fixtures registers and their queries.
+    add(QStringLiteral("TForm_StandardGoodsCurtain"), [](TForm_Main *) { ShowToolRegister(ToolQueries::Tools); });
+    add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](TForm_Main *) { ShowToolRegister(ToolQueries::Fixtures); });
+    add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Tools); });
+    add(QStringLiteral("TQuery_JiaJu_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Fixtures); });
 }
 
 }

@@ -7,6 +7,7 @@
 #include "data/DbError.h"
 #include "data/RecordBuffer.h"
 #include "data/Sql.h"
+#include "data/SqlLike.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldBinder.h"
 #include <QAction>
@@ -22,21 +23,12 @@ namespace DictChoose {
 
 QString containsPattern(const QString &typed)
 {
-    QString out;
-    out.reserve(typed.size() + 4);
-    out += QLatin1Char('%');
-    for (QChar c : typed) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
-            out += QLatin1Char('!');
-        out += c;
-    }
-    out += QLatin1Char('%');
-    return out;
+    return SqlLike::containsPattern(typed);
 }
 
 QString likeCondition(const QString &column, const QString &param)
 {
-    return QStringLiteral("LOWER(") + column + QStringLiteral(") LIKE LOWER(") + param + QStringLiteral(") ESCAPE '!'");
+    return SqlLike::likeCondition(column, param);
 }
 
 QString currentText(const DataSet *ds, const QString &field)

@@ -55,6 +55,15 @@ QDate ComputeNextCalibrationDate(const QDate &last, int months)
     return last.isValid() ? addMonthsClamped(last, months).addDays(-1) : QDate();
 }
 
+std::optional<QDate> ComputeNextCheckDate(const QString &cycleText, const QDate &last)
+{
+    bool ok = false;
+    const int months = cycleText.trimmed().toInt(&ok);
+    if (!ok || months < 0 || !last.isValid())
+        return std::nullopt;
+    return ComputeNextCalibrationDate(last, months);
+}
+
 QDate NextDueDate(const QDate &last, int months)
 {
     return last.isValid() ? addMonthsClamped(last, months) : QDate();

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Adds calendar months; a day past the end of the target month is clamped to its last day
 // (31 January + 1 month = 28/29 February), as QDate::addMonths does. Invalid stays invalid.
@@ -24,5 +25,9 @@ QString clockText(const QDateTime &dateTime);
 // The stored next calibration date: the last calibration plus n months (clamped at the month's
 // end) less one day. Invalid for an invalid date.
 QDate ComputeNextCalibrationDate(const QDate &last, int months);
+// The next check date a register stores when its cycle or last calibration date changes: the
+// rule above for a cycle text that, trimmed, is a whole number of months (0 or more) and a valid
+// date. Nothing (the stored date stays as it was) for an empty or other cycle or an empty date.
+std::optional<QDate> ComputeNextCheckDate(const QString &cycleText, const QDate &last);
 // The displayed next dates (calibration, maintenance, interim check): plain month addition.
 QDate NextDueDate(const QDate &last, int months);

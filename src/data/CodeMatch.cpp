@@ -36,9 +36,26 @@ bool taken(const QString &table, const QString &column, const QString &value, co
     return Sql::scalar(text + QStringLiteral(" LIMIT 1"), params, db).isValid();
 }
 
-bool hasInstrumentCodeIndex(QSqlDatabase db)
+namespace {
+
+// A unique index on the normalised, non-empty code of a register.
+struct CodeIndex {
+    const char *index;
+    const char *table;
+    const char *column;
+    const char *clashText;    // the log line before the clashing codes
+    const char *moreText;     // the log line of the clashes left unlisted
+    const char *failedText;   // the log line when the index cannot be made
+};
+
+const CodeIndex InstrumentCodes{InstrumentCodeIndex, "D_YiQiSheBei", "SheBeiBianHao", "统一编号重复，唯一索引暂不建立：",
+                                "统一编号重复的还有 %1 组", "统一编号唯一索引未能建立："};
+const CodeIndex ToolCodes{ToolCodeIndex, "D_BiaoZhunWuZhi", "WuZhiBianHao", "工具夹具设备编码重复，唯一索引暂不建立：",
+                          "工具夹具设备编码重复的还有 %1 组", "工具夹具设备编码唯一索引未能建立："};
+
+bool hasIndex(const CodeIndex &x, QSqlDatabase db)
 {
-    const QString name = QString::fromLatin1(InstrumentCodeIndex);
+    const QString name = QString::fromLatin1(x.index);
     if (Db::dialect(db) == Dialect::Postgres)
         return Sql::scalar(QStringLiteral("SELECT to_regclass(:n) IS NOT NULL"), {{QStringLiteral(":n"), name.toLower()}}, db)
             .toBool();
@@ -47,17 +64,20 @@ bool hasInstrumentCodeIndex(QSqlDatabase db)
         .isValid();
 }
 
-bool ensureInstrumentCodeIndex(QSqlDatabase db)
+bool ensureIndex(const CodeIndex &x, QSqlDatabase db)
 {
     try {
-        if (!Db::isKnownTable(QStringLiteral("D_YiQiSheBei"), db) || hasInstrumentCodeIndex(db))
+        const QString table = QString::fromLatin1(x.table);
+        if (!Db::isKnownTable(table, db) || hasIndex(x, db))
             return true;
-        const QString expr = normalisedSql(QStringLiteral("SheBeiBianHao"), Db::dialect(db));
+        const QString column = QString::fromLatin1(x.column);
+        const QString expr = normalisedSql(column, Db::dialect(db));
         Sql q(db);
         q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT BianHao, SheBeiBianHao, ") + expr + QStringLiteral(" AS code FROM D_YiQiSheBei WHERE ")
-               + expr + QStringLiteral(" IN (SELECT ") + expr + QStringLiteral(" FROM D_YiQiSheBei WHERE ") + expr
-               + QStringLiteral(" <> '' GROUP BY ") + expr + QStringLiteral(" HAVING COUNT(*) > 1) ORDER BY code, BianHao"));
+        q.exec(QStringLiteral("SELECT BianHao, ") + column + QStringLiteral(", ") + expr + QStringLiteral(" AS code FROM ") + table
+               + QStringLiteral(" WHERE ") + expr + QStringLiteral(" IN (SELECT ") + expr + QStringLiteral(" FROM ") + table
+               + QStringLiteral(" WHERE ") + expr + QStringLiteral(" <> '' GROUP BY ") + expr
+               + QStringLiteral(" HAVING COUNT(*) > 1) ORDER BY code, BianHao"));
         QMap<QString, QStringList> clashes;
         while (q.next())
             clashes[q.value(2).toString()] << QStringLiteral("“%1”(%2)").arg(q.value(1).toString(), q.value(0).toString());
@@ -66,21 +86,27 @@ bool ensureInstrumentCodeIndex(QSqlDatabase db)
             constexpr int MaxLines = 100;
             int n = 0;
             for (auto it = clashes.cbegin(); it != clashes.cend() && n < MaxLines; ++it, ++n)
-                Db::log(QStringLiteral("统一编号重复，唯一索引暂不建立：") + it.value().join(QStringLiteral("、")));
+                Db::log(QString::fromUtf8(x.clashText) + it.value().join(QStringLiteral("、")));
             if (clashes.size() > MaxLines)
-                Db::log(QStringLiteral("统一编号重复的还有 %1 组").arg(clashes.size() - MaxLines));
+                Db::log(QString::fromUtf8(x.moreText).arg(clashes.size() - MaxLines));
             return false;
         }
-        Sql::execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + QLatin1String(InstrumentCodeIndex)
-                         + QStringLiteral(" ON D_YiQiSheBei ((") + expr + QStringLiteral(")) WHERE ") + expr
-                         + QStringLiteral(" <> ''"),
+        Sql::execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + QLatin1String(x.index) + QStringLiteral(" ON ") + table
+                         + QStringLiteral(" ((") + expr + QStringLiteral(")) WHERE ") + expr + QStringLiteral(" <> ''"),
                      {}, db);
         return true;
     } catch (const std::exception &e) {
         // A read-only database, or a clash stored meanwhile: it opens without the index.
-        Db::log(QStringLiteral("统一编号唯一索引未能建立：") + QString::fromUtf8(e.what()));
+        Db::log(QString::fromUtf8(x.failedText) + QString::fromUtf8(e.what()));
         return false;
     }
 }
+
+}
+
+bool hasInstrumentCodeIndex(QSqlDatabase db) { return hasIndex(InstrumentCodes, db); }
+bool ensureInstrumentCodeIndex(QSqlDatabase db) { return ensureIndex(InstrumentCodes, db); }
+bool hasToolCodeIndex(QSqlDatabase db) { return hasIndex(ToolCodes, db); }
+bool ensureToolCodeIndex(QSqlDatabase db) { return ensureIndex(ToolCodes, db); }
 
 }

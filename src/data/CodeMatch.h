@@ -24,4 +24,9 @@ bool hasInstrumentCodeIndex(QSqlDatabase db = Db::main());
 // changed in the rows. False when the index is (still) missing. Never throws.
 bool ensureInstrumentCodeIndex(QSqlDatabase db = Db::main());
 
+// The same for the codes of tools and fixtures, one index over both kinds.
+inline constexpr const char *ToolCodeIndex = "ux_D_BiaoZhunWuZhi_Code";
+bool hasToolCodeIndex(QSqlDatabase db = Db::main());
+bool ensureToolCodeIndex(QSqlDatabase db = Db::main());
+
 }

@@ -1,5 +1,6 @@
 #include "data/Db.h"
 #include "data/CodeMatch.h"
+#include "data/OpenLineIndex.h"
 #include "data/Sql.h"
 #include <QDir>
 #include <QFile>
@@ -279,6 +280,22 @@ void upgradeSteps(QSqlDatabase db)
         }
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 1 && v < 5) {
+        // One code per tool or fixture, over both kinds: the unique index is made right after the
+        // steps, at this and every later opening, by CodeMatch, which notes the clashes of a
+        // database that already holds a code twice and leaves the index out until they go.
+        execOrThrow(db, dialect(db) == Dialect::Postgres ? QStringLiteral("UPDATE schema_version SET version = 5")
+                                                         : QStringLiteral("PRAGMA user_version = 5"));
+    }
+    if (const int v = schemaVersion(db); v >= 5 && v < 6) {
+        // One open registration line per instrument; a database already holding such pairs
+        // gets the index once they are resolved (OpenLineIndex::ensure, at every connect).
+        OpenLineIndex::ensure(db);
+        Transaction t(db);
+        execOrThrow(db, dialect(db) == Dialect::Postgres ? QStringLiteral("UPDATE schema_version SET version = 6")
+                                                         : QStringLiteral("PRAGMA user_version = 6"));
+        t.commit();
+    }
 }
 
 }
@@ -310,8 +327,11 @@ void upgradeSchema(QSqlDatabase db)
         return;
     }
     upgradeSteps(db);
-    // Databases made before the code index, or holding clashing codes: see CodeMatch.
+    // Databases made before the code indexes, or holding clashing codes: see CodeMatch.
     CodeMatch::ensureInstrumentCodeIndex(db);
+    CodeMatch::ensureToolCodeIndex(db);
+    if (schemaVersion(db) >= 6)
+        OpenLineIndex::ensure(db);
 }
 
 namespace {

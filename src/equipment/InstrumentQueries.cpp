@@ -1,4 +1,5 @@
 #include "equipment/InstrumentQueries.h"
+#include "equipment/LoanLines.h"
 #include <QDateTime>
 
 namespace InstrumentQueries {
@@ -22,22 +23,22 @@ const char *const LatestSelect =
     "u.JieYongLinkmanTel AS Cal_JieYongLinkmanTel, substr(d.BeiZhu, 1, 50) AS BeiZhuCut "
     "FROM D_YiQiSheBei d ";
 // Every join seeks from the listed instrument's row by index: the latest calibration key by
-// (SBBH, BianHao), the latest line with a registration by (SheBeiBianHao, ChuRuKuJiLuID). Nothing
-// is read for instruments that are not listed.
+// (SBBH, BianHao), the latest line with a registration by (SheBeiBianHao, ChuRuKuJiLuID), shown
+// only while out (state 0: LoanLines::openCondition). Nothing is read for instruments that are not listed.
 const char *const LatestJoinSqlite =
     "LEFT JOIN C_JianDingRiQi c ON c.BianHao = (SELECT MAX(c2.BianHao) FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao) "
     "LEFT JOIN C_ChuRuKuJiLu l ON l.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
     "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID WHERE l2.SheBeiBianHao = d.BianHao) "
-    "AND l.GuiHuanRiQi IS NULL "
+    "AND l.YiQiZhuangTai = 0 "
     "LEFT JOIN D_ChuRuKuDengJi u ON u.ChuRuKuDengJiID = l.ChuRuKuDengJiID ";
 // PostgreSQL would hash the whole calibration table for a join on a subquery's key; a lateral
 // top-1 per instrument keeps both to index seeks.
 const char *const LatestJoinPostgres =
     "LEFT JOIN LATERAL (SELECT c2.JianDingRiQi, c2.JianDingDanWei, c2.JianDingJieGuo, c2.JianDingJieLun, c2.JianDingRen "
     "FROM C_JianDingRiQi c2 WHERE c2.SBBH = d.BianHao ORDER BY c2.BianHao DESC LIMIT 1) c ON true "
-    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.GuiHuanRiQi, l2.ChuRuKuDengJiID "
+    "LEFT JOIN LATERAL (SELECT l2.LingYongRiQi, l2.YiQiZhuangTai, l2.ChuRuKuDengJiID "
     "FROM C_ChuRuKuJiLu l2 INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID "
-    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) l ON l.GuiHuanRiQi IS NULL "
+    "WHERE l2.SheBeiBianHao = d.BianHao ORDER BY l2.ChuRuKuJiLuID DESC LIMIT 1) l ON l.YiQiZhuangTai = 0 "
     "LEFT JOIN D_ChuRuKuDengJi u ON u.ChuRuKuDengJiID = l.ChuRuKuDengJiID ";
 
 }
@@ -217,13 +218,14 @@ LatestUse latestUse(int key)
 {
     LatestUse u;
     Sql q;
-    q.exec(QStringLiteral("SELECT l.LingYongRiQi, l.GuiHuanRiQi, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
+    q.exec(QStringLiteral("SELECT l.LingYongRiQi, l.YiQiZhuangTai, r.JieYongBuMen, r.JieYongRen, r.JieYongLinkmanTel "
                           "FROM C_ChuRuKuJiLu l INNER JOIN D_ChuRuKuDengJi r ON r.ChuRuKuDengJiID = l.ChuRuKuDengJiID "
                           "WHERE l.ChuRuKuJiLuID = (SELECT MAX(l2.ChuRuKuJiLuID) FROM C_ChuRuKuJiLu l2 "
                           "INNER JOIN D_ChuRuKuDengJi r2 ON r2.ChuRuKuDengJiID = l2.ChuRuKuDengJiID "
                           "WHERE l2.SheBeiBianHao = :SBBH)"),
            {{QStringLiteral(":SBBH"), key}});
-    if (q.next() && q.value(1).isNull()) {
+    // Out by the state rule of the lines (LoanLines), as the list's joins have it.
+    if (q.next() && !q.value(1).isNull() && q.value(1).toInt() == LoanLines::Out) {
         u.open = true;
         u.date = q.value(0);
         u.department = q.value(2);

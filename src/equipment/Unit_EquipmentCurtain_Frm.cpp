@@ -843,10 +843,10 @@ void TForm_EquipmentCurtain::onRecordValueChanged(int field)
     if (field != m_rec->fieldIndex(QStringLiteral("JianDingRiQi")))
         return;
     const QVariant cycle = m_rec->value(QStringLiteral("JianDingZhouQi"));
-    const QDate last = sqlDate(m_rec->value(QStringLiteral("JianDingRiQi")));
-    if (cycle.isNull() || !last.isValid())
-        return;
-    m_rec->setValue(QStringLiteral("XiaCiJianDingRiQi"), QDateTime(ComputeNextCalibrationDate(last, cycle.toInt()), QTime(0, 0)));
+    const std::optional<QDate> next = ComputeNextCheckDate(cycle.isNull() ? QString() : cycle.toString(),
+                                                           sqlDate(m_rec->value(QStringLiteral("JianDingRiQi"))));
+    if (next)
+        m_rec->setValue(QStringLiteral("XiaCiJianDingRiQi"), QDateTime(*next, QTime(0, 0)));
 }
 
 void TForm_EquipmentCurtain::commitCalibrationDateBox()
@@ -931,7 +931,7 @@ void TForm_EquipmentCurtain::showLatest(int key)
         return dateTimeText(QDateTime(NextDueDate(dt.date(), months), dt.time()));
     };
     auto show = [&boxes](const char *name, const QString &text) { boxes.value(QLatin1String(name))->setText(text); };
-    // The latest use line while it is not returned.
+    // The latest use line while it is out.
     const InstrumentQueries::LatestUse use = InstrumentQueries::latestUse(key);
     if (use.open) {
         show("JieYongBuMen", use.department.toString());

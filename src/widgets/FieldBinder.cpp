@@ -138,6 +138,7 @@ FieldBinder::Binding *FieldBinder::find(QWidget *w)
 
 void FieldBinder::unbind(QWidget *widget)
 {
+    m_invalidDate.remove(widget);
     for (int i = 0; i < m_bindings.size(); ++i) {
         if (m_bindings[i]->widget == widget || m_bindings[i]->widget.isNull()) {
             if (m_bindings[i]->widget)
@@ -230,7 +231,11 @@ void FieldBinder::bind(NullableDateEdit *edit, const QString &field)
         const QString message = (caption.isEmpty() ? QString() : caption + QStringLiteral("："))
                                 + QStringLiteral("“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(text);
         emit writeFailed(edit, message);
-        warn(message);
+        const auto own = m_invalidDate.constFind(edit);
+        if (own != m_invalidDate.constEnd())
+            (*own)(text);
+        else
+            warn(message);
     });
     applyMeta(b);
     show(b);
@@ -542,6 +547,14 @@ bool FieldBinder::commitTypedDates()
             if (!static_cast<NullableDateEdit *>(b->widget.data())->commit())
                 return false;
     return true;
+}
+
+void FieldBinder::setInvalidDateHandler(NullableDateEdit *edit, std::function<void(const QString &)> handler)
+{
+    if (handler)
+        m_invalidDate.insert(edit, std::move(handler));
+    else
+        m_invalidDate.remove(edit);
 }
 
 bool FieldBinder::reportInputError(QWidget *widget)

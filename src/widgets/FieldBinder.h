@@ -1,6 +1,7 @@
 #pragma once
 #include "data/DataSet.h"
 #include "data/RecordBuffer.h"
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -55,6 +56,9 @@ public:
     // Says why the field refused what the box holds (a number past its range), when it did; for
     // boxes bound with bindCustom that take typed text. False when there is nothing to say.
     bool reportInputError(QWidget *widget);
+    // A window's own answer to a date box's impossible date, in place of the binder's message
+    // (the box has already gone back to its date).
+    void setInvalidDateHandler(NullableDateEdit *edit, std::function<void(const QString &typed)> handler);
     // Shows the current values in every bound editor.
     void refresh();
 
@@ -87,5 +91,6 @@ private:
     QPointer<RecordBuffer> m_buffer;
     QList<Binding *> m_bindings;
     bool m_showing = false;
+    QHash<QObject *, std::function<void(const QString &)>> m_invalidDate;
     QWidget *m_source = nullptr;   // the editor whose typing is being stored: it is not re-shown
 };

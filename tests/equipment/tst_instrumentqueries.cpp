@@ -89,9 +89,10 @@ private slots:
         line(4, 1, 4, at(2023, 5, 1), at(2023, 6, 1));
         line(5, 3, 4, at(2024, 3, 1), QVariant());
         line(6, 2, 5, QVariant(), QVariant());
-        // 6: the newest line lost its registration: the one before it counts.
+        // 6: the newest line lost its registration: the one before it counts. (One instrument
+        // stands on one open line at most, so the lost one is returned.)
         line(7, 2, 6, at(2024, 4, 1), QVariant());
-        line(8, 99, 6, at(2024, 5, 1), QVariant());
+        line(8, 99, 6, at(2024, 5, 1), at(2024, 5, 2));
         // 7: only a line without registration. 8: an open line, but not in the listed categories.
         line(9, 99, 7, at(2024, 5, 1), QVariant());
         line(10, 3, 8, at(2024, 5, 1), QVariant());

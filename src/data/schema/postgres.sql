@@ -648,6 +648,8 @@ CREATE INDEX ix_C_ChuRuKuJiLu_ChuRuKuDengJiID ON C_ChuRuKuJiLu (ChuRuKuDengJiID)
 CREATE INDEX ix_C_ChuRuKuJiLu_SheBeiBianHao_ChuRuKuJiLuID ON C_ChuRuKuJiLu (SheBeiBianHao, ChuRuKuJiLuID);
 CREATE INDEX ix_C_ChuRuKuJiLu_SheBeiBianHao_YiQiZhuangTai ON C_ChuRuKuJiLu (SheBeiBianHao, YiQiZhuangTai);
 CREATE INDEX ix_C_ChuRuKuJiLu_LingYongRiQi ON C_ChuRuKuJiLu (LingYongRiQi);
+-- one open line (state 0) per instrument
+CREATE UNIQUE INDEX ux_C_ChuRuKuJiLu_Open ON C_ChuRuKuJiLu (SheBeiBianHao) WHERE YiQiZhuangTai = 0;
 
 -- repair requests, BianHao and Sequence numbered by the application
 CREATE TABLE T_BaoXiuJiLu (
@@ -706,6 +708,9 @@ CREATE TABLE D_BiaoZhunWuZhi (
 );
 CREATE INDEX ix_D_BiaoZhunWuZhi_TaiZhangType_WuZhiBianHao ON D_BiaoZhunWuZhi (TaiZhangType, WuZhiBianHao);
 CREATE INDEX ix_D_BiaoZhunWuZhi_WuZhiBianHao ON D_BiaoZhunWuZhi (WuZhiBianHao);
+-- a tool or fixture code is unique over both kinds, compared trimmed and without ASCII case
+CREATE UNIQUE INDEX ux_D_BiaoZhunWuZhi_Code ON D_BiaoZhunWuZhi (translate(btrim(WuZhiBianHao, E' \t\n\x0B\f\r\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'))
+    WHERE translate(btrim(WuZhiBianHao, E' \t\n\x0B\f\r\u3000'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') <> '';
 
 -- calibration history of a tool or fixture
 CREATE TABLE C_B_JianDingRiQi (

@@ -1,0 +1,226 @@
+#include "equipment/LoanLines.h"
+#include "core/TextRules.h"
+#include "data/CodeMatch.h"
+#include "data/DbError.h"
+#include "data/Sql.h"
+
+namespace LoanLines {
+
+namespace {
+bool given(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() && sqlDateTime(v).isValid();
+}
+
+// Runs write and turns the index's refusal into the rule's own.
+template <class F> auto refusingTwice(F write)
+{
+    try {
+        return write();
+    } catch (const DbError &e) {
+        if (e.isUniqueViolation())
+            throw Refused(Problem::AlreadyOut);
+        throw;
+    }
+}
+
+QVariant dbDate(const QVariant &v)
+{
+    return given(v) ? QVariant(sqlDateTime(v)) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+}
+
+int stateOf(const QVariant &takeOut, const QVariant &returned)
+{
+    if (!given(takeOut))
+        return NoTakeOut;
+    return given(returned) ? Returned : Out;
+}
+
+QString stateText(int state)
+{
+    switch (state) {
+    case Out: return QStringLiteral("出库");
+    case Returned: return QStringLiteral("入库");
+    default: return QString();
+    }
+}
+
+QString outMark(int state)
+{
+    return state == Out ? QStringLiteral("√") : QString();
+}
+
+QString inMark(int state)
+{
+    return state == Returned ? QStringLiteral("√") : QString();
+}
+
+QString openCondition(const QString &alias)
+{
+    return (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) + QStringLiteral("YiQiZhuangTai = 0");
+}
+
+Problem check(const QVariant &instrument, const QVariant &takeOut, const QVariant &returned)
+{
+    if (!instrument.isValid() || instrument.isNull() || instrument.toLongLong() == 0)
+        return Problem::NoInstrument;
+    if (!given(takeOut))
+        return Problem::NoTakeOut;
+    if (given(returned) && sqlDateTime(returned).date() < sqlDateTime(takeOut).date())
+        return Problem::ReturnBeforeTakeOut;
+    return Problem::None;
+}
+
+QString message(Problem problem, bool inGrid)
+{
+    switch (problem) {
+    case Problem::NoInstrument: return inGrid ? QStringLiteral("请双击选择设备编号！") : QStringLiteral("请选择设备编号！");
+    case Problem::NoTakeOut: return QStringLiteral("请选择领用时间！");
+    case Problem::ReturnBeforeTakeOut: return QStringLiteral("返还时间不能小于领用时间！");
+    case Problem::AlreadyOut: return AlreadyOutText;
+    case Problem::None: break;
+    }
+    return QString();
+}
+
+bool isOut(const QVariant &instrument, const QVariant &exceptLine, QSqlDatabase db)
+{
+    if (!instrument.isValid() || instrument.isNull())
+        return false;
+    QString text = QStringLiteral("SELECT 1 FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = :i AND ") + openCondition();
+    SqlParams params{{QStringLiteral(":i"), instrument}};
+    if (exceptLine.isValid() && !exceptLine.isNull()) {
+        text += QStringLiteral(" AND ChuRuKuJiLuID <> :l");
+        params.push_back({QStringLiteral(":l"), exceptLine});
+    }
+    return Sql::scalar(text + QStringLiteral(" LIMIT 1"), params, db).isValid();
+}
+
+qint64 insertLine(const Line &line, const QString &inputPeople, QSqlDatabase db)
+{
+    if (const Problem p = check(line.instrument, line.takeOut, line.returned); p != Problem::None)
+        throw Refused(p);
+    const int state = stateOf(line.takeOut, line.returned);
+    Transaction t(db);
+    // The index refuses a second open line; the check serves databases still without it.
+    if (state == Out && isOut(line.instrument, QVariant(), db))
+        throw Refused(Problem::AlreadyOut);
+    const SqlParams params{{QStringLiteral(":r"), line.registration},
+                           {QStringLiteral(":i"), line.instrument},
+                           {QStringLiteral(":lr"), dbDate(line.takeOut)},
+                           {QStringLiteral(":lw"), line.takeOutPlace},
+                           {QStringLiteral(":gr"), dbDate(line.returned)},
+                           {QStringLiteral(":gw"), line.returnPlace},
+                           {QStringLiteral(":gp"), line.returner},
+                           {QStringLiteral(":s"), state},
+                           {QStringLiteral(":p"), inputPeople},
+                           {QStringLiteral(":d"), QDateTime::currentDateTime()}};
+    const QString insert = QStringLiteral(
+        "INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, LingYongWeiZhi, GuiHuanRiQi, "
+        "GuiHuanWeiZhi, GuiHuanRen, YiQiZhuangTai, InputPeople, InputDate) VALUES (:r, :i, :lr, :lw, :gr, :gw, :gp, :s, :p, :d)");
+    qint64 id = 0;
+    refusingTwice([&] {
+        if (Db::dialect(db) == Dialect::Postgres) {
+            id = Sql::scalar(insert + QStringLiteral(" RETURNING ChuRuKuJiLuID"), params, db).toLongLong();
+        } else {
+            Sql::execute(insert, params, db);
+            id = Sql::scalar(QStringLiteral("SELECT last_insert_rowid()"), {}, db).toLongLong();
+        }
+        return 0;
+    });
+    t.commit();
+    return id;
+}
+
+void updateLine(const QVariant &lineId, const Line &line, const QString &inputPeople, QSqlDatabase db)
+{
+    if (const Problem p = check(line.instrument, line.takeOut, line.returned); p != Problem::None)
+        throw Refused(p);
+    const int state = stateOf(line.takeOut, line.returned);
+    Transaction t(db);
+    if (state == Out && isOut(line.instrument, lineId, db))
+        throw Refused(Problem::AlreadyOut);
+    refusingTwice([&] {
+        return Sql::execute(
+            QStringLiteral("UPDATE C_ChuRuKuJiLu SET SheBeiBianHao = :i, LingYongRiQi = :lr, LingYongWeiZhi = :lw, "
+                           "GuiHuanRiQi = :gr, GuiHuanWeiZhi = :gw, GuiHuanRen = :gp, YiQiZhuangTai = :s, "
+                           "InputPeople = :p, InputDate = :d WHERE ChuRuKuJiLuID = :id"),
+            {{QStringLiteral(":i"), line.instrument},
+             {QStringLiteral(":lr"), dbDate(line.takeOut)},
+             {QStringLiteral(":lw"), line.takeOutPlace},
+             {QStringLiteral(":gr"), dbDate(line.returned)},
+             {QStringLiteral(":gw"), line.returnPlace},
+             {QStringLiteral(":gp"), line.returner},
+             {QStringLiteral(":s"), state},
+             {QStringLiteral(":p"), inputPeople},
+             {QStringLiteral(":d"), QDateTime::currentDateTime()},
+             {QStringLiteral(":id"), lineId}},
+            db);
+    });
+    t.commit();
+}
+
+bool bookReturn(const QVariant &lineId, const QDateTime &when, const QVariant &returner, QSqlDatabase db)
+{
+    Transaction t(db);
+    Sql q(db);
+    q.exec(QStringLiteral("SELECT LingYongRiQi FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :id AND ") + openCondition(),
+           {{QStringLiteral(":id"), lineId}});
+    if (!q.next())
+        return false;
+    if (const Problem p = check(QVariant(1), q.value(0), when); p != Problem::None)
+        throw Refused(p);
+    Sql::execute(QStringLiteral("UPDATE C_ChuRuKuJiLu SET GuiHuanRiQi = :g, GuiHuanRen = :r, YiQiZhuangTai = 1 "
+                                "WHERE ChuRuKuJiLuID = :id AND ")
+                     + openCondition(),
+                 {{QStringLiteral(":g"), when}, {QStringLiteral(":r"), returner}, {QStringLiteral(":id"), lineId}}, db);
+    t.commit();
+    return true;
+}
+
+int instrumentByCode(const QString &scanned, QSqlDatabase db)
+{
+    const QString code = TextRules::normaliseCode(scanned);
+    if (code.isEmpty())
+        return 0;
+    const QString expr = CodeMatch::normalisedSql(QStringLiteral("SheBeiBianHao"), Db::dialect(db));
+    // "<> ''" as the partial index says it, so that the index serves the look-up.
+    return Sql::scalar(QStringLiteral("SELECT MIN(BianHao) FROM D_YiQiSheBei WHERE ") + expr + QStringLiteral(" = :c AND ")
+                           + expr + QStringLiteral(" <> ''"),
+                       {{QStringLiteral(":c"), code}}, db)
+        .toInt();
+}
+
+QVariant openLineOf(int instrument, const QVariant &registration, QSqlDatabase db)
+{
+    QString text = QStringLiteral("SELECT MIN(ChuRuKuJiLuID) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = :i AND ") + openCondition();
+    SqlParams params{{QStringLiteral(":i"), instrument}};
+    if (registration.isValid() && !registration.isNull()) {
+        text += QStringLiteral(" AND ChuRuKuDengJiID = :r");
+        params.push_back({QStringLiteral(":r"), registration});
+    }
+    const QVariant v = Sql::scalar(text, params, db);
+    return v.isNull() ? QVariant() : v;
+}
+
+bool undoReturn(const QVariant &lineId, QSqlDatabase db)
+{
+    Transaction t(db);
+    const QVariant instrument = Sql::scalar(
+        QStringLiteral("SELECT SheBeiBianHao FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :id AND YiQiZhuangTai = 1"),
+        {{QStringLiteral(":id"), lineId}}, db);
+    if (!instrument.isValid())
+        return false;
+    if (isOut(instrument, lineId, db))
+        throw Refused(Problem::AlreadyOut);
+    refusingTwice([&] {
+        return Sql::execute(QStringLiteral("UPDATE C_ChuRuKuJiLu SET GuiHuanRiQi = NULL, GuiHuanRen = NULL, "
+                                           "YiQiZhuangTai = 0 WHERE ChuRuKuJiLuID = :id"),
+                            {{QStringLiteral(":id"), lineId}}, db);
+    });
+    t.commit();
+    return true;
+}
+
+}

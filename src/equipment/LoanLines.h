@@ -1,0 +1,77 @@
+#pragma once
+#include "data/Db.h"
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+// Lines of the out-of-store registrations (C_ChuRuKuJiLu): the state rule, the checks a line
+// must pass before it is stored, and the writes. Every window that writes or reads lines goes
+// through here, so "out" means the same everywhere: state 0.
+namespace LoanLines {
+
+enum State : int { NoTakeOut = -1, Out = 0, Returned = 1 };
+
+// 0 with a take-out date and no return date, 1 with both, -1 without a take-out date.
+int stateOf(const QVariant &takeOut, const QVariant &returned);
+// "出库", "入库" or empty; the marks of the printed sheet and the grid: "√" or empty.
+QString stateText(int state);
+QString outMark(int state);
+QString inMark(int state);
+
+// SQL condition of an open line, for a table alias (never user text).
+QString openCondition(const QString &alias = QString());
+
+enum class Problem { None, NoInstrument, NoTakeOut, ReturnBeforeTakeOut, AlreadyOut };
+// The first problem of a line about to be stored (the take-out date is required, a return date
+// may not lie on an earlier day).
+Problem check(const QVariant &instrument, const QVariant &takeOut, const QVariant &returned);
+// The message of a problem; the grid asks for a double click where the dialogs have a button.
+QString message(Problem problem, bool inGrid = false);
+inline const QString AlreadyOutText = QStringLiteral("该仪器设备已出库！");
+
+// A line refused by the rule; nothing was written.
+class Refused : public std::runtime_error {
+public:
+    Refused(Problem p, bool inGrid = false)
+        : std::runtime_error(message(p, inGrid).toStdString()), m_problem(p), m_text(message(p, inGrid)) {}
+    Problem problem() const { return m_problem; }
+    QString text() const { return m_text; }
+
+private:
+    Problem m_problem;
+    QString m_text;
+};
+
+// Whether the instrument stands on an open line other than exceptLine.
+bool isOut(const QVariant &instrument, const QVariant &exceptLine = QVariant(), QSqlDatabase db = Db::main());
+
+struct Line {
+    QVariant registration;   // ChuRuKuDengJiID
+    QVariant instrument;     // SheBeiBianHao = D_YiQiSheBei.BianHao
+    QVariant takeOut;        // LingYongRiQi
+    QVariant takeOutPlace;   // LingYongWeiZhi
+    QVariant returned;       // GuiHuanRiQi
+    QVariant returnPlace;    // GuiHuanWeiZhi
+    QVariant returner;       // GuiHuanRen
+};
+
+// Inserts a line after the checks, inside the caller's transaction or one of its own. An
+// instrument already out (found by the check or refused by the database's index) throws
+// Refused(AlreadyOut). Returns the new key.
+qint64 insertLine(const Line &line, const QString &inputPeople, QSqlDatabase db = Db::main());
+// Changes a line's instrument, dates, places and returner under the same checks.
+void updateLine(const QVariant &lineId, const Line &line, const QString &inputPeople, QSqlDatabase db = Db::main());
+// Books the return of an open line; a line already returned (or gone) is left alone: false.
+// A return day before the take-out day throws Refused.
+bool bookReturn(const QVariant &lineId, const QDateTime &when, const QVariant &returner, QSqlDatabase db = Db::main());
+// The instrument whose unified code is the scanned text (the scanner's suffix and blanks
+// dropped, compared as codes compare), found by the code index; 0 when none.
+int instrumentByCode(const QString &scanned, QSqlDatabase db = Db::main());
+// The first open line of the instrument (by key), optionally on one registration; invalid when none.
+QVariant openLineOf(int instrument, const QVariant &registration = QVariant(), QSqlDatabase db = Db::main());
+
+// Takes a return back (the line is out again); refused when the instrument is out meanwhile.
+bool undoReturn(const QVariant &lineId, QSqlDatabase db = Db::main());
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "records/StockRegister.h"
+
+// The borrow and return register: the same registrations for projects, lines entered through
+// the line dialogs. Open to every user; without privilege 204 it only shows.
+class TTaiZhang_JieYongGuiHuanJiLu_Form : public StockRegister {
+    Q_OBJECT
+public:
+    explicit TTaiZhang_JieYongGuiHuanJiLu_Form(QWidget *parent = nullptr);
+    void init();
+    void addLine();
+    void modifyLine();
+    // The instrument of the current line replaced from the single chooser (a new line through
+    // the add dialog when the registration has none).
+    void chooseForLine();
+};
+
+void OpenBorrowRegister();
