@@ -23,6 +23,7 @@
 #include "basicdata/YiQiLeiBie_Frm.h"
 #include "common/Sys_Functions.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "equipment/YiQiSheBei_Query_Frm.h"
 #include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include "records/TaiZhang_ScanCodeForRuKu_Frm.h"
@@ -102,6 +103,7 @@ void registerAll()
         pack.recordKey = -1;
         OpenEquipmentRegister(pack);
     });
+    add(QStringLiteral("TYiQiSheBei_Query_Form"), [](TForm_Main *) { OpenInstrumentQuery(); });
     // 出入库登记表, 仪器借用 and 扫描条码入库.
     add(QStringLiteral("OpenStockInOutRegister"), [](TForm_Main *) {
         TParaPack pack;

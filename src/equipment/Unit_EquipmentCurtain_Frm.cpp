@@ -1,4 +1,5 @@
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "equipment/YiQiSheBei_Query_Frm.h"
 #include "basicdata/Choose_Dictionary.h"
 #include "common/Base_Frm.h"
 #include "common/CategoryPane.h"
@@ -118,14 +119,6 @@ const QVector<RecordPage::Group> &recordPageDescription()
           {{"备注", "BeiZhu", Editor::Memo, 3}}}},
     };
     return page;
-}
-
-// "#,#00.00": thousands grouped, at least two integer digits, two decimals.
-QString feeText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    return DataSetModel::groupedText(v.toDouble(), 2);
 }
 
 QString dateText(const QVariant &v)
@@ -327,9 +320,10 @@ void TForm_EquipmentCurtain::buildUi()
     on("RzBt_Next", [this] { goNext(); });
     on("RzBt_Last", [this] { goLast(); });
     on("RzBt_Exit", [this] { MdiChild::close(this); });
-    // The instrument query, the Excel import and the batch delete are windows of their own;
-    // their buttons stay off until those are built.
-    for (const char *name : {"RzBt_Query", "RzBt_Import", "RzBt_BatchDelete"})
+    on("RzBt_Query", [] { OpenInstrumentQuery(); });
+    // The Excel import and the batch delete are windows of their own; their buttons stay off
+    // until those are built.
+    for (const char *name : {"RzBt_Import", "RzBt_BatchDelete"})
         strip[QString::fromLatin1(name)]->setEnabled(false);
 
     buildList();
@@ -590,18 +584,7 @@ void TForm_EquipmentCurtain::bindRecord()
     });
 
     // Calibration fee: "#,#00.00" while shown, a plain number while typed.
-    m_feeBox->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[\\d,]*\\.?\\d*")), m_feeBox));
-    m_binder->bindCustom(m_feeBox, QStringLiteral("JianDingFeiYong"),
-                         {[this](const QVariant &v) { m_feeBox->setText(feeText(v)); },
-                          [this](bool ro) { m_feeBox->setReadOnly(ro); }});
-    connect(m_feeBox, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_rec->isOpen() && !m_rec->isEmpty())
-            m_binder->write(m_feeBox, text);
-    });
-    connect(m_feeBox, &QLineEdit::editingFinished, this, [this] {
-        if (m_rec->isOpen() && !m_rec->isEmpty() && !m_binder->reportInputError(m_feeBox))
-            m_feeBox->setText(feeText(m_rec->value(QStringLiteral("JianDingFeiYong"))));
-    });
+    m_binder->bindMoney(m_feeBox, QStringLiteral("JianDingFeiYong"));
 
     // Chooser buttons: the chooser, its lookup reopened, the chosen name written into the record.
     struct Chooser {

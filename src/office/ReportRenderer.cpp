@@ -1,4 +1,5 @@
 #include "office/ReportRenderer.h"
+#include "office/Barcode.h"
 #include "platform/Prompt.h"
 #include "widgets/DataSetModel.h"
 #include <QAbstractItemModel>
@@ -172,6 +173,16 @@ int ReportRenderer::paginate(QPrinter *printer)
     m_lineHeight = QFontMetricsF(body, printer).lineSpacing();
     const double headLine = QFontMetricsF(head, printer).lineSpacing();
     m_pad = mm(0.8);
+
+    if (m_report.layout == ReportLayout::Labels) {
+        m_rows.clear();
+        const int rows = m_model ? m_model->rowCount() : 0;
+        const int per = labelsPerPage();
+        const int pages = std::max(1, (rows + per - 1) / per);
+        m_pages.assign(size_t(pages), Page{});
+        m_pages.front().title = true;
+        return pages;
+    }
 
     // Columns and their titles.
     m_colX.clear();
@@ -358,6 +369,11 @@ bool ReportRenderer::render(QPrinter *printer)
         }
         const Page &pg = m_pages[size_t(i)];
         p.setPen(pen);
+        if (m_report.layout == ReportLayout::Labels) {
+            paintLabels(p, i);
+            paintBand(p, m_report.pageFooter, m_height - footerH, i);
+            continue;
+        }
         if (pg.title)
             paintBand(p, m_report.title, 0, i);
         paintBand(p, m_report.pageHeader, pg.title ? titleH : 0, i);
@@ -404,4 +420,69 @@ bool ReportRenderer::print(QWidget *parent)
     if (Prompt::current()->execDialog(&dialog) != QDialog::Accepted)
         return false;
     return render(&printer);
+}
+
+int ReportRenderer::labelsPerPage() const
+{
+    return std::max(1, m_report.labels.columns) * std::max(1, m_report.labels.rows);
+}
+
+void ReportRenderer::paintLabels(QPainter &p, int page) const
+{
+    const ReportLabels &l = m_report.labels;
+    const int cols = std::max(1, l.columns), rowsPerPage = std::max(1, l.rows);
+    const double top = bandHeight(m_report.pageHeader);
+    if (top > 0)
+        paintBand(p, m_report.pageHeader, 0, page);
+    const double avail = m_height - top - bandHeight(m_report.pageFooter);
+    const double w = std::min(mm(l.width), m_width / cols);
+    const double h = std::min(mm(l.height), avail / rowsPerPage);
+    const int first = page * labelsPerPage();
+    const int count = m_model ? m_model->rowCount() : 0;
+    const double pad = mm(2);
+    const QFont codeFont = font(m_report.bodyPointSize + 1, true);
+    const QFont textFont = font(m_report.bodyPointSize, false);
+    const double codeLine = QFontMetricsF(codeFont, m_device).lineSpacing();
+    const double textLine = QFontMetricsF(textFont, m_device).lineSpacing();
+    for (int i = 0; i < labelsPerPage() && first + i < count; ++i) {
+        const int row = first + i;
+        const QRectF box((i % cols) * w, top + (i / cols) * h, w, h);
+        if (m_report.gridLines) {
+            QPen guide(Qt::gray);
+            guide.setWidthF(mm(0.1));
+            p.setPen(guide);
+            p.drawRect(box);
+            p.setPen(QPen(Qt::black));
+        }
+        const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
+        const QString code = cellText(row, l.codeColumn);
+        double y = inner.top();
+        if (const std::optional<Barcode::Bars> bars = Barcode::code128(code)) {
+            // Whole device pixels per module keep every bar as wide as its neighbours.
+            double module = inner.width() / bars->size.width();
+            if (module >= 1)
+                module = std::floor(module);
+            const double barH = std::min(mm(l.barHeight), inner.height() - codeLine - textLine * l.textColumns.size());
+            const double x0 = std::round(inner.left() + (inner.width() - module * bars->size.width()) / 2);
+            const double scaleY = std::max(1.0, barH) / bars->size.height();
+            for (const QRectF &b : bars->bars)
+                p.fillRect(QRectF(x0 + b.x() * module, std::round(y + b.y() * scaleY), b.width() * module, b.height() * scaleY),
+                           Qt::black);
+            y += std::max(1.0, barH);
+        }
+        p.setFont(codeFont);
+        const QFontMetricsF cm(codeFont, m_device);
+        p.drawText(QRectF(inner.left(), y, inner.width(), codeLine), Qt::AlignHCenter | Qt::AlignVCenter,
+                   cm.elidedText(code, Qt::ElideRight, inner.width()));
+        y += codeLine;
+        p.setFont(textFont);
+        const QFontMetricsF tm(textFont, m_device);
+        for (int c : l.textColumns) {
+            if (y + textLine > inner.bottom() + 0.5)
+                break;
+            p.drawText(QRectF(inner.left(), y, inner.width(), textLine), Qt::AlignHCenter | Qt::AlignVCenter,
+                       tm.elidedText(cellText(row, c), Qt::ElideRight, inner.width()));
+            y += textLine;
+        }
+    }
 }

@@ -47,6 +47,21 @@ struct ReportColumn {
     int decimals = 2;       // of a sum
 };
 
+// A sheet of equal labels in place of the table: on each, the code of a row as bars (Code 128)
+// with the code as text below, then one line per further column. A code Code 128 cannot carry
+// is printed as text alone.
+struct ReportLabels {
+    int columns = 3;
+    int rows = 8;
+    double width = 63;           // mm per label; shrunk to fit the page
+    double height = 33;
+    int codeColumn = 0;          // model column holding the code
+    QList<int> textColumns;      // model columns printed below it
+    double barHeight = 12;       // mm
+};
+
+enum class ReportLayout { Table, Labels };
+
 // A printed report as a description: page, bands, columns over a model, variables. Variables
 // are plain strings put in where their placeholder stands, never read as expressions.
 struct Report {
@@ -70,13 +85,17 @@ struct Report {
     ReportBand summary;     // after the last row
     ReportBand pageFooter;  // at the bottom of every page
 
+    ReportLayout layout = ReportLayout::Table;
+    ReportLabels labels;       // the Labels layout
+
     QHash<QString, QString> variables;
 };
 
 // Lays a Report out with QPainter on a QPrinter: for the preview (QPrintPreviewDialog), the
 // printer and PDF files. The rows come from the model (its display texts, a DataSetModel's
 // as its grid shows them); the renderer never changes the model or any view's current row.
-// A row taller than what is left of a page goes on to the next page line by line.
+// A row taller than what is left of a page goes on to the next page line by line. Labels are
+// counted into pages without reading the rows; a page reads its own rows as it is painted.
 class ReportRenderer {
 public:
     ReportRenderer(const Report &report, const QAbstractItemModel *model);
@@ -117,6 +136,8 @@ private:
     double paintBand(QPainter &p, const ReportBand &band, double y, int page) const;
     void paintTitles(QPainter &p, double y) const;
     void paintPiece(QPainter &p, const Piece &piece) const;
+    int labelsPerPage() const;
+    void paintLabels(QPainter &p, int page) const;
     QFont font(double pointSize, bool bold) const;
     QHash<QString, QString> variablesFor(int page) const;
     double mm(double millimetres) const;

@@ -108,6 +108,9 @@ void TForm_StandardGoodsCurtain::build()
 {
     m_page = std::make_unique<RecordPage::Builder>();
     QWidget *page = m_page->build(QStringLiteral("Panel_Input"), recordPageDescription());
+    // Messages about a field name it by its caption on the page.
+    for (auto it = m_page->captions().cbegin(); it != m_page->captions().cend(); ++it)
+        m_rec->setFieldCaption(it.key(), it.value());
     QWidget *remarks = m_page->build(QStringLiteral("Panel_BeiZhu"), {{"GroupBox_BeiZhu", {{{nullptr, "BeiZhu", Editor::Memo, 3}}}}});
     RegisterShell::Spec spec;
     spec.strip = QVector<RegisterShell::Button>(std::begin(StripButtons), std::end(StripButtons));
@@ -133,6 +136,9 @@ void TForm_StandardGoodsCurtain::wire()
     for (const ToolQueries::RegisterLookup &r : ToolQueries::registerLookups())
         lists.insert(r.column.toLower(), r.lookup->select());
     RegisterShell::bindEditors(m_binder, m_page->editors(), lists);
+    auto *price = qobject_cast<QLineEdit *>(m_page->editor(QStringLiteral("DanJia")));
+    m_binder->unbind(price);
+    m_binder->bindMoney(price, QStringLiteral("DanJia"));
     // An impossible calibration date is told in the register's own words, on the input page.
     auto *calibrated = qobject_cast<NullableDateEdit *>(m_page->editor(QStringLiteral("JianDingRiQi")));
     m_binder->setInvalidDateHandler(calibrated, [this](const QString &) {

@@ -111,9 +111,10 @@ bool DataSetModel::isBoolCheck(int column) const
     return fi >= 0 && m_ds->field(fi).type == FieldType::Bool && boolDisplay(m_cols[column].field) == BoolDisplay::CheckBox;
 }
 
-void DataSetModel::setMoneyFormat(const QString &field, bool on)
+void DataSetModel::setMoneyFormat(const QString &field, bool on, int minDigits)
 {
     m_money.insert(field.toLower(), on);
+    m_moneyDigits.insert(field.toLower(), minDigits);
     const int c = columnOf(field);
     if (c >= 0 && rowCount() > 0)
         emit dataChanged(index(0, c), index(rowCount() - 1, c));
@@ -181,11 +182,11 @@ QString DataSetModel::textOf(int column, const QVariant &v) const
     case QMetaType::Double:
     case QMetaType::Float:
         if (m_money.value(key(), false))
-            return moneyText(v.toDouble());
+            return groupedText(v.toDouble(), m_moneyDigits.value(key(), 4));
         return QString::number(v.toDouble(), 'g', 15);
     default:
         if ((v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) && m_money.value(key(), false))
-            return moneyText(v.toDouble());
+            return groupedText(v.toDouble(), m_moneyDigits.value(key(), 4));
         return v.toString();
     }
 }

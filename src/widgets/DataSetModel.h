@@ -29,7 +29,8 @@ public:
     void setColumnCaption(const QString &field, const QString &caption);
     // Applies to one field, or (empty field) to every column without its own setting.
     void setBoolDisplay(BoolDisplay display, const QString &field = QString());
-    void setMoneyFormat(const QString &field, bool on = true);
+    // Money as "0,000.00"; minDigits pads the integer part to that many digits ("#,#00.00": 2).
+    void setMoneyFormat(const QString &field, bool on = true, int minDigits = 4);
     bool moneyFormat(const QString &field) const { return m_money.value(field.toLower(), false); }
     void setDateFormat(const QString &field, const QString &format);
     // No cell is editable (the field's own read-only flag counts too).
@@ -73,6 +74,7 @@ private:
     QHash<QString, BoolDisplay> m_boolDisplay;
     BoolDisplay m_defaultBool = BoolDisplay::CheckBox;
     QHash<QString, bool> m_money;
+    QHash<QString, int> m_moneyDigits;       // lower-case field -> integer digits shown at least
     QHash<QString, QString> m_dateFormat;
     bool m_readOnly = false;
 };

@@ -1,5 +1,6 @@
 #include "widgets/FieldBinder.h"
 #include "platform/Prompt.h"
+#include "widgets/DataSetModel.h"
 #include "widgets/NullableDateEdit.h"
 #include "widgets/TextLimit.h"
 #include <QCheckBox>
@@ -301,6 +302,24 @@ void FieldBinder::reloadLookups()
         m_showing = false;
         show(*b);
     }
+}
+
+void FieldBinder::bindMoney(QLineEdit *edit, const QString &field)
+{
+    const auto shown = [](const QVariant &v) {
+        return v.isNull() || !v.isValid() ? QString() : DataSetModel::groupedText(v.toDouble(), 2);
+    };
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[\\d,]*\\.?\\d*")), edit));
+    bindCustom(edit, field, {[edit, shown](const QVariant &v) { edit->setText(shown(v)); },
+                             [edit](bool ro) { edit->setReadOnly(ro); }});
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &text) {
+        if (m_ds && m_ds->isOpen() && !m_ds->isEmpty())
+            write(edit, text);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field, shown] {
+        if (m_ds && m_ds->isOpen() && !m_ds->isEmpty() && !reportInputError(edit))
+            edit->setText(shown(m_ds->value(field)));
+    });
 }
 
 void FieldBinder::bindCustom(QWidget *widget, const QString &field, const Custom &custom)

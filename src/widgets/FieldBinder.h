@@ -46,6 +46,9 @@ public:
     // (one column: both). Run now and by reloadLookups().
     void bindLookup(QComboBox *box, const QString &field, const QString &listSql, const SqlParams &params = {});
     void bindCustom(QWidget *widget, const QString &field, const Custom &custom);
+    // A money box: "#,#00.00" (grouped, at least two integer digits, two decimals) while shown,
+    // the plain number while typed; a number the field refuses is told when the box is left.
+    void bindMoney(QLineEdit *edit, const QString &field);
     void write(QWidget *widget, const QVariant &value);
     void unbind(QWidget *widget);
 

@@ -183,6 +183,34 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JianDingRiQi"), 0);
     }
 
+    // 单价 shows "#,#00.00" and takes the plain number typed; a number past its column is told
+    // by the caption the box has on the page.
+    void priceBox_data() { TestDb::addBackends(); }
+    void priceBox()
+    {
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        tool(1, QStringLiteral("GJ-001"), 1, {{"DanJia", 5}});
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        TForm_StandardGoodsCurtain *w = openRegister("TForm_StandardGoodsCurtain");
+        QVERIFY(w);
+        auto *box = child<QLineEdit>(w, "DBE_DanJia");
+        QCOMPARE(box->text(), QStringLiteral("05.00"));
+        typeInto(w, "DBE_DanJia", QStringLiteral("1234.5"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->text(), QStringLiteral("1,234.50"));
+        click(w, "RzBt_Save");
+        QVERIFY(prompt.calls.isEmpty());
+        QCOMPARE(Sql::scalar("SELECT DanJia FROM D_BiaoZhunWuZhi").toDouble(), 1234.5);
+        prompt.form(true);
+        typeInto(w, "DBE_DanJia", QString(20, QLatin1Char('9')));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(prompt.calls.size(), 1);
+        QVERIFY2(prompt.texts().first().contains(QStringLiteral("单 价(元)")), qPrintable(prompt.texts().first()));
+        QCOMPARE(box->text(), QString(20, QLatin1Char('9')));
+    }
+
     // The next check date follows the typed cycle and date, clamped at month ends.
     void nextCheckDate_data()
     {
