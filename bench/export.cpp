@@ -141,13 +141,25 @@ int main(int argc, char **argv)
         t.start();
         const QStringList &Columns = seeded ? RegisterColumns : TableColumns;
         const QStringList &Captions = seeded ? RegisterCaptions : TableCaptions;
+        // As a window holds its list: keyed, so that a long one is read in pages.
         DataSet ds;
+        QString peerSql;
         if (seeded) {
-            ds.setSql(QStringLiteral("SELECT %1 FROM (SELECT %1, BianHao FROM D_YiQiSheBei ORDER BY SheBeiBianHao, BianHao "
-                                     "LIMIT %2) l")
-                          .arg(Columns.join(", "))
-                          .arg(rows));
-            ds.setOrderBy("SheBeiBianHao, BianHao");
+            // The first rows by 统一编号 as a range of the index, so that each page seeks it.
+            const QString last = Sql::scalar(QStringLiteral("SELECT SheBeiBianHao FROM D_YiQiSheBei ORDER BY SheBeiBianHao "
+                                                            "LIMIT 1 OFFSET %1").arg(std::max(0, rows - 1)),
+                                             {}, db)
+                                     .toString();
+            const QString where = last.isEmpty() ? QString()
+                                                 : QStringLiteral(" WHERE SheBeiBianHao <= '%1'")
+                                                       .arg(QString(last).replace(QLatin1Char('\''), QStringLiteral("''")));
+            ds.setSql(QStringLiteral("SELECT %1, BianHao FROM D_YiQiSheBei%2").arg(Columns.join(", "), where));
+            // Sorted as the register sorts by the column: NULLs first, served by its index.
+            ds.setSortField("SheBeiBianHao", true, {"SheBeiBianHao"});
+            ds.setTieBreak({"BianHao"});
+            peerSql = QStringLiteral("SELECT %1 FROM D_YiQiSheBei%2 ORDER BY %3, BianHao ASC%4")
+                          .arg(Columns.join(", "), where, ds.orderBy(),
+                               Db::dialect(db) == Dialect::Postgres ? QStringLiteral(" NULLS FIRST") : QString());
             for (const char *f : {"ShengChanRiQi", "GouRuRiQi"})
                 ds.setFieldType(f, FieldType::DateTime);
         } else {
@@ -155,10 +167,12 @@ int main(int argc, char **argv)
             std::printf("seeded %d rows in %.0f ms\n", rows, double(t.elapsed()));
             ds.setSql("SELECT " + Columns.join(", ") + " FROM T_List");
             ds.setOrderBy("BianHao");
+            peerSql = "SELECT " + Columns.join(", ") + " FROM T_List ORDER BY BianHao";
             ds.setFieldType("JiLiang", FieldType::Bool);
             ds.setFieldType("JianDingRiQi", FieldType::DateTime);
             ds.setFieldType("XiaCiJianDingRiQi", FieldType::DateTime);
         }
+        ds.setKeyField("BianHao");
         ds.setFieldType("DanJia", FieldType::Money);
         for (int c = 0; c < Columns.size(); ++c)
             ds.setFieldCaption(Columns[c], Captions[c]);
@@ -172,22 +186,18 @@ int main(int argc, char **argv)
 
         std::vector<double> ours, writes, direct;
         double oursPeak = 0, peerPeak = 0;
-        QString peerSql;
         int listed = 0;
+        bool paged = false;
         for (int run = 0; run < runs; ++run) {
             const QString a = tmp.filePath(QString("ours%1.xlsx").arg(run));
             const QString b = tmp.filePath(QString("peer%1.xlsx").arg(run));
             QString error;
             bench::resetPeakMemory();
             t.restart();
-            {
-                // The export as a window runs it: the list from its query, then the workbook.
-                bench::Capture cap;
-                ds.open();
-                for (const bench::Statement &st : cap.statements)
-                    if (st.text.contains("FROM T_List") || st.text.contains("FROM (SELECT"))
-                        peerSql = bench::withLiterals(st, Db::dialect(db));
-            }
+            // The export as a window runs it: the list from its query (counted and read in
+            // pages when long), then the workbook reading it row by row.
+            ds.open();
+            paged = ds.isPaged();
             listed = ds.recordCount();
             DataSetModel model(&ds);
             model.setColumns(Columns);
@@ -200,8 +210,6 @@ int main(int argc, char **argv)
             ours.push_back(t.nsecsElapsed() / 1e6);
             oursPeak = std::max(oursPeak, bench::peakMemoryMb());
             ds.close();
-            if (peerSql.isEmpty())
-                throw std::runtime_error("the list's SELECT was not seen");
 
             QProcess p;
             QStringList pargs = {peerTarget.dialect == Dialect::Sqlite ? "--sqlite" : "--pg",
@@ -232,7 +240,7 @@ int main(int argc, char **argv)
         r.peakMb = oursPeak;
         bench::printHeader();
         bench::print(r);
-        std::printf("peer peak %.1f MB\nratio %.2f\n", peerPeak, mo / md);
+        std::printf("list %s\npeer peak %.1f MB\nratio %.2f\n", paged ? "paged" : "read whole", peerPeak, mo / md);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_export: %s\n", e.what());
         return 1;

@@ -134,11 +134,11 @@ QDateTime stampDateTime(qint64 x)
         qint64 stamp = std::numeric_limits<qint64>::min();
         QDateTime value;
     };
-    constexpr size_t Slots = 1024;
+    constexpr size_t Slots = 65536;   // a register's dates over decades, each built about once (1 MB)
     thread_local std::vector<Slot> cache(Slots);
     // Dates alone differ in the day, date-times mostly in the seconds.
     const quint64 h = quint64(x / 1000) * 0x9E3779B97F4A7C15ull;
-    Slot &s = cache[size_t(h >> 54) & (Slots - 1)];
+    Slot &s = cache[size_t(h >> 48) & (Slots - 1)];
     if (s.stamp != x) {
         const qint64 day = x / MsPerDay;
         s.value = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(x - day * MsPerDay)));

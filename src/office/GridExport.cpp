@@ -219,9 +219,9 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
                     bool isNumber = false;
                     const double d = v.isNull() ? 0 : v.toDouble(&isNumber);
                     if (isNumber)
-                        x.writeNumber(row, c, d, col.format, model.displayText(r, c));
+                        x.writeNumber(row, c, d, col.format, model.textOf(c, v));
                     else
-                        x.writeString(row, c, model.displayText(r, c), col.format);
+                        x.writeString(row, c, model.textOf(c, v), col.format);
                     break;
                 }
                 case Kind::Date: {
@@ -229,7 +229,7 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
                     const QDateTime when = v.isNull() ? QDateTime() : v.toDateTime();
                     // The sheet counts days from 1900; anything earlier stays text.
                     if (!when.isValid() || when.date().year() < 1900) {
-                        x.writeString(row, c, model.displayText(r, c), col.format);
+                        x.writeString(row, c, model.textOf(c, v), col.format);
                     } else if (when.time() == QTime(0, 0)) {
                         x.writeDateTime(row, c, when, col.format, when.toString(QStringLiteral("yyyy-MM-dd")));
                     } else {
@@ -243,7 +243,7 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
                     break;
                 }
                 case Kind::Text: {
-                    QString text = model.displayText(r, c);
+                    QString text = model.textOf(c, ds->valueAt(r, col.field));
                     bool b = false;
                     if (m.yesNo && isTrueFalse(text, &b))
                         text = b ? yes : no;

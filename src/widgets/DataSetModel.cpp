@@ -161,27 +161,32 @@ QString DataSetModel::displayText(int row, int column) const
     const int fi = fieldIndexAt(column);
     if (!m_ds || fi < 0)
         return QString();
-    const QVariant v = m_ds->valueAt(row, fi);
-    if (!v.isValid() || v.isNull())
+    return textOf(column, m_ds->valueAt(row, fi));
+}
+
+QString DataSetModel::textOf(int column, const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull() || column < 0 || column >= m_cols.size())
         return QString();
-    const QString key = m_cols[column].field.toLower();
+    // Only dates and numbers look up the column's settings; text, the most cells, needs none.
+    auto key = [&] { return m_cols[column].field.toLower(); };
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QString fmt = m_dateFormat.value(key, QStringLiteral("yyyy-MM-dd"));
+        const QString fmt = m_dateFormat.value(key(), QStringLiteral("yyyy-MM-dd"));
         return v.typeId() == QMetaType::QDate ? QLocale::c().toString(v.toDate(), fmt)
                                               : QLocale::c().toString(v.toDateTime(), fmt);
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        if (m_money.value(key, false))
-            return groupedText(v.toDouble(), m_moneyDigits.value(key, 4));
+        if (m_money.value(key(), false))
+            return groupedText(v.toDouble(), m_moneyDigits.value(key(), 4));
         return QString::number(v.toDouble(), 'g', 15);
     default:
-        if (m_money.value(key, false) && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong))
-            return groupedText(v.toDouble(), m_moneyDigits.value(key, 4));
+        if ((v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) && m_money.value(key(), false))
+            return groupedText(v.toDouble(), m_moneyDigits.value(key(), 4));
         return v.toString();
     }
 }

@@ -39,6 +39,8 @@ public:
 
     // The text the cell shows (also for the footer, find and exports).
     QString displayText(int row, int column) const;
+    // The text a cell of the column shows for this value of its field (a value read already).
+    QString textOf(int column, const QVariant &value) const;
     static QString moneyText(double value);   // 1234.5 -> "1,234.50"
     // Two decimals, thousands grouped, the integer part padded with zeros to minDigits.
     static QString groupedText(double value, int minDigits);
