@@ -8,7 +8,21 @@ QString listSql(bool seeAll)
     QString text = QStringLiteral("SELECT * FROM T_BaoXiuJiLu ");
     if (!seeAll)
         text += QStringLiteral("WHERE (Operator = :Operator)");
-    return text + QStringLiteral(" ORDER BY Sequence DESC");
+    return text;
+}
+
+QString listOrder()
+{
+    return QStringLiteral("Sequence DESC");
+}
+
+const QStringList &sortableFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("BaoXiuRiQi"),    QStringLiteral("SheBeiBianHao"),  QStringLiteral("SheBeiMingCheng"),
+        QStringLiteral("XingHaoGuiGe"),  QStringLiteral("BaoXiuBuMen"),    QStringLiteral("BaoXiuRenYuan"),
+        QStringLiteral("SunHuaiYuanYin"), QStringLiteral("TianXieBaoXiuDan")};
+    return fields;
 }
 
 SqlParams listParams(bool seeAll, const QString &account)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include "data/Sql.h"
 #include <QDateTime>
 #include <QString>
@@ -25,6 +26,9 @@ public:
 
 // The list for the account: every request with seeAll, otherwise the account's own; newest first.
 QString listSql(bool seeAll);
+// The list's order until a title's sort marker sets another, and the titles that may set one.
+QString listOrder();
+const QStringList &sortableFields();
 SqlParams listParams(bool seeAll, const QString &account);
 
 // Stores a new request (numbered inside the inserting transaction, retried once on a colliding

@@ -147,6 +147,11 @@ TTaiZhang_BaoXiuJiLu_Form::TTaiZhang_BaoXiuJiLu_Form(QWidget *parent) : TBase_Fo
     m_grid->setObjectName(QStringLiteral("DBG_List"));
     m_grid->setDataSet(m_list);
     m_grid->setReadOnly(true);
+    m_list->setOrderBy(RepairRequests::listOrder());
+    m_grid->setSortableFields(RepairRequests::sortableFields());
+    connect(m_grid, &DataGrid::sortMarkerChanged, this, [this](const QString &field, DataGrid::SortMarker marker) {
+        guard(this, [&] { resort(field, marker); });
+    });
     m_listTabs->addTab(m_grid, QStringLiteral("<仪器设备报修>列表"));
     all->addWidget(m_listTabs, 1);
 
@@ -256,6 +261,21 @@ void TTaiZhang_BaoXiuJiLu_Form::reloadList(const QVariant &key, int fallbackRow)
         m_list->setRecNo(std::clamp(fallbackRow, 0, m_list->recordCount() - 1));
     m_following = false;
     applyPrivileges();
+}
+
+// A title's sort marker reads the list again in that order; the shown request stays current.
+void TTaiZhang_BaoXiuJiLu_Form::resort(const QString &field, DataGrid::SortMarker marker)
+{
+    if (!askToSave() || !m_list->setSortField(field, marker != DataGrid::SortMarker::Descending,
+                                              RepairRequests::sortableFields())) {
+        m_grid->setSortMarker(m_sortField, m_sortMarker);
+        return;
+    }
+    m_sortField = field;
+    m_sortMarker = marker;
+    reloadList(m_list->isOpen() && !m_list->isEmpty() ? m_list->value(Key) : QVariant(), 0);
+    if (m_mode == Mode::Browse && !m_dirty)
+        showRow(m_list->isEmpty() ? -1 : m_list->recNo());
 }
 
 bool TTaiZhang_BaoXiuJiLu_Form::askToSave()

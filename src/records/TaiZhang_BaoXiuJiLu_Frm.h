@@ -1,7 +1,7 @@
 #pragma once
 #include "common/Base_Frm.h"
+#include "widgets/DataGrid.h"
 
-class DataGrid;
 class DataSet;
 class NullableDateEdit;
 class QComboBox;
@@ -46,12 +46,15 @@ private:
     void applyPrivileges();
     void reloadList(const QVariant &key, int fallbackRow);
     void move(int step);
+    void resort(const QString &field, DataGrid::SortMarker marker);
     void markDirty();
 
     Mode m_mode = Mode::Browse;
     bool m_dirty = false;
     bool m_filling = false;
     bool m_following = false;
+    QString m_sortField;   // the list's sort marker (none: newest first)
+    DataGrid::SortMarker m_sortMarker = DataGrid::SortMarker::None;
     int m_shownRow = -1;
     QVariant m_key;
     QVariant m_instrument;

@@ -9,6 +9,7 @@
 #include "widgets/NullableDateEdit.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -226,6 +227,36 @@ private slots:
         QVERIFY(!button(w, "Bt_Modify")->isEnabled());
         QVERIFY(!button(w, "Bt_Delete")->isEnabled());
         QVERIFY(child<QLineEdit>(w, "Ed_SheBeiBianHao")->text().isEmpty());
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // A title's sort marker orders the list by its column, a second click reverses it; the shown
+    // request stays current.
+    void sortMarkers_data() { TestDb::addBackends(); }
+    void sortMarkers()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901, 20902, 20903, 20905});
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        request(1, 1, QStringLiteral("clerk"), QStringLiteral("b"));
+        request(2, 2, QStringLiteral("clerk"), QStringLiteral("c"));
+        request(3, 3, QStringLiteral("clerk"), QStringLiteral("a"));
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QCOMPARE(causes(), (QStringList{"a", "c", "b"}));
+        click(w, "Bt_Next");
+        auto *grid = child<DataGrid>(w, "DBG_List");
+        QHeaderView *h = grid->view()->horizontalHeader();
+        const int column = grid->model()->columnOf(QStringLiteral("SunHuaiYuanYin"));
+        QVERIFY(column >= 0);
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(causes(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(w->list()->value(QStringLiteral("SunHuaiYuanYin")).toString(), QStringLiteral("c"));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(causes(), (QStringList{"c", "b", "a"}));
+        QCOMPARE(child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin")->toPlainText(), QStringLiteral("c"));
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
