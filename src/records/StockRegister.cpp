@@ -176,6 +176,33 @@ QLineEdit *StockRegister::headerBox(const QString &name, const QString &field)
     return e;
 }
 
+QLayout *StockRegister::buildLineRow(QWidget *parent)
+{
+    auto *linesRow = new QHBoxLayout;
+    m_lineGrid = new DataGrid(parent);
+    m_lineGrid->setObjectName(QStringLiteral("DBG_ChuRuKuJiLu"));
+    m_lineGrid->setDataSet(m_lines);
+    m_lineGrid->setReadOnly(true);
+    linesRow->addWidget(m_lineGrid, 1);
+    auto *side = new QVBoxLayout;
+    m_addLine = new QPushButton(QStringLiteral("新增"), parent);
+    m_addLine->setObjectName(QStringLiteral("Bt_AddLine"));
+    m_modifyLine = new QPushButton(QStringLiteral("修改"), parent);
+    m_modifyLine->setObjectName(QStringLiteral("Bt_ModifyLine"));
+    m_deleteLine = new QPushButton(QStringLiteral("删除"), parent);
+    m_deleteLine->setObjectName(QStringLiteral("Bt_DeleteLine"));
+    m_export = new QPushButton(QStringLiteral("导出"), parent);
+    m_export->setObjectName(QStringLiteral("Bt_Export"));
+    m_export->setToolTip(QStringLiteral("导出到Excel文件"));
+    for (QPushButton *b : {m_addLine, m_modifyLine, m_deleteLine, m_export}) {
+        b->setAutoDefault(false);
+        side->addWidget(b);
+    }
+    side->addStretch();
+    linesRow->addLayout(side);
+    return linesRow;
+}
+
 void StockRegister::buildLinePopup(bool withModify, const std::function<void()> &doubleClick)
 {
     auto *menu = new QMenu(this);

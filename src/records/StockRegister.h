@@ -7,6 +7,7 @@ class DataGrid;
 class DataSet;
 class FieldBinder;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -51,6 +52,8 @@ protected:
     void loadLines();
     void updateEnabled();
     QLineEdit *headerBox(const QString &name, const QString &field);
+    // The line grid with its 新增 / 修改 / 删除 / 导出 buttons beside it.
+    QLayout *buildLineRow(QWidget *parent);
     // The line grid's popup menu (its items click the buttons beside the grid) and its double
     // click on the first four columns.
     void buildLinePopup(bool withModify, const std::function<void()> &doubleClick);

@@ -104,29 +104,7 @@ TTaiZhang_ChuRuKuJiLu_Form::TTaiZhang_ChuRuKuJiLu_Form(QWidget *parent) : StockR
     m_status->setObjectName(QStringLiteral("Lb_ScanStatus"));
     dl->addWidget(m_status);
 
-    auto *linesRow = new QHBoxLayout;
-    m_lineGrid = new DataGrid(detail);
-    m_lineGrid->setObjectName(QStringLiteral("DBG_ChuRuKuJiLu"));
-    m_lineGrid->setDataSet(m_lines);
-    m_lineGrid->setReadOnly(true);
-    linesRow->addWidget(m_lineGrid, 1);
-    auto *side = new QVBoxLayout;
-    m_addLine = new QPushButton(QStringLiteral("新增"), detail);
-    m_addLine->setObjectName(QStringLiteral("Bt_AddLine"));
-    m_modifyLine = new QPushButton(QStringLiteral("修改"), detail);
-    m_modifyLine->setObjectName(QStringLiteral("Bt_ModifyLine"));
-    m_deleteLine = new QPushButton(QStringLiteral("删除"), detail);
-    m_deleteLine->setObjectName(QStringLiteral("Bt_DeleteLine"));
-    m_export = new QPushButton(QStringLiteral("导出"), detail);
-    m_export->setObjectName(QStringLiteral("Bt_Export"));
-    m_export->setToolTip(QStringLiteral("导出到Excel文件"));
-    for (QPushButton *b : {m_addLine, m_modifyLine, m_deleteLine, m_export}) {
-        b->setAutoDefault(false);
-        side->addWidget(b);
-    }
-    side->addStretch();
-    linesRow->addLayout(side);
-    dl->addLayout(linesRow, 1);
+    dl->addLayout(buildLineRow(detail), 1);
     auto *foot = new QGridLayout;
     QComboBox *zeRen = namesBox(detail, QStringLiteral("DBCB_ZeRenRen"), persons);
     m_binder->bind(zeRen, QStringLiteral("ZeRenRen"));
