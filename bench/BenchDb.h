@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <functional>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -136,6 +137,35 @@ inline void err(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
+}
+
+// Reads a timed run's arguments: the target (which must exist), -h / --help, and the run's own
+// options through `option`, which takes the option at args[i] (and its value, advancing i) and
+// returns false for one it does not know. -1 to go on, else the exit code (usage was printed).
+inline int readTimedRunArgs(const QStringList &args, const QString &name, Target &target,
+                            const std::function<bool(const QStringList &args, int &i)> &option,
+                            const std::function<void()> &usage)
+{
+    bool given = false;
+    try {
+        for (int i = 1; i < args.size(); ++i) {
+            if (takeTarget(args, i, target, given))
+                continue;
+            const QString &a = args.at(i);
+            if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+                usage();
+                return 0;
+            }
+            if (!option(args, i))
+                throw std::invalid_argument("unknown argument " + a.toStdString());
+        }
+        requireExistingTarget(target, given);
+    } catch (const std::exception &e) {
+        err(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(e.what())));
+        usage();
+        return 2;
+    }
+    return -1;
 }
 
 

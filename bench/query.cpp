@@ -78,29 +78,17 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Target target;
-    bool given = false;
     QString code = QStringLiteral("99");
-    try {
-        const QStringList args = app.arguments();
-        for (int i = 1; i < args.size(); ++i) {
-            if (takeTarget(args, i, target, given))
-                continue;
-            const QString &a = args.at(i);
-            if (a == QLatin1String("--code") && i + 1 < args.size()) {
-                code = args.at(++i);
-            } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-                usage();
-                return 0;
-            } else {
-                throw std::invalid_argument("unknown argument " + a.toStdString());
-            }
+    const auto option = [&](const QStringList &args, int &i) {
+        if (args.at(i) == QLatin1String("--code") && i + 1 < args.size()) {
+            code = args.at(++i);
+            return true;
         }
-        requireExistingTarget(target, given);
-    } catch (const std::exception &e) {
-        err(QStringLiteral("query: %1").arg(QString::fromUtf8(e.what())));
-        usage();
-        return 2;
-    }
+        return false;
+    };
+    const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("query"), target, option, usage);
+    if (exitCode >= 0)
+        return exitCode;
 
     bool over = false;
     try {

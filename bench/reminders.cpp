@@ -63,28 +63,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Target target;
-    bool given = false;
-    try {
-        const QStringList args = app.arguments();
-        for (int i = 1; i < args.size(); ++i) {
-            if (takeTarget(args, i, target, given))
-                continue;
-            if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-                Runs = std::max(1, args.at(++i).toInt());
-                continue;
-            }
-            if (args.at(i) == QLatin1String("-h") || args.at(i) == QLatin1String("--help")) {
-                usage();
-                return 0;
-            }
-            throw std::invalid_argument("unknown argument " + args.at(i).toStdString());
+    const auto option = [&](const QStringList &args, int &i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            Runs = std::max(1, args.at(++i).toInt());
+            return true;
         }
-        requireExistingTarget(target, given);
-    } catch (const std::exception &e) {
-        err(QStringLiteral("reminders: %1").arg(QString::fromUtf8(e.what())));
-        usage();
-        return 2;
-    }
+        return false;
+    };
+    const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("reminders"), target, option, usage);
+    if (exitCode >= 0)
+        return exitCode;
 
     bool over = false;
     try {

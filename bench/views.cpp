@@ -85,34 +85,24 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Target target;
-    bool given = false;
     int catalogId = -1;
-    try {
-        const QStringList args = app.arguments();
-        for (int i = 1; i < args.size(); ++i) {
-            if (takeTarget(args, i, target, given))
-                continue;
-            const QString &a = args.at(i);
-            if (a == QLatin1String("--catalog") && i + 1 < args.size()) {
-                bool ok = false;
-                catalogId = args.at(++i).toInt(&ok);
-                if (!ok || catalogId < 0)
-                    throw std::invalid_argument("--catalog: not a category id");
-            } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
-                Runs = std::max(1, args.at(++i).toInt());
-            } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-                usage();
-                return 0;
-            } else {
-                throw std::invalid_argument("unknown argument " + a.toStdString());
-            }
+    const auto option = [&](const QStringList &args, int &i) {
+        if (args.at(i) == QLatin1String("--catalog") && i + 1 < args.size()) {
+            bool ok = false;
+            catalogId = args.at(++i).toInt(&ok);
+            if (!ok || catalogId < 0)
+                throw std::invalid_argument("--catalog: not a category id");
+            return true;
         }
-        requireExistingTarget(target, given);
-    } catch (const std::exception &e) {
-        err(QStringLiteral("views: %1").arg(QString::fromUtf8(e.what())));
-        usage();
-        return 2;
-    }
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            Runs = std::max(1, args.at(++i).toInt());
+            return true;
+        }
+        return false;
+    };
+    const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("views"), target, option, usage);
+    if (exitCode >= 0)
+        return exitCode;
 
     try {
         const QString conn = QString::fromLatin1(ConnName);
