@@ -126,6 +126,13 @@ inline void requireExistingTarget(const Target &t, bool given)
         throw std::invalid_argument(t.sqliteFile.toStdString() + " not found");
 }
 
+// --statements: the shell's statements are printed to stderr with their times.
+inline bool &showStatements()
+{
+    static bool on = false;
+    return on;
+}
+
 inline void out(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -156,6 +163,10 @@ inline int readTimedRunArgs(const QStringList &args, const QString &name, Target
                 usage();
                 return 0;
             }
+            if (a == QLatin1String("--statements")) {
+                showStatements() = true;
+                continue;
+            }
             if (!option(args, i))
                 throw std::invalid_argument("unknown argument " + a.toStdString());
         }
@@ -176,6 +187,7 @@ inline int readTimedRunArgs(const QStringList &args, const QString &name, Target
 struct Statement {
     QString text;
     SqlParams params;
+    qint64 atNs = 0;   // when it was run, on the capture's clock
 };
 
 // Collects the SELECTs that Sql runs on this thread while it lives: the window's reads of one
@@ -184,16 +196,18 @@ class Capture {
 public:
     Capture()
     {
+        clock.start();
         setSqlObserver([this](const QString &text, const SqlParams &params, const QSqlDatabase &) {
             const QString t = text.trimmed();
             if (t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
-                statements.push_back({text, params});
+                statements.push_back({text, params, clock.nsecsElapsed()});
         });
     }
     ~Capture() { setSqlObserver({}); }
     Capture(const Capture &) = delete;
     Capture &operator=(const Capture &) = delete;
     std::vector<Statement> statements;
+    QElapsedTimer clock;
 };
 
 // The statement with its values written in as literals, as a user would type it into the shell.
@@ -275,12 +289,20 @@ public:
         }
     }
     double time(const Statement &s) { return time(withLiterals(s, m_dialect)); }
-    // The sum over a step's statements.
+    // The sum over a step's statements; with showStatements() each is printed with its time.
     double time(const std::vector<Statement> &all)
     {
         double sum = 0;
-        for (const Statement &s : all)
-            sum += time(s);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Statement &s = all[i];
+            const double t = time(s);
+            // Ours: from this statement to the next one, the work between them included.
+            if (showStatements())
+                err(QStringLiteral("  %1 ms (ours until the next %2 ms)  %3").arg(t, 8, 'f', 1)
+                        .arg(i + 1 < all.size() ? QString::number((all[i + 1].atNs - s.atNs) / 1e6, 'f', 1) : QStringLiteral("-"))
+                        .arg(withLiterals(s, m_dialect).simplified().left(600)));
+            sum += t;
+        }
         return sum;
     }
 

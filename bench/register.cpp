@@ -132,6 +132,8 @@ int main(int argc, char **argv)
             const double ours = ms(t);
             s.takePeak(peakMemoryMb());
             const std::vector<Statement> statements = cap.statements;
+            if (showStatements())
+                err(QStringLiteral("%1: ours %2 ms").arg(name).arg(ours, 0, 'f', 1));
             s.take(ours, shell.time(statements), int(statements.size()), rows());
         };
         for (int run = 0; run < Runs; ++run) {

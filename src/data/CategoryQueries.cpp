@@ -8,8 +8,12 @@ ColumnInfo columnInfo(QSqlDatabase db, const QString &table, const QString &colu
     ColumnInfo info;
     Sql q(db);
     if (Db::isPostgres(db)) {
-        q.exec(QStringLiteral("SELECT data_type, character_maximum_length FROM information_schema.columns "
-                              "WHERE table_schema = current_schema() AND table_name = :t AND column_name = :c"),
+        // From the catalog, as information_schema gives them, without planning its views.
+        q.exec(QStringLiteral("SELECT format_type(a.atttypid, NULL), "
+                              "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 0 THEN a.atttypmod - 4 END "
+                              "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                              "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = :t "
+                              "AND c.relkind IN ('r', 'v', 'm', 'f', 'p') AND a.attname = :c AND a.attnum > 0 AND NOT a.attisdropped"),
                {{QStringLiteral(":t"), table.toLower()}, {QStringLiteral(":c"), column.toLower()}});
         if (q.next()) {
             const QString type = q.value(0).toString().toLower();

@@ -672,8 +672,13 @@ QHash<QString, DataSet::TableColumn> DataSet::tableInfo(const QString &table)
     QSqlDatabase db = database();
     Sql q(db);
     if (Db::dialect(db) == Dialect::Postgres)
-        q.exec(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                              "WHERE table_schema = current_schema() AND table_name = :t"),
+        // The catalog itself: information_schema's views cost milliseconds to plan, and a window
+        // asks for each of its tables at every open. format_type without a modifier gives the
+        // names information_schema's data_type does for the built-in types.
+        q.exec(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a "
+                              "JOIN pg_class c ON c.oid = a.attrelid "
+                              "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = :t "
+                              "AND c.relkind IN ('r', 'v', 'm', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped"),
                {{QStringLiteral(":t"), table.toLower()}});
     else
         q.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(:t)"), {{QStringLiteral(":t"), table}});
