@@ -300,7 +300,7 @@ public:
             if (showStatements())
                 err(QStringLiteral("  %1 ms (ours until the next %2 ms)  %3").arg(t, 8, 'f', 1)
                         .arg(i + 1 < all.size() ? QString::number((all[i + 1].atNs - s.atNs) / 1e6, 'f', 1) : QStringLiteral("-"))
-                        .arg(withLiterals(s, m_dialect).simplified().left(600)));
+                        .arg(withLiterals(s, m_dialect).simplified()));
             sum += t;
         }
         return sum;

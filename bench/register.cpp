@@ -1,7 +1,7 @@
 // bench/register: times the instrument register window on a large register, step by step on a
 // fresh window each run: opening it (tree, lookups and the list of the first category), clicking
 // a category, re-sorting it, locating a code, clicking the root, scrolling to the last row,
-// locating and re-sorting there. Beside each step, the SELECTs the window ran in that step,
+// locating and re-sorting there, locating again under the unindexed order. Beside each step, the SELECTs the window ran in that step,
 // replayed with their values in one warm sqlite3 / psql session.
 #include "BenchDb.h"
 #include "common/Sys_Functions.h"
@@ -64,7 +64,8 @@ void usage()
                        "  Times, best of N (3) runs, the instrument register: open, click the category ID (default: the\n"
                        "  one with the most instruments), re-sort it by 仪器名称 and by 型号规格, locate CODE (default: the\n"
                        "  category's highest code), click the root, scroll to the last row, locate CODE there and re-sort\n"
-                       "  by 仪器名称 and 型号规格; beside each step its SELECTs in a warm sqlite3 / psql session.\n"
+                       "  by 仪器名称 and 型号规格, locate CODE again under that order; beside each step its SELECTs in a\n"
+                       "  warm sqlite3 / psql session; --statements prints them to stderr with their times.\n"
                        "  Exits 1 when a step misses its goal (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms)."));
 }
 }
@@ -179,6 +180,9 @@ int main(int argc, char **argv)
             checkLocated();
             step(8, QStringLiteral("root re-sort by name"), sortBy("SheBeiMingCheng"), listed);
             step(9, QStringLiteral("root re-sort by model"), sortBy("XingHaoGuiGe"), listed);
+            // The same code again, now under an order no index serves.
+            step(10, QStringLiteral("locate in root by model"), locateCode, listed);
+            checkLocated();
             closeRegister();
         }
 

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <libpq-fe.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -358,6 +360,25 @@ QVariant toFieldValue(FieldType type, const QVariant &v, int maxLength)
 // ---------------------------------------------------------------------------------------------
 // Column storage: one typed array per column and a null bit per cell. Text lives in one pool
 // per column (UTF-16, offset and length per cell); a changed text is appended to the pool.
+
+// Where a column of a result comes from: SQLite's driver names the table; PostgreSQL's result
+// holds the table and column numbers.
+DataSet::Origin DataSet::originOf(const QSqlQuery &q, int column, const QSqlField &field)
+{
+    Origin o;
+    o.table = field.tableName();
+    const QSqlResult *r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    const QByteArray type = QByteArray(h.isValid() ? h.typeName() : "").replace(' ', "");
+    if (type == "PGresult*" || type == "pg_result*") {
+        const PGresult *res = *static_cast<const PGresult *const *>(h.constData());
+        if (res) {
+            o.pgTable = PQftable(res, column);
+            o.pgColumn = PQftablecol(res, column);
+        }
+    }
+    return o;
+}
 
 struct DataSet::Column {
     enum Kind { Int, Real, Stamp, Text, Var };
@@ -722,6 +743,7 @@ void DataSet::open()
     std::vector<std::unique_ptr<Column>> cols;
     QVector<Field> base;
     QStringList rawNames;
+    QVector<Origin> originCols;
     QVector<int> pgTypes;
     int rows = 0;
     bool paged = false;
@@ -752,6 +774,7 @@ void DataSet::open()
             Field f;
             f.name = sf.name();
             rawNames << sf.name();
+            originCols << originOf(q.query(), i, sf);
             pgTypes << (dialect == Dialect::Postgres ? sf.typeID() : 0);
             FieldType type = typeFromMeta(sf.metaType().id());
             int maxLength = 0;
@@ -854,6 +877,8 @@ void DataSet::open()
     m_cols.swap(cols);
     m_baseFields = base;
     m_rawNames = rawNames;
+    m_origins = originCols;
+    m_leadIndexed = -1;
     m_dataFields = int(base.size());
     m_paged = paged;
     m_dbRows = paged ? rows : 0;
@@ -1244,17 +1269,44 @@ DataSet::Column *DataSet::cell(int row, int field, int &at) const
 
 int DataSet::countBefore(const QVector<QVariant> &vals) const
 {
-    // The runs are disjoint: counted one by one, each keeps its index range (one OR over both
-    // would have SQLite collect every row id to drop doubles).
     SqlParams params = m_params;
-    const QStringList segs = segments(vals, true, false, params);
+    QStringList segs = segments(vals, true, false, params);
+    // The runs are disjoint. Where an index leads with the order column each is counted on its
+    // own and keeps its index range (one OR over both would have SQLite collect every row id to
+    // drop doubles); without one, each run would be a scan of the list, so one scan counts both.
+    if (segs.size() > 1 && !leadIndexed())
+        segs = QStringList{QStringLiteral("((") + segs.join(QStringLiteral(") OR (")) + QStringLiteral("))")};
     QStringList counts;
-    for (const QString &seg : segs) {
+    for (const QString &seg : std::as_const(segs)) {
         const QString ex = exclusion(params);
         counts << QStringLiteral("(SELECT COUNT(*)") + listFrom() + QStringLiteral(" WHERE ")
                       + (ex.isEmpty() ? QString() : ex + QStringLiteral(" AND ")) + seg + QStringLiteral(")");
     }
     return Sql::scalar(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), params, database()).toInt();
+}
+
+bool DataSet::leadIndexed() const
+{
+    if (m_leadIndexed >= 0)
+        return m_leadIndexed == 1;
+    // Unknown (a computed column, no table of origin): taken as indexed, which counts as before.
+    bool indexed = true;
+    const int f = m_terms.isEmpty() ? -1 : m_terms[0].field;
+    const Origin o = f >= 0 ? m_origins.value(f) : Origin();
+    QSqlDatabase db = database();
+    // An index whose first column it is, over every row (not partial).
+    if (o.pgTable != 0 && o.pgColumn > 0)
+        indexed = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM pg_index WHERE indrelid = :t AND indkey[0] = :c "
+                                             "AND indpred IS NULL"),
+                              {{QStringLiteral(":t"), qlonglong(o.pgTable)}, {QStringLiteral(":c"), o.pgColumn}}, db)
+                      .toInt() > 0;
+    else if (!o.table.isEmpty() && Db::dialect(db) == Dialect::Sqlite)
+        indexed = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(:t) l JOIN pragma_index_info(l.name) i "
+                                             "WHERE l.partial = 0 AND i.seqno = 0 AND lower(i.name) = lower(:c)"),
+                              {{QStringLiteral(":t"), o.table}, {QStringLiteral(":c"), m_rawNames[f]}}, db)
+                      .toInt() > 0;
+    m_leadIndexed = indexed ? 1 : 0;
+    return indexed;
 }
 
 // Holds a page from row pos (whose order values are vals) on, unless pos is held already.

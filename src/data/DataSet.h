@@ -275,6 +275,12 @@ private:
         ValueRange range;
     };
     struct TableColumn { QString name; QString declType; };
+    struct Origin {
+        QString table;         // as the driver reports it (SQLite), or ""
+        quint32 pgTable = 0;   // PostgreSQL: the table's oid and the column's number, 0 when none
+        int pgColumn = 0;
+    };
+    static Origin originOf(const QSqlQuery &q, int column, const QSqlField &field);
 
     void rebuildFields();
     void applySettings(Field &f) const;
@@ -300,6 +306,7 @@ private:
     QString orderSql(bool reversed) const;
     QString exclusion(SqlParams &params) const;
     int countBefore(const QVector<QVariant> &vals) const;
+    bool leadIndexed() const;
     QVector<QVariant> termValues(const QSqlQuery &q) const;
     int positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql = false);
     void loadPageAt(int pos, const QVector<QVariant> &vals) const;
@@ -337,6 +344,8 @@ private:
     bool m_paged = false;
     int m_dbRows = 0;                          // paged: rows of the query; rows added here follow
     QStringList m_rawNames;                    // the SELECT's column names as the driver reports them
+    QVector<Origin> m_origins;                 // per column of the SELECT
+    mutable int m_leadIndexed = -1;            // paged: an index leads with the first order column (-1 unknown)
     QVector<Term> m_terms;                     // paged: the order, the key last
     QString m_pageSelect;                      // paged: "SELECT <columns> FROM (<sql>) q"
     QString m_keySql;                          // paged: the key column there

@@ -103,6 +103,8 @@ private slots:
     void footerSumOverRowsNotRead();
     void locateBeyondFirstPage_data() { TestDb::addBackends(); }
     void locateBeyondFirstPage();
+    void locateUpAndDownUnderAnyOrder_data();
+    void locateUpAndDownUnderAnyOrder();
     void editPostedOnLateRow_data() { TestDb::addBackends(); }
     void editPostedOnLateRow();
     void resortShowsFirstRowOfNewOrder_data() { TestDb::addBackends(); }
@@ -253,6 +255,60 @@ void TestPagedDataSet::locateBeyondFirstPage()
     QVERIFY(ds.first());
     QVERIFY(ds.locate(QStringLiteral("MingCheng"), QStringLiteral("NEW")));
     QCOMPARE(ds.recNo(), 30);
+}
+
+void TestPagedDataSet::locateUpAndDownUnderAnyOrder_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<bool>("indexed");
+    for (int b : {int(TestDb::Sqlite), int(TestDb::Postgres)}) {
+        const char *name = b == TestDb::Sqlite ? "sqlite" : "postgres";
+        for (bool indexed : {false, true}) {
+            const char *ix = indexed ? "indexed" : "no index";
+            QTest::addRow("%s name asc, %s", name, ix) << b << QStringLiteral("MingCheng") << true << indexed;
+            QTest::addRow("%s name desc, %s", name, ix) << b << QStringLiteral("MingCheng") << false << indexed;
+            QTest::addRow("%s price asc, %s", name, ix) << b << QStringLiteral("DanJia") << true << indexed;
+        }
+    }
+}
+
+// Every row is found at its place, jumping down and up across pages, with or without an index
+// on the order column (NULLs and ties counted before it either way), and the rows next to it
+// are the list's.
+void TestPagedDataSet::locateUpAndDownUnderAnyOrder()
+{
+    TESSALY_OPEN_DB(db);
+    QFETCH(QString, column);
+    QFETCH(bool, ascending);
+    QFETCH(bool, indexed);
+    createItems(db);
+    if (indexed)
+        Sql::execute(QStringLiteral("CREATE INDEX ix_T_Item_Order ON T_Item (%1)").arg(column));
+    const QList<Item> items = fixture();
+    fill(items);
+    const QList<int> expected = expectedOrder(items, column, ascending);
+    const int n = int(items.size());
+    QList<int> jumps;   // last, first, then from either end inwards
+    for (int i = 0; i <= n / 2; ++i) {
+        jumps << n - 1 - i;
+        if (i != n - 1 - i)
+            jumps << i;
+    }
+    DataSet ds;
+    openPaged(ds, column, ascending);
+    QVERIFY(ds.isPaged());
+    for (int pos : std::as_const(jumps)) {
+        QVERIFY(ds.locate(QStringLiteral("ID"), expected[pos]));
+        QCOMPARE(ds.recNo(), pos);
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), expected[pos]);
+        if (pos > 0)
+            QCOMPARE(ds.valueAt(pos - 1, QStringLiteral("ID")).toInt(), expected[pos - 1]);
+        if (pos + 1 < n)
+            QCOMPARE(ds.valueAt(pos + 1, QStringLiteral("ID")).toInt(), expected[pos + 1]);
+    }
+    QCOMPARE(allKeys(ds), expected);
 }
 
 void TestPagedDataSet::editPostedOnLateRow()
