@@ -1,7 +1,8 @@
 // bench/query: times the instrument query window on a large register: opening it (lookups and
-// the search with no criteria, every instrument listed), re-sorting the result by 仪器名称
-// through its sort marker, and a search by 统一编号; each best of 3 on a fresh window. Prints
-// the peak memory of the process (VmHWM) with every instrument listed.
+// the search with no criteria, every instrument listed), re-sorting the result through its sort
+// markers, and a search by 统一编号; each best of 3 on a fresh window, beside the SELECTs of the
+// step replayed in a warm sqlite3 / psql session. Prints the peak memory of the process (VmHWM)
+// with every instrument listed.
 #include "BenchDb.h"
 #include "common/Base_Frm.h"
 #include "common/Sys_Privilege.h"
@@ -13,20 +14,20 @@
 #include "widgets/DataGrid.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace bench;
 
 namespace {
 
-const int Runs = 3;
+int Runs = 3;
 const double LimitMs = 1000;
 const double LimitMb = 100;
 
@@ -38,18 +39,6 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Peak resident memory of this process in MB.
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
 TYiQiSheBei_Query_Form *window()
 {
     for (QWidget *w : QApplication::allWidgets())
@@ -58,17 +47,15 @@ TYiQiSheBei_Query_Form *window()
     return nullptr;
 }
 
-struct Step {
-    QString name;
-    double best = std::numeric_limits<double>::max();
-    int rows = 0;
-};
-
 void usage()
 {
-    err(QStringLiteral("usage: bench/query (--sqlite FILE | --pg CONNINFO) [--code TEXT]\n"
-                       "  Times, best of %1 runs, the instrument query: open (every instrument listed), re-sort by\n"
-                       "  仪器名称, search 统一编号 containing TEXT (default 99); prints the peak memory.").arg(Runs));
+    err(QStringLiteral("usage: bench/query (--sqlite FILE | --pg CONNINFO) [--code TEXT] [--runs N] [--statements]\n"
+                       "  Times, best of N (3) runs, the instrument query: open (every instrument listed), re-sort by\n"
+                       "  仪器名称 and back by 统一编号 (scrolled to the end between), re-sort by 检定日期, search 统一编号\n"
+                       "  containing TEXT (default 99); beside each step its SELECTs in a warm sqlite3 / psql session.\n"
+                       "  Prints the peak memory with every instrument listed. Exits 1 when a step misses its goal\n"
+                       "  (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms), a held step takes 1 s or more, or the\n"
+                       "  memory is over 100 MB."));
 }
 }
 
@@ -82,6 +69,10 @@ int main(int argc, char **argv)
     const auto option = [&](const QStringList &args, int &i) {
         if (args.at(i) == QLatin1String("--code") && i + 1 < args.size()) {
             code = args.at(++i);
+            return true;
+        }
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            Runs = std::max(1, args.at(++i).toInt());
             return true;
         }
         return false;
@@ -101,60 +92,61 @@ int main(int argc, char **argv)
                 .arg(target.dialect == Dialect::Sqlite ? QStringLiteral("SQLite ") + target.sqliteFile : QStringLiteral("PostgreSQL"))
                 .arg(instruments));
 
-        Step open{QStringLiteral("open query")}, sort{QStringLiteral("re-sort by name")}, back{QStringLiteral("re-sort by code")},
-            find{QStringLiteral("search code")}, viewSort{QStringLiteral("re-sort by cal date")};
-        double listedMb = 0;
-        for (int run = 0; run < Runs; ++run) {
+        WarmShell shell(target);
+        QList<StepResult> steps;
+        auto step = [&](int index, const QString &name, const std::function<void()> &act, const std::function<int()> &rows) {
+            if (steps.size() <= index)
+                steps.append(StepResult{name});
+            StepResult &s = steps[index];
+            resetPeakMemory();
+            Capture cap;
             QElapsedTimer t;
             t.start();
-            OpenInstrumentQuery();
+            act();
             settle();
-            open.best = std::min(open.best, ms(t));
-            TYiQiSheBei_Query_Form *w = window();
-            if (!w)
-                throw std::runtime_error("the query window did not open");
-            open.rows = w->dataSet()->recordCount();
-
+            const double ours = ms(t);
+            s.takePeak(peakMemoryMb());
+            const std::vector<Statement> statements = cap.statements;
+            if (showStatements())
+                err(QStringLiteral("%1: ours %2 ms").arg(name).arg(ours, 0, 'f', 1));
+            s.take(ours, shell.time(statements), int(statements.size()), rows());
+        };
+        double listedMb = 0;
+        for (int run = 0; run < Runs; ++run) {
+            TYiQiSheBei_Query_Form *w = nullptr;
+            auto listed = [&] { return w ? w->dataSet()->recordCount() : 0; };
+            step(0, QStringLiteral("open query"), [&] {
+                OpenInstrumentQuery();
+                settle();
+                w = window();
+                if (!w)
+                    throw std::runtime_error("the query window did not open");
+            }, listed);
             QHeaderView *h = w->grid()->view()->horizontalHeader();
-            t.restart();
-            emit h->sectionClicked(w->grid()->model()->columnOf(QStringLiteral("SheBeiMingCheng")));
-            settle();
-            sort.best = std::min(sort.best, ms(t));
-            sort.rows = w->dataSet()->recordCount();
+            auto sortBy = [&](const char *field) {
+                return [&, field] { emit h->sectionClicked(w->grid()->model()->columnOf(QLatin1String(field))); };
+            };
+            step(1, QStringLiteral("re-sort by name"), sortBy("SheBeiMingCheng"), listed);
             // The far end of the list, as a user scrolling to its bottom sees it.
             w->grid()->view()->scrollToBottom();
             settle();
-            t.restart();
-            emit h->sectionClicked(w->grid()->model()->columnOf(QStringLiteral("SheBeiBianHao")));
-            settle();
-            back.best = std::min(back.best, ms(t));
-            back.rows = w->dataSet()->recordCount();
-            listedMb = std::max(listedMb, peakMb());
-
+            step(2, QStringLiteral("re-sort by code"), sortBy("SheBeiBianHao"), listed);
+            listedMb = std::max(listedMb, peakMemoryMb());
             // A column only the view computes: the list is ordered through the view's joins.
-            t.restart();
-            emit h->sectionClicked(w->grid()->model()->columnOf(QStringLiteral("JianDingRiQi")));
-            settle();
-            viewSort.best = std::min(viewSort.best, ms(t));
-            viewSort.rows = w->dataSet()->recordCount();
-
+            step(3, QStringLiteral("re-sort by cal date"), sortBy("JianDingRiQi"), listed);
             w->findChild<QLineEdit *>(QStringLiteral("Ed_SheBeiBianHao"))->setText(code);
-            t.restart();
-            w->findChild<QPushButton *>(QStringLiteral("RzBt_Query"))->click();
-            settle();
-            find.best = std::min(find.best, ms(t));
-            find.rows = w->dataSet()->recordCount();
+            step(4, QStringLiteral("search code"), [&] { w->findChild<QPushButton *>(QStringLiteral("RzBt_Query"))->click(); },
+                 listed);
             MdiChild::free(w);
             settle();
         }
 
-        out(QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("step"), -18).arg(QStringLiteral("rows"), 7)
-                .arg(QStringLiteral("ms"), 9).arg(QStringLiteral("limit"), 7));
-        for (const Step &s : {open, sort, back, viewSort, find}) {
-            const bool ok = s.best < LimitMs;
-            over = over || (!ok && s.name != find.name && s.name != viewSort.name);
-            out(QStringLiteral("%1 %2 %3 %4").arg(s.name, -18).arg(s.rows, 7).arg(s.best, 9, 'f', 1)
-                    .arg(ok ? QStringLiteral("ok") : QStringLiteral("OVER"), 7));
+        printHeader();
+        for (const StepResult &s : steps) {
+            print(s);
+            // The view-ordered sort and the search are not held to the second.
+            const bool held = s.name != QLatin1String("re-sort by cal date") && s.name != QLatin1String("search code");
+            over = over || !s.withinGoal() || (held && s.ours >= LimitMs);
         }
         const bool memOk = listedMb > 0 && listedMb < LimitMb;
         over = over || !memOk;

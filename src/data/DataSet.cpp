@@ -1933,7 +1933,10 @@ double DataSet::sum(int field) const
         SqlParams params = m_params;
         const QString ex = exclusion(params);
         const QString what = type == FieldType::Bool ? QStringLiteral("CASE WHEN ") + col + QStringLiteral(" THEN 1 ELSE 0 END") : col;
-        const QVariant v = Sql::scalar(QStringLiteral("SELECT SUM(") + what + QStringLiteral(") FROM (") + m_sql + QStringLiteral(") q")
+        // A column the row SELECT holds is summed there, without the joins the list shows.
+        const bool inRows = m_useRowSql && m_rowCols.contains(m_rawNames[field].toLower());
+        const QVariant v = Sql::scalar(QStringLiteral("SELECT SUM(") + what + QStringLiteral(")")
+                                           + (inRows ? rowsFrom() : QStringLiteral(" FROM (") + m_sql + QStringLiteral(") q"))
                                            + (ex.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ex),
                                        params, database());
         it = m_sums.insert(field, v.isNull() ? 0.0 : v.toDouble());
