@@ -21,6 +21,38 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Every word of a PDF's first page with its box (points), through pdftotext -bbox.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString &path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", "-l", "1", path, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QList<PdfWord> out;
+    static const QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out << PdfWord{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+    }
+    return out;
+}
+
+QList<QRectF> boxesOf(const QList<PdfWord> &words, const QString &text)
+{
+    QList<QRectF> out;
+    for (const PdfWord &w : words)
+        if (w.text == text)
+            out << w.box;
+    std::sort(out.begin(), out.end(), [](const QRectF &a, const QRectF &b) { return a.x() < b.x(); });
+    return out;
+}
+
 int pdfPages(const QString &path)
 {
     QProcess p;
@@ -146,6 +178,57 @@ private slots:
         QVERIFY(text.contains("段399内容"));
         for (int i = 0; i < 400; i += 37)
             QVERIFY2(text.contains(QString("段%1内容").arg(i, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(i)));
+    }
+
+    // A running number, a trimmed column, and one title over two columns with theirs below it.
+    void groupedTitles()
+    {
+        NEED_POPPLER();
+        QTemporaryDir dir;
+        QStandardItemModel model(3, 3);
+        const QStringList names = {"甲", "   乙", "丙"};
+        for (int r = 0; r < 3; ++r) {
+            model.setData(model.index(r, 0), names.at(r));
+            model.setData(model.index(r, 1), r == 1 ? "" : "√");
+            model.setData(model.index(r, 2), r == 1 ? "√" : "");
+        }
+        Report rep;
+        ReportColumn out{1, "出库", 15};
+        out.group = "仪器状态";
+        ReportColumn in{2, "入库", 15};
+        in.group = "仪器状态";
+        ReportColumn trimmed{0, "名称", 30};
+        trimmed.trimmed = true;
+        rep.columns = {ReportColumn{ReportColumn::RowNumber, "序号", 15}, trimmed, ReportColumn{0, "原样", 30}, out, in};
+        ReportRenderer r(rep, &model);
+        const QString path = dir.filePath("grouped.pdf");
+        QVERIFY(r.writePdf(path));
+        const QList<PdfWord> words = pdfWords(path);
+        QVERIFY(!words.isEmpty());
+        const QList<QRectF> group = boxesOf(words, "仪器状态"), outTitle = boxesOf(words, "出库"),
+                            inTitle = boxesOf(words, "入库"), number = boxesOf(words, "序号");
+        QCOMPARE(group.size(), 1);
+        QCOMPARE(outTitle.size(), 1);
+        QCOMPARE(inTitle.size(), 1);
+        QCOMPARE(number.size(), 1);
+        // Over its two columns, centred; the ungrouped title centred on the whole height.
+        QVERIFY(group[0].bottom() <= outTitle[0].top());
+        QVERIFY(qAbs(group[0].center().y() - inTitle[0].center().y()) > 3);
+        QVERIFY(group[0].left() < outTitle[0].right() && group[0].right() > inTitle[0].left());
+        QVERIFY(number[0].center().y() > group[0].center().y() && number[0].center().y() < outTitle[0].center().y());
+        // Numbers from 1 down the first column; marks in their columns.
+        for (const char *n : {"1", "2", "3"}) {
+            const QList<QRectF> b = boxesOf(words, n);
+            QCOMPARE(b.size(), 1);
+            QVERIFY(b[0].right() < boxesOf(words, "甲").first().left());
+        }
+        QCOMPARE(boxesOf(words, "√").size(), 3);
+        // Trimmed: 乙 starts where 甲 does; as it is, after its blanks.
+        const QList<QRectF> first = boxesOf(words, "甲"), second = boxesOf(words, "乙");
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(second.size(), 2);
+        QVERIFY2(qAbs(first[0].left() - second[0].left()) < 0.5, qPrintable(QString::number(second[0].left() - first[0].left())));
+        QVERIFY(second[1].left() - first[1].left() > 2);
     }
 
     void emptyModel()
