@@ -8,7 +8,7 @@
 #include "data/Sql.h"
 #include "equipment/LoanLines.h"
 #include "office/GridExport.h"
-#include "office/ReportRenderer.h"
+#include "records/RegistrationPrint.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
@@ -424,61 +424,8 @@ void StockRegister::printRegistration()
 {
     if (m_heads->isEmpty())
         return;
-    Report r;
-    r.documentName = QStringLiteral("仪器设备出入库登记表");
-    auto text = [this](const char *field) { return m_heads->value(QLatin1String(field)).toString(); };
-    const QDate day = sqlDate(m_heads->value(QStringLiteral("DengJiRiQi")));
-    r.variables = {{QStringLiteral("DengJiNum"), text("DengJiNum")},
-                   {QStringLiteral("DengJiRiQi"), day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString()},
-                   {QStringLiteral("JieYongRen"), text("JieYongRen")},
-                   {QStringLiteral("JieYongLinkmanTel"), text("JieYongLinkmanTel")},
-                   {QStringLiteral("ZeRenRen"), text("ZeRenRen")},
-                   {QStringLiteral("JingShouRen"), text("JingShouRen")},
-                   {QStringLiteral("BuMenFuZeRen"), text("BuMenFuZeRen")},
-                   {QStringLiteral("BeiZhu"), text("BeiZhu")}};
-    const bool stock = m_kind == Kind::StockInOut;
-    r.variables.insert(QStringLiteral("ProjectName"), stock ? text("JieYongBuMen") : text("ProjectName"));
-    if (stock)
-        r.variables.insert(QStringLiteral("CompanyName"),
-                           Sql::scalar(QStringLiteral("SELECT MAX(CompanyName) FROM S_UIConfigure")).toString());
-    if (stock)
-        r.title << ReportLine{{ReportText{QStringLiteral("[CompanyName]"), 0, 0, Qt::AlignHCenter, 14, true}}};
-    r.title << ReportLine{{ReportText{QStringLiteral("仪器设备出入库登记表"), 0, 0, Qt::AlignHCenter, 16, true}}};
-    if (stock)
-        r.title << ReportLine{{ReportText{QStringLiteral("编号：[DengJiNum]"), 0, 60},
-                               ReportText{QStringLiteral("登记日期：[DengJiRiQi]"), 60, 60},
-                               ReportText{QStringLiteral("使用部门：[ProjectName]"), 120, 0}}}
-                << ReportLine{{ReportText{QStringLiteral("联系电话：[JieYongLinkmanTel]")}}};
-    else
-        r.title << ReportLine{{ReportText{QStringLiteral("工程名称 [ProjectName]"), 0, 80},
-                               ReportText{QStringLiteral("编号：[DengJiNum]"), 80, 50},
-                               ReportText{QStringLiteral("日期：[DengJiRiQi]"), 130, 0}}};
-    DataSetModel *model = m_lineGrid->model();
-    auto col = [model](const char *field, const QString &title, double width) {
-        return ReportColumn{model->columnOf(QLatin1String(field)), title, width};
-    };
-    if (stock)
-        r.columns = {col("ChuChangBianHao", QStringLiteral("出厂编号"), 25), col("SheBeiMingCheng", QStringLiteral("设备名称"), 35),
-                     col("XingHaoGuiGe", QStringLiteral("型号规格"), 25), col("TongYiBianHao", QStringLiteral("统一编号"), 25),
-                     col("LingYongRiQi", QStringLiteral("领用时间"), 20), col("GuiHuanRiQi", QStringLiteral("返还时间"), 20),
-                     col("Cal_ChuKu", QStringLiteral("出库"), 10), col("Cal_RuKu", QStringLiteral("入库"), 10)};
-    else
-        r.columns = {col("TongYiBianHao", QStringLiteral("仪器编号"), 25), col("SheBeiMingCheng", QStringLiteral("仪器名称"), 35),
-                     col("XingHaoGuiGe", QStringLiteral("型号规格"), 25), col("XiaCiJianDingRiQi", QStringLiteral("末次校准时间"), 22),
-                     col("LingYongRiQi", QStringLiteral("领用时间"), 20), col("GuiHuanRiQi", QStringLiteral("返还时间"), 20),
-                     col("Cal_ChuKu", QStringLiteral("出库"), 10), col("Cal_RuKu", QStringLiteral("入库"), 10)};
-    if (stock)
-        r.summary << ReportLine{{ReportText{QStringLiteral("借用人：[JieYongRen]"), 0, 60},
-                                 ReportText{QStringLiteral("负责人：[BuMenFuZeRen]"), 60, 60},
-                                 ReportText{QStringLiteral("仪器管理员：[JingShouRen]"), 120, 0}}};
-    else
-        r.summary << ReportLine{{ReportText{QStringLiteral("第一责任人：[ZeRenRen]"), 0, 60},
-                                 ReportText{QStringLiteral("经手人：[JingShouRen]"), 60, 60},
-                                 ReportText{QStringLiteral("部门负责人：[BuMenFuZeRen]"), 120, 0}}};
-    r.summary << ReportLine{{ReportText{QStringLiteral("备注：[BeiZhu]")}}};
-    r.pageFooter << ReportLine{{ReportText{QStringLiteral("第[#Page]页  共[#Pages]页"), 0, 0, Qt::AlignHCenter}}};
-    ReportRenderer renderer(r, model);
-    renderer.preview(this);
+    RegistrationPrint::preview(m_kind == Kind::StockInOut ? RegistrationPrint::Sheet::StockInOut : RegistrationPrint::Sheet::Borrow,
+                               this, m_lines);
 }
 
 void StockRegister::closeEvent(QCloseEvent *e)
