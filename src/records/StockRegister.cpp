@@ -42,6 +42,9 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
     // Registrations by key: the order both back ends keep.
     m_heads->setSql(QStringLiteral("SELECT * FROM D_ChuRuKuDengJi"));
     m_heads->setOrderBy(QStringLiteral("ChuRuKuDengJiID"));
+    // Read in pages from the start: hundreds of thousands of registrations are usual, and
+    // finding that out by reading the first ten thousand costs more than the first page.
+    m_heads->setPaging(DataSet::Paging::Always);
     m_heads->setUpdateTable(QStringLiteral("D_ChuRuKuDengJi"), QStringLiteral("ChuRuKuDengJiID"), true);
     m_lines->setSql(QString::fromLatin1(LinesSelect));
     m_lines->setKeyField(QStringLiteral("ChuRuKuJiLuID"));

@@ -179,6 +179,41 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // More registrations than a page of the list: opened on one far down, moved to the last,
+    // a new one saved and shown.
+    void manyRegistrations_data() { TestDb::addBackends(); }
+    void manyRegistrations()
+    {
+        TESSALY_OPEN_DB(db);
+        RegisterGuard guard;
+        instruments();
+        int far = 0;
+        {
+            Transaction t;
+            for (int i = 1; i <= 450; ++i) {
+                const int key = registration(QString("R-%1").arg(i, 3, 10, QLatin1Char('0')), Today.addMonths(-1));
+                if (i == 420)
+                    far = key;
+            }
+            t.commit();
+        }
+        openLine(far, 3);
+        ScriptedPrompt prompt;
+        TTaiZhang_ChuRuKuJiLu_Form *w = openRegister(far);
+        QCOMPARE(child<QLineEdit>(w, "DBEd_DengJiNum")->text(), QString("R-420"));
+        QCOMPARE(w->lines()->recordCount(), 1);
+        QCOMPARE(w->lines()->value("TongYiBianHao").toString(), QString("A-003"));
+        click(w, "Tb_Last");
+        QCOMPARE(child<QLineEdit>(w, "DBEd_DengJiNum")->text(), QString("R-450"));
+        QCOMPARE(w->lines()->recordCount(), 0);
+        click(w, "Tb_Add");
+        click(w, "Tb_Save");
+        QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 451);
+        QCOMPARE(child<QLineEdit>(w, "DBEd_DengJiNum")->text(), month() + "001");
+        QCOMPARE(w->registrations()->value("ChuRuKuDengJiID").toInt(), count("SELECT MAX(ChuRuKuDengJiID) FROM D_ChuRuKuDengJi"));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
     // Scans as a scanner types them: out, the same again, unknown, blank; then returns, also of
     // a code already returned. No box opens; the status line says what happened.
     void scans_data() { TestDb::addBackends(); }
