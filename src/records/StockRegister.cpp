@@ -16,6 +16,7 @@
 #include "widgets/NullableDateEdit.h"
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -207,6 +208,30 @@ private:
     std::function<void()> m_run;
 };
 
+// A double click under the first columns of a grid without lines (there is no cell to click).
+class EmptyGridDoubleClick : public QObject {
+public:
+    EmptyGridDoubleClick(QTableView *view, std::function<void()> run) : QObject(view), m_view(view), m_run(std::move(run))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick || !m_view->model() || m_view->model()->rowCount() > 0)
+            return false;
+        const int column = m_view->horizontalHeader()->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint().x());
+        if (column >= 0 && column < 4)
+            m_run();
+        return column >= 0 && column < 4;
+    }
+
+private:
+    QTableView *m_view;
+    std::function<void()> m_run;
+};
+
 const RegisterShell::Button StripButtons[] = {
     {"Tb_Add", "增 加"},   {"Tb_Save", "保 存"},  {"Tb_Cancel", "取 消"}, {"Tb_Delete", "删 除"}, {"Tb_Print", "打 印"},
     {"Tb_First", "首 条"}, {"Tb_Prior", "上 条"}, {"Tb_Next", "下 条"},   {"Tb_Last", "末 条"},   {"Tb_Exit", "退 出"}};
@@ -350,6 +375,10 @@ void StockRegister::buildLinePopup(bool withModify, const std::function<void()> 
     QTableView *view = m_lineGrid->view();
     connect(view, &QAbstractItemView::doubleClicked, this, [this, doubleClick](const QModelIndex &index) {
         if (index.column() < 4 && m_mayChange)
+            guard(this, doubleClick);
+    });
+    new EmptyGridDoubleClick(view, [this, doubleClick] {
+        if (m_mayChange)
             guard(this, doubleClick);
     });
     if (m_kind == Kind::Borrow && m_mayChange)
