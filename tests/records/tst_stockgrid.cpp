@@ -169,8 +169,11 @@ private slots:
         QVERIFY(w);
         auto *g = child<DataGrid>(w, "DBG_ChuRuKuJiLu");
         typeCell(g, 0, field.toLatin1().constData(), typed);
-        QCOMPARE(w->lines()->value("Cal_YiQiZhuangTai").toString(),
-                 LoanLines::stateText(LoanLines::stateOf(w->lines()->value("LingYongRiQi"), w->lines()->value("GuiHuanRiQi"))));
+        // The state follows the typed dates at once (-1 without a take-out date).
+        const int typedState = LoanLines::stateOf(w->lines()->value("LingYongRiQi"), w->lines()->value("GuiHuanRiQi"));
+        QCOMPARE(typedState, field == "LingYongRiQi" && typed.isEmpty() ? -1 : typed.isEmpty() ? 0 : 1);
+        QCOMPARE(w->lines()->value("YiQiZhuangTai").toInt(), typedState);
+        QCOMPARE(w->lines()->value("Cal_YiQiZhuangTai").toString(), LoanLines::stateText(typedState));
         if (!warning.isEmpty())
             prompt.button(QMessageBox::Ok);
         click(w, "Tb_Save");
