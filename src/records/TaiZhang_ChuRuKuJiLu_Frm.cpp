@@ -13,14 +13,9 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>

@@ -11,11 +11,8 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -93,9 +90,13 @@ void TTaiZhang_JieYongGuiHuanJiLu_Form::chooseForLine()
     // A registration without lines gets a new one, which needs the registration stored first.
     if (m_lines->isEmpty() && !ensureStored().isValid())
         return;
-    int key = 0;
     try {
-        key = ChooseEquipment(this);
+        const int key = ChooseEquipment(this);
+        if (key == 0)
+            return;
+        if (m_lines->isEmpty())
+            m_lines->append();
+        setLineInstrument(key);
     } catch (const SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -103,11 +104,6 @@ void TTaiZhang_JieYongGuiHuanJiLu_Form::chooseForLine()
         ShowWarning(QStringLiteral("选择出错！"));
         return;
     }
-    if (key == 0)
-        return;
-    if (m_lines->isEmpty())
-        m_lines->append();
-    setLineInstrument(key);
     m_lineGrid->view()->setFocus();
 }
 

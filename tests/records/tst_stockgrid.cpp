@@ -244,6 +244,39 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // A scan while a line is being typed stores that line first; when the line is refused the
+    // status line says why (no box in the middle of scans) and the line keeps its input.
+    void scanWhileEditing_data() { TestDb::addBackends(); }
+    void scanWhileEditing()
+    {
+        TESSALY_OPEN_DB(db);
+        RegisterGuard guard;
+        instruments();
+        const int id = line(registration("R-1"), 1, Today.addDays(-2));
+        ScriptedPrompt prompt;
+        TTaiZhang_ChuRuKuJiLu_Form *w = openRegister();
+        auto *g = child<DataGrid>(w, "DBG_ChuRuKuJiLu");
+        auto scan = [w](const char *code) {
+            QLineEdit *box = child<QLineEdit>(w, "cxTextEd_ScanCodeForChuKu");
+            QTest::keyClicks(box, QString::fromLatin1(code));
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Enter);
+        };
+        typeCell(g, 0, "GuiHuanRiQi", day(-3));
+        scan("A-002");
+        QCOMPARE(w->statusText(), S("返还时间不能小于领用时间！"));
+        QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 1);
+        QCOMPARE(w->lines()->state(), DataSet::Edit);
+        QCOMPARE(sqlDate(w->lines()->value("GuiHuanRiQi")), Today.date().addDays(-3));
+        QVERIFY(prompt.calls.isEmpty());
+        typeCell(g, 0, "GuiHuanRiQi", day(0));
+        scan("A-002");
+        QCOMPARE(w->statusText(), S("已出库：A-002"));
+        QCOMPARE(count("SELECT YiQiZhuangTai FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :i", {{":i", id}}), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 2 AND YiQiZhuangTai = 0"), 1);
+        QVERIFY(prompt.calls.isEmpty());
+    }
+
     // Closing with a line being edited asks; OK stores it, Cancel drops it, and OK on a line the
     // checks refuse keeps the window open with the input.
     void closeQuestion_data()
