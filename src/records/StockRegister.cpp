@@ -78,6 +78,9 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
         ds.setValue(QStringLiteral("YiQiZhuangTai"), int(LoanLines::Out));
     };
     m_lines->beforePost = [this](DataSet &ds) { storeLine(ds); };
+    connect(m_lines, &DataSet::stateChanged, this, [this] { updateEnabled(); });
+    connect(m_lines, &DataSet::currentChanged, this, [this] { updateEnabled(); });
+    connect(m_heads, &DataSet::stateChanged, this, [this] { updateEnabled(); });
     // The state follows the dates as they are typed.
     connect(m_lines, &DataSet::dataChanged, this, [this](int row, int field) {
         if (field < 0 || row != m_lines->recNo() || !m_lines->isEditing())
@@ -432,8 +435,10 @@ void StockRegister::updateEnabled()
 {
     const bool hasKey = !m_heads->isEmpty() && !m_heads->value(QStringLiteral("ChuRuKuDengJiID")).isNull();
     const bool hasLines = m_lines->isOpen() && !m_lines->isEmpty();
-    m_addLine->setEnabled(m_mayChange && !m_heads->isEmpty());
-    m_modifyLine->setEnabled(m_mayChange && hasLines);
+    const bool lineKey = hasLines && !m_lines->value(QStringLiteral("ChuRuKuJiLuID")).isNull();
+    // The borrow register's dialog adds to a stored registration only.
+    m_addLine->setEnabled(m_mayChange && (m_kind == Kind::Borrow ? hasKey : !m_heads->isEmpty()));
+    m_modifyLine->setEnabled(m_mayChange && lineKey);
     m_deleteLine->setEnabled(m_mayChange && hasLines);
     if (QPushButton *b = m_shell.buttons.value(QStringLiteral("Tb_Delete")))
         b->setEnabled(m_mayChange && hasKey);

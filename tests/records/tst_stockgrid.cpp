@@ -352,9 +352,11 @@ private slots:
         QTRY_COMPARE(w.lines()->state(), DataSet::Insert);
         QCOMPARE(w.lines()->value("TongYiBianHao").toString(), QString("A-001"));
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 0);
+        QVERIFY(!button(&w, "Bt_ModifyLine")->isEnabled());   // the new line has no key yet
         click(&w, "Tb_Save");
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1 AND YiQiZhuangTai = 0"), 1);
         QCOMPARE(w.lines()->state(), DataSet::Browse);
+        QVERIFY(button(&w, "Bt_ModifyLine")->isEnabled());
 
         choose(0);   // A-001 is out now
         selectRow(g, 0);
