@@ -269,6 +269,11 @@ void StockRegister::buildFrame(const Frame &frame)
     }
     dl->addLayout(buildLineRow(detail), 1);
     dl->addWidget(m_page->build(QStringLiteral("Panel_Foot"), frame.foot));
+    // The lines take the height; the boxes keep theirs, the remark a few lines.
+    for (const char *name : {"Panel_Head", "Panel_Foot"})
+        detail->findChild<QWidget *>(QLatin1String(name))->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    if (QWidget *memo = m_page->editor(QStringLiteral("BeiZhu")))
+        memo->setMaximumHeight(60);
     // The registers' own names for the plain boxes.
     for (QWidget *w : m_page->editors())
         if (w->objectName().startsWith(QLatin1String("DBE_")))
