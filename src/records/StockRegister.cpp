@@ -198,9 +198,14 @@ public:
     }
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override
     {
-        if (event->type() == QEvent::MouseButtonRelease && index.row() == m_view->currentIndex().row()
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick)
+            && index.row() == m_view->currentIndex().row()
             && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-            QTimer::singleShot(0, m_view, m_run);   // after the click has settled in the view
+            // Once per click: the press runs it (after the click has settled in the view); the
+            // release and a second click of a double click are taken here too.
+            if (t == QEvent::MouseButtonPress)
+                QTimer::singleShot(0, m_view, m_run);
             return true;
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -239,16 +244,6 @@ const RegisterShell::Button StripButtons[] = {
     {"Tb_Add", "增 加"},   {"Tb_Save", "保 存"},  {"Tb_Cancel", "取 消"}, {"Tb_Delete", "删 除"}, {"Tb_Print", "打 印"},
     {"Tb_First", "首 条"}, {"Tb_Prior", "上 条"}, {"Tb_Next", "下 条"},   {"Tb_Last", "末 条"},   {"Tb_Exit", "退 出"}};
 
-// Columns of the registrations a title may order the list by.
-const QStringList &sortableHeads()
-{
-    static const QStringList fields = {
-        QStringLiteral("JieYongBuMen"), QStringLiteral("JieYongRen"),  QStringLiteral("JieYongLinkmanTel"),
-        QStringLiteral("DengJiNum"),    QStringLiteral("DengJiRiQi"),  QStringLiteral("ZeRenRen"),
-        QStringLiteral("BuMenFuZeRen"), QStringLiteral("JingShouRen"), QStringLiteral("ProjectNum"),
-        QStringLiteral("ProjectName"),  QStringLiteral("ChuRuKuDengJiID")};
-    return fields;
-}
 }
 
 void StockRegister::buildFrame(const Frame &frame)

@@ -364,6 +364,14 @@ private slots:
         QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 8, r.center().y()));
         QTRY_COMPARE(w.lines()->state(), DataSet::Edit);
         QCOMPARE(w.lines()->value("TongYiBianHao").toString(), QString("A-002"));
+        // A double click on the ellipsis opens the chooser once.
+        auto choosers = [&prompt] { return std::count_if(prompt.calls.cbegin(), prompt.calls.cend(), [](const auto &c) { return c.kind == "dialog"; }); };
+        const auto before = choosers();
+        choose(0);
+        QTest::mouseDClick(g->view()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 8, r.center().y()));
+        QTRY_COMPARE(choosers(), before + 1);
+        QCoreApplication::processEvents();   // nothing else queued
+        QCOMPARE(choosers(), before + 1);
         click(&w, "Tb_Next");
         QCOMPARE(w.registrations()->value("ChuRuKuDengJiID").toInt(), other);
         QCOMPARE(ints("SELECT SheBeiBianHao FROM C_ChuRuKuJiLu"), QList<int>({2}));
