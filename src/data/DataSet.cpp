@@ -854,6 +854,18 @@ void DataSet::open()
                 paged = true;
                 rows = counted >= 0 ? counted : Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
                 m_fence = dialect == Dialect::Postgres && m_useRowSql && rows <= FenceRows;
+                if (m_fence) {
+                    // A list that is much of its table passes few rows of others on the index.
+                    for (int i = 0; i < n; ++i) {
+                        if (rawNames[i].compare(m_keyField, Qt::CaseInsensitive) != 0 || originCols[i].pgTable == 0)
+                            continue;
+                        const double tuples = Sql::scalar(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = :t"),
+                                                          {{QStringLiteral(":t"), qlonglong(originCols[i].pgTable)}}, db)
+                                                  .toDouble();
+                        m_fence = !(tuples > 0 && rows > tuples / 4);
+                        break;
+                    }
+                }
             } else {
                 // Not pageable after all: read it whole.
                 Sql all(db);
