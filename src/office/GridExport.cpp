@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace GridExport {
 
@@ -201,6 +202,10 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
             x.writeString(headerIndex, c, caption, headerFormat.at(c));
         }
         x.setMeasuring(true, m.dataFont.size);
+        // A paged list is read ahead in order while the rows are written.
+        std::optional<DataSet::SequentialRead> walk;
+        if (ds)
+            walk.emplace(*ds);
         const QString yes = m.yesNo ? QStringLiteral("是") : QStringLiteral("True");
         const QString no = m.yesNo ? QStringLiteral("否") : QStringLiteral("False");
         for (int r = 0; r < rows && x.ok(); ++r) {
