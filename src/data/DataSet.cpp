@@ -880,17 +880,18 @@ void DataSet::open()
         afterScroll(*this);
 }
 
-// PostgreSQL: runs a SELECT whose rows are read here with its dates as text, decoded without
-// the driver's local-time conversion of every value (as the pages read them). Returns the
-// columns as the SELECT itself gives them; their types are learnt once per SELECT text.
+// PostgreSQL: runs a SELECT whose rows are read here. Once its columns are known (from the last
+// run of the same SELECT text: a requery, a refresh, the next record of a detail list), its
+// dates come as text, decoded without the driver's local-time conversion of every value, as
+// the pages read them; the first run reads them as the driver gives them, with no statement
+// more. Returns the columns as the SELECT itself gives them.
 QSqlRecord DataSet::execReadingDatesAsText(Sql &q, const QString &text)
 {
-    QSqlDatabase db = database();
     if (m_wholeSql != m_sql) {
-        Sql meta(db);
-        meta.exec(QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") q LIMIT 0"), m_params);
-        m_wholeRecord = meta.record();
+        q.exec(text, m_params);
+        m_wholeRecord = q.record();
         m_wholeSql = m_sql;
+        return m_wholeRecord;
     }
     const QSqlRecord &rec = m_wholeRecord;
     QStringList list;
