@@ -1,7 +1,8 @@
 // bench/registrations: times the out-of-store register on a large database: opening it, 100
 // scans into its scan-out box (median and worst, each code typed and ended with Enter as a
-// scanner does), the multiple instrument chooser opening and one search. The scanned lines and
-// their registration are deleted again at the end.
+// scanner does), the multiple instrument chooser opening and one search. Beside each step, the
+// SELECTs the window ran in it, replayed with their values in one warm sqlite3 / psql session.
+// The scanned lines and their registration are deleted again at the end of each run.
 #include "BenchDb.h"
 #include "common/Sys_Privilege.h"
 #include "core/AppDirs.h"
@@ -17,10 +18,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace bench;
 
 namespace {
+int Runs = 3;
+const int Scans = 100;
+
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 void settle()
@@ -31,7 +37,30 @@ void settle()
 
 void usage()
 {
-    err(QStringLiteral("usage: bench/registrations (--sqlite FILE | --pg CONNINFO) [--search TEXT]"));
+    err(QStringLiteral("usage: bench/registrations (--sqlite FILE | --pg CONNINFO) [--search TEXT] [--runs N]\n"
+                       "  Times the out-of-store register: open it, %1 scans into 扫描出库条码 (median and worst), open\n"
+                       "  the multiple chooser and search it for TEXT (万用表); opening and search best of N (3) runs.\n"
+                       "  Beside each step its SELECTs in a warm sqlite3 / psql session. Exits 1 when a step misses its\n"
+                       "  goal (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms) or its limit (scan 100 ms, the\n"
+                       "  others 1 s).").arg(Scans));
+}
+
+// A step's figures beside its limit in ms.
+struct Held {
+    StepResult step;
+    double limitMs;
+    bool ok() const { return step.withinGoal() && step.ours < limitMs; }
+};
+
+void printAll(const QList<Held> &all)
+{
+    printHeader();
+    for (const Held &h : all)
+        out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  limit %9 ms %10")
+                .arg(h.step.name, -26).arg(h.step.rows, 8).arg(h.step.ours, 10, 'f', 1).arg(h.step.shell, 10, 'f', 1)
+                .arg(h.step.statements, 6).arg(h.step.ratio(), 7, 'f', 2).arg(h.step.peakMb, 8, 'f', 1)
+                .arg(h.step.withinGoal() ? QStringLiteral("ok") : QStringLiteral("OVER"), 5)
+                .arg(h.limitMs, 0, 'f', 0).arg(h.step.ours < h.limitMs ? QStringLiteral("ok") : QStringLiteral("OVER")));
 }
 }
 
@@ -47,11 +76,16 @@ int main(int argc, char **argv)
             search = args.at(++i);
             return true;
         }
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            Runs = std::max(1, args.at(++i).toInt());
+            return true;
+        }
         return false;
     };
     const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("registrations"), target, option, usage);
     if (exitCode >= 0)
         return exitCode;
+    bool over = false;
     try {
         QTemporaryDir base;
         AppDirs::setBase(base.path());
@@ -59,61 +93,106 @@ int main(int argc, char **argv)
         SetCurrentZhangHao(QStringLiteral("Admin"));
         const int lines = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM C_ChuRuKuJiLu")).toInt();
         const int instruments = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")).toInt();
-        std::printf("instruments %d, registration lines %d\n", instruments, lines);
+        out(QStringLiteral("%1, %2 instruments, %3 registration lines, best of %4")
+                .arg(target.dialect == Dialect::Sqlite ? QStringLiteral("SQLite ") + target.sqliteFile : QStringLiteral("PostgreSQL"))
+                .arg(instruments).arg(lines).arg(Runs));
 
-        QElapsedTimer t;
-        t.start();
-        TParaPack pack;
-        pack.recordKey = -1;
-        OpenStockInOutRegister(pack);
-        settle();
-        std::printf("open register        %8.1f ms\n", ms(t));
-        TTaiZhang_ChuRuKuJiLu_Form *w = TaiZhang_ChuRuKuJiLu_Form();
-        w->findChild<QPushButton *>(QStringLiteral("Tb_Add"))->click();
-        settle();
-
+        // Codes in store, a fresh set per run so that every scan adds its line.
         QStringList codes;
-        Sql q;
-        q.exec(QStringLiteral("SELECT SheBeiBianHao FROM v_YiQiRuKu WHERE SheBeiBianHao IS NOT NULL ORDER BY BianHao LIMIT 100"));
-        while (q.next())
-            codes << q.value(0).toString();
-        auto *box = w->findChild<QLineEdit *>(QStringLiteral("cxTextEd_ScanCodeForChuKu"));
-        w->show();
-        QList<double> times;
-        for (const QString &code : codes) {
-            t.restart();
-            QTest::keyClicks(box, code);
-            QTest::keyClick(box, Qt::Key_Return);
-            settle();
-            times << ms(t);
-        }
-        std::sort(times.begin(), times.end());
-        const QVariant reg = w->registrations()->value(QStringLiteral("ChuRuKuDengJiID"));
-        const int stored = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE ChuRuKuDengJiID = :r"),
-                                       {{QStringLiteral(":r"), reg}}).toInt();
-        if (!times.isEmpty())
-            std::printf("scan out (%d, %d stored) median %6.1f ms, worst %6.1f ms\n", int(times.size()), stored,
-                        times.at(times.size() / 2), times.last());
-
-        t.restart();
         {
-            TChoose_YiQiSheBei_CheckBox_Form chooser;
-            chooser.show();
-            settle();
-            std::printf("open chooser         %8.1f ms (%d rows)\n", ms(t), chooser.DSet_Choose()->recordCount());
-            t.restart();
-            chooser.FilterChooseList(search);
-            settle();
-            std::printf("chooser search       %8.1f ms (%d rows)\n", ms(t), chooser.DSet_Choose()->recordCount());
+            Sql q;
+            q.exec(QStringLiteral("SELECT SheBeiBianHao FROM v_YiQiRuKu WHERE SheBeiBianHao IS NOT NULL ORDER BY BianHao LIMIT %1")
+                       .arg(Scans * Runs));
+            while (q.next())
+                codes << q.value(0).toString();
         }
-        w->freeNow();
-        settle();
-        Sql::execute(QStringLiteral("DELETE FROM C_ChuRuKuJiLu WHERE ChuRuKuDengJiID = :r"), {{QStringLiteral(":r"), reg}});
-        Sql::execute(QStringLiteral("DELETE FROM D_ChuRuKuDengJi WHERE ChuRuKuDengJiID = :r"), {{QStringLiteral(":r"), reg}});
+        if (codes.size() < Scans * Runs)
+            throw std::runtime_error("too few instruments in store to scan");
+
+        WarmShell shell(target);
+        // Runs one step: our time, the peak, and the shell's time for the SELECTs it ran.
+        auto timed = [&](StepResult &s, const std::function<void()> &act, const std::function<int()> &rows) {
+            resetPeakMemory();
+            Capture cap;
+            QElapsedTimer t;
+            t.start();
+            act();
+            settle();
+            const double ours = ms(t);
+            s.takePeak(peakMemoryMb());
+            const std::vector<Statement> statements = cap.statements;
+            s.take(ours, shell.time(statements), int(statements.size()), rows());
+        };
+
+        StepResult open{QStringLiteral("open register")}, chooserOpen{QStringLiteral("open chooser")},
+            chooserSearch{QStringLiteral("chooser search")}, scanMedian{QStringLiteral("scan out median")},
+            scanWorst{QStringLiteral("scan out worst")};
+        // Every scan of every run: ours, the shell's, statements, peak.
+        struct Scan {
+            double ours, shell, peak;
+            int statements;
+        };
+        std::vector<Scan> scans;
+        int stored = 0;
+        for (int run = 0; run < Runs; ++run) {
+            TTaiZhang_ChuRuKuJiLu_Form *w = nullptr;
+            timed(open, [&] {
+                TParaPack pack;
+                pack.recordKey = -1;
+                OpenStockInOutRegister(pack);
+                w = TaiZhang_ChuRuKuJiLu_Form();
+            }, [&] { return w ? w->registrations()->recordCount() : 0; });
+            w->show();
+            w->findChild<QPushButton *>(QStringLiteral("Tb_Add"))->click();
+            settle();
+            auto *box = w->findChild<QLineEdit *>(QStringLiteral("cxTextEd_ScanCodeForChuKu"));
+            for (int i = 0; i < Scans; ++i) {
+                const QString code = codes.at(run * Scans + i);
+                StepResult one;
+                timed(one, [&] {
+                    QTest::keyClicks(box, code);
+                    QTest::keyClick(box, Qt::Key_Return);
+                }, [] { return 1; });
+                scans.push_back({one.ours, one.shell, one.peakMb, one.statements});
+            }
+            const QVariant reg = w->registrations()->value(QStringLiteral("ChuRuKuDengJiID"));
+            stored += Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE ChuRuKuDengJiID = :r"),
+                                  {{QStringLiteral(":r"), reg}}).toInt();
+
+            std::unique_ptr<TChoose_YiQiSheBei_CheckBox_Form> chooser;
+            timed(chooserOpen, [&] {
+                chooser = std::make_unique<TChoose_YiQiSheBei_CheckBox_Form>();
+                chooser->show();
+            }, [&] { return chooser->DSet_Choose()->recordCount(); });
+            timed(chooserSearch, [&] { chooser->FilterChooseList(search); }, [&] { return chooser->DSet_Choose()->recordCount(); });
+            chooser.reset();
+            w->freeNow();
+            settle();
+            Sql::execute(QStringLiteral("DELETE FROM C_ChuRuKuJiLu WHERE ChuRuKuDengJiID = :r"), {{QStringLiteral(":r"), reg}});
+            Sql::execute(QStringLiteral("DELETE FROM D_ChuRuKuDengJi WHERE ChuRuKuDengJiID = :r"), {{QStringLiteral(":r"), reg}});
+        }
+        if (stored != Scans * Runs)
+            throw std::runtime_error(QStringLiteral("%1 of %2 scans stored their line").arg(stored).arg(Scans * Runs).toStdString());
+
+        // Median and worst of ours, each beside the shell's time of that same scan.
+        std::sort(scans.begin(), scans.end(), [](const Scan &a, const Scan &b) { return a.ours < b.ours; });
+        const Scan &mid = scans.at(scans.size() / 2), &worst = scans.back();
+        scanMedian.take(mid.ours, mid.shell, mid.statements, int(scans.size()));
+        scanWorst.take(worst.ours, worst.shell, worst.statements, int(scans.size()));
+        double scanPeak = 0;
+        for (const Scan &s : scans)
+            scanPeak = std::max(scanPeak, s.peak);
+        scanMedian.takePeak(scanPeak);
+        scanWorst.takePeak(scanPeak);
+
+        const QList<Held> all = {{open, 1000}, {scanMedian, 100}, {scanWorst, 100}, {chooserOpen, 1000}, {chooserSearch, 1000}};
+        printAll(all);
+        for (const Held &h : all)
+            over = over || !h.ok();
     } catch (const std::exception &e) {
         err(QStringLiteral("registrations: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     }
     Db::close(QString::fromLatin1(Db::MainName));
-    return 0;
+    return over ? 1 : 0;
 }

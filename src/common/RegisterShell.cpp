@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace RegisterShell {
 
@@ -53,6 +54,8 @@ Parts build(QWidget *window, const Spec &spec)
         p.details->addTab(t.page, t.caption);
     input->addWidget(scroll);
     input->addWidget(p.details);
+    if (spec.detailTabs.isEmpty())
+        p.details->hide();   // a register whose page holds its own lists
     input->setStretchFactor(0, 1);
     p.pages->addTab(input, spec.inputCaption);
     auto *listPage = new QWidget(p.pages);
@@ -115,15 +118,28 @@ void showColumns(DataGrid *grid, DataSet *ds, const QList<QPair<const char *, co
         grid->model()->setColumnCaption(QString::fromLatin1(c.first), QString::fromUtf8(c.second));
 }
 
-void sortByTitles(QWidget *window, DataGrid *grid, DataSet *ds, const QStringList &whitelist)
+void sortByTitles(QWidget *window, DataGrid *grid, DataSet *ds, const QStringList &whitelist, std::function<void()> settle)
 {
     grid->setSortableFields(whitelist);
-    QObject::connect(grid, &DataGrid::sortMarkerChanged, window, [window, ds, whitelist](const QString &field, DataGrid::SortMarker m) {
-        guard(window, [&] {
-            if (ds->setSortField(field, m != DataGrid::SortMarker::Descending, whitelist) && ds->isOpen())
-                ds->refresh();
-        });
-    });
+    // The marker shown before the click, to go back to when the pending edit cannot be posted.
+    auto before = std::make_shared<QPair<QString, DataGrid::SortMarker>>(grid->sortField(), grid->sortMarker());
+    QObject::connect(grid, &DataGrid::sortMarkerChanged, window,
+                     [window, grid, ds, whitelist, settle, before](const QString &field, DataGrid::SortMarker m) {
+                         bool done = false;
+                         guard(window, [&] {
+                             if (settle)
+                                 settle();
+                             if (ds->isOpen())
+                                 ds->postIfEditing();
+                             if (ds->setSortField(field, m != DataGrid::SortMarker::Descending, whitelist) && ds->isOpen())
+                                 ds->refresh();
+                             done = true;
+                         });
+                         if (done)
+                             *before = {field, m};
+                         else
+                             grid->setSortMarker(before->first, before->second);
+                     });
 }
 
 void reloadLookupsWhenNeeded(QWidget *window, int registerKind, std::function<void()> reload)

@@ -65,8 +65,10 @@ QMenu *gridMenu(QWidget *window, DataGrid *grid, const QString &objectName, cons
 // Shows these columns {field, title} of the record set in the grid.
 void showColumns(DataGrid *grid, DataSet *ds, const QList<QPair<const char *, const char *>> &columns);
 // Titles of the whitelisted columns sort the record set (read again in that order); a column the
-// record set cannot be ordered by leaves the order as it is.
-void sortByTitles(QWidget *window, DataGrid *grid, DataSet *ds, const QStringList &whitelist);
+// record set cannot be ordered by leaves the order as it is. settle (when given) runs first and
+// then the pending change is posted; when either stops, the order and the marker stay as they were.
+void sortByTitles(QWidget *window, DataGrid *grid, DataSet *ds, const QStringList &whitelist,
+                  std::function<void()> settle = {});
 
 // Runs reload (guarded) when a dictionary editor says a list of this kind of register changed,
 // and whenever the window becomes the active subwindow of the MDI area, so that entries added

@@ -2,6 +2,7 @@
 #include "data/CodeMatch.h"
 #include "data/OpenLineIndex.h"
 #include "data/Sql.h"
+#include "data/WalCheckpointer.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,8 @@ FileKind sqliteFileKind(const QString &path)
 
 void close(const QString &name)
 {
+    if (name == QLatin1String(MainName))
+        WalCheckpointer::stop();
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -146,6 +149,11 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
                 createSchema(db);
             else
                 upgradeSchema(db);
+        }
+        if (name == QLatin1String(MainName)) {
+            // No commit of the main connection waits for a checkpoint: a thread does them.
+            execOrThrow(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            WalCheckpointer::start(spec.sqlitePath);
         }
         return db;
     }

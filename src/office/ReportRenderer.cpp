@@ -140,6 +140,14 @@ QString ReportRenderer::cellText(int row, int modelColumn) const
     return m_model->data(m_model->index(row, modelColumn), Qt::DisplayRole).toString();
 }
 
+QString ReportRenderer::cellText(int row, const ReportColumn &column) const
+{
+    if (column.modelColumn == ReportColumn::RowNumber)
+        return QString::number(row + 1);
+    const QString text = cellText(row, column.modelColumn);
+    return column.trimmed ? text.trimmed() : text;
+}
+
 double ReportRenderer::bandHeight(const ReportBand &band) const
 {
     double h = 0;
@@ -188,17 +196,31 @@ int ReportRenderer::paginate(QPrinter *printer)
     m_colX.clear();
     m_colW.clear();
     m_titleLines.clear();
+    m_groupLines.clear();
+    m_groupW.clear();
+    const QList<ReportColumn> &cols = m_report.columns;
     double x = 0;
-    int titleLines = 0;
-    for (const ReportColumn &c : std::as_const(m_report.columns)) {
-        const double w = mm(c.width);
+    int groupLines = 0;
+    for (int c = 0; c < cols.size(); ++c) {
+        const double w = mm(cols.at(c).width);
         m_colX << x;
         m_colW << w;
         x += w;
-        m_titleLines << wrapText(c.title, head, printer, w - 2 * m_pad);
-        titleLines = std::max(titleLines, int(m_titleLines.back().size()));
+        m_titleLines << wrapText(cols.at(c).title, head, printer, w - 2 * m_pad);
+        const QString &group = cols.at(c).group;
+        double runW = 0;
+        if (!group.isEmpty() && (c == 0 || cols.at(c - 1).group != group))
+            for (int k = c; k < cols.size() && cols.at(k).group == group; ++k)
+                runW += mm(cols.at(k).width);
+        m_groupW << runW;
+        m_groupLines << (runW > 0 ? wrapText(group, head, printer, runW - 2 * m_pad) : QStringList());
+        groupLines = std::max(groupLines, int(m_groupLines.back().size()));
     }
-    m_titleRowHeight = m_report.columns.isEmpty() ? 0 : titleLines * headLine + 2 * m_pad;
+    m_groupHeight = groupLines > 0 ? groupLines * headLine + 2 * m_pad : 0;
+    m_titleRowHeight = 0;
+    for (int c = 0; c < cols.size(); ++c)
+        m_titleRowHeight = std::max(m_titleRowHeight, m_titleLines.at(c).size() * headLine + 2 * m_pad
+                                                          + (cols.at(c).group.isEmpty() ? 0 : m_groupHeight));
 
     // Rows: every cell wrapped to its column.
     m_rows.clear();
@@ -207,7 +229,7 @@ int ReportRenderer::paginate(QPrinter *printer)
     for (int r = 0; r < rowCount; ++r) {
         RowLayout row;
         for (int c = 0; c < m_report.columns.size(); ++c) {
-            row.cells << wrapText(cellText(r, m_report.columns.at(c).modelColumn), body, printer, m_colW.at(c) - 2 * m_pad);
+            row.cells << wrapText(cellText(r, m_report.columns.at(c)), body, printer, m_colW.at(c) - 2 * m_pad);
             row.lines = std::max(row.lines, int(row.cells.back().size()));
         }
         m_rows.push_back(row);
@@ -322,15 +344,22 @@ void ReportRenderer::paintTitles(QPainter &p, double y) const
         return;
     p.setFont(font(m_report.headerPointSize, m_report.headerBold));
     const double lh = QFontMetricsF(p.font(), m_device).lineSpacing();
-    for (int c = 0; c < m_report.columns.size(); ++c) {
-        const QRectF cell(m_colX.at(c), y, m_colW.at(c), m_titleRowHeight);
+    auto centred = [&](const QRectF &cell, const QStringList &lines) {
         if (m_report.gridLines)
             p.drawRect(cell);
-        const QStringList &lines = m_titleLines.at(c);
-        const double top = y + (m_titleRowHeight - lines.size() * lh) / 2;
+        const double top = cell.y() + (cell.height() - lines.size() * lh) / 2;
         for (int k = 0; k < lines.size(); ++k)
             p.drawText(QRectF(cell.x() + m_pad, top + k * lh, cell.width() - 2 * m_pad, lh),
                        Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, lines.at(k));
+    };
+    for (int c = 0; c < m_report.columns.size(); ++c) {
+        if (m_report.columns.at(c).group.isEmpty()) {
+            centred(QRectF(m_colX.at(c), y, m_colW.at(c), m_titleRowHeight), m_titleLines.at(c));
+            continue;
+        }
+        if (m_groupW.at(c) > 0)
+            centred(QRectF(m_colX.at(c), y, m_groupW.at(c), m_groupHeight), m_groupLines.at(c));
+        centred(QRectF(m_colX.at(c), y + m_groupHeight, m_colW.at(c), m_titleRowHeight - m_groupHeight), m_titleLines.at(c));
     }
 }
 

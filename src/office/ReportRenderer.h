@@ -39,12 +39,18 @@ enum class ReportTotal { None, Sum, Count };
 // A column of the table: a column of the model, its title, width and alignment, and an
 // optional total in the totals row after the last row.
 struct ReportColumn {
+    static constexpr int RowNumber = -2;   // modelColumn: the running number of the row, from 1
+
     int modelColumn = -1;   // -1: an empty column
     QString title;
     double width = 20;      // mm
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     ReportTotal total = ReportTotal::None;
     int decimals = 2;       // of a sum
+    bool trimmed = false;   // blanks cut from both ends of every cell
+    // Neighbouring columns of one group stand under one title of that text, their own titles
+    // below it; the other columns' titles take the full height.
+    QString group = QString();
 };
 
 // A sheet of equal labels in place of the table: on each, the code of a row as bars (Code 128)
@@ -132,6 +138,7 @@ private:
     struct Geometry;
 
     QString cellText(int row, int modelColumn) const;
+    QString cellText(int row, const ReportColumn &column) const;
     double bandHeight(const ReportBand &band) const;
     double paintBand(QPainter &p, const ReportBand &band, double y, int page) const;
     void paintTitles(QPainter &p, double y) const;
@@ -153,6 +160,9 @@ private:
     double m_pad = 0;
     QVector<double> m_colX, m_colW;
     QList<QStringList> m_titleLines;   // wrapped column titles
+    QList<QStringList> m_groupLines;   // wrapped group title at the first column of its group
+    QVector<double> m_groupW;          // width of the group starting at a column, else 0
+    double m_groupHeight = 0;          // of the group titles' row
     double m_titleRowHeight = 0;
     std::vector<RowLayout> m_rows;     // the model's rows, then the totals row when there is one
     std::vector<Page> m_pages;

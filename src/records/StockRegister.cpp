@@ -1,5 +1,6 @@
 #include "records/StockRegister.h"
 #include "common/Guard.h"
+#include "common/RegisterNavigation.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
@@ -8,12 +9,18 @@
 #include "data/Sql.h"
 #include "equipment/LoanLines.h"
 #include "office/GridExport.h"
-#include "office/ReportRenderer.h"
+#include "records/RegistrationPrint.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,9 +49,17 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
     // Registrations by key: the order both back ends keep.
     m_heads->setSql(QStringLiteral("SELECT * FROM D_ChuRuKuDengJi"));
     m_heads->setOrderBy(QStringLiteral("ChuRuKuDengJiID"));
+    // Read in pages from the start: hundreds of thousands of registrations are usual, and
+    // finding that out by reading the first ten thousand costs more than the first page.
+    m_heads->setPaging(DataSet::Paging::Always);
     m_heads->setUpdateTable(QStringLiteral("D_ChuRuKuDengJi"), QStringLiteral("ChuRuKuDengJiID"), true);
     m_lines->setSql(QString::fromLatin1(LinesSelect));
     m_lines->setKeyField(QStringLiteral("ChuRuKuJiLuID"));
+    m_lines->setPaging(DataSet::Paging::Never);
+    // The instrument's own columns only show; the line's dates, places and returner are typed in.
+    for (const char *f : {"ChuRuKuJiLuID", "ChuRuKuDengJiID", "SheBeiBianHao", "YiQiZhuangTai", "TongYiBianHao", "ChuChangBianHao",
+                          "SheBeiMingCheng", "XingHaoGuiGe", "SheBeiZhuangTai", "XiaCiJianDingRiQi"})
+        m_lines->setFieldReadOnly(QLatin1String(f), true);
     m_lines->addCalcField(QStringLiteral("Cal_YiQiZhuangTai"), QStringLiteral("状态"), [](const DataSet &ds, int row) {
         return QVariant(LoanLines::stateText(
             LoanLines::stateOf(ds.valueAt(row, QStringLiteral("LingYongRiQi")), ds.valueAt(row, QStringLiteral("GuiHuanRiQi")))));
@@ -58,6 +73,29 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
             LoanLines::stateOf(ds.valueAt(row, QStringLiteral("LingYongRiQi")), ds.valueAt(row, QStringLiteral("GuiHuanRiQi")))));
     });
     m_binder = new FieldBinder(m_heads, this);
+    m_heads->setTieBreak({QStringLiteral("ChuRuKuDengJiID")});
+
+    m_lines->onNewRecord = [this](DataSet &ds) {
+        ds.setValue(QStringLiteral("ChuRuKuDengJiID"), m_heads->value(QStringLiteral("ChuRuKuDengJiID")));
+        ds.setValue(QStringLiteral("LingYongRiQi"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        ds.setValue(QStringLiteral("YiQiZhuangTai"), int(LoanLines::Out));
+    };
+    m_lines->beforePost = [this](DataSet &ds) { storeLine(ds); };
+    connect(m_lines, &DataSet::stateChanged, this, [this] { updateEnabled(); });
+    connect(m_lines, &DataSet::currentChanged, this, [this] { updateEnabled(); });
+    connect(m_heads, &DataSet::stateChanged, this, [this] { updateEnabled(); });
+    // The state follows the dates as they are typed.
+    connect(m_lines, &DataSet::dataChanged, this, [this](int row, int field) {
+        if (field < 0 || row != m_lines->recNo() || !m_lines->isEditing())
+            return;
+        const QString name = m_lines->field(field).name;
+        if (name.compare(QLatin1String("LingYongRiQi"), Qt::CaseInsensitive) != 0
+            && name.compare(QLatin1String("GuiHuanRiQi"), Qt::CaseInsensitive) != 0)
+            return;
+        const int state = LoanLines::stateOf(m_lines->value(QStringLiteral("LingYongRiQi")), m_lines->value(QStringLiteral("GuiHuanRiQi")));
+        if (m_lines->value(QStringLiteral("YiQiZhuangTai")) != QVariant(state))
+            m_lines->setValue(QStringLiteral("YiQiZhuangTai"), state);
+    });
 
     m_heads->onNewRecord = [this](DataSet &ds) {
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
@@ -125,6 +163,11 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
         m_rememberedNumber = ds.value(QStringLiteral("DengJiNum")).toString();
         updateEnabled();
     };
+    // Another registration: the line being edited is stored first, or the registration stays.
+    m_heads->beforeScroll = [this](DataSet &) {
+        if (!m_loading && !postLine())
+            throw SilentAbort();
+    };
     m_heads->afterScroll = [this](DataSet &ds) {
         if (m_loading || ds.isEditing())
             return;
@@ -133,47 +176,166 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
     };
 }
 
-QWidget *StockRegister::buildToolbar()
-{
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("Panel_Toolbar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
-    struct B {
-        const char *name, *text;
-        std::function<void()> run;
-    };
-    const QList<B> buttons = {
-        {"Tb_Add", "增 加", [this] { addRegistration(); }},
-        {"Tb_Save", "保 存", [this] { saveRegistration(); }},
-        {"Tb_Cancel", "取 消", [this] { cancelRegistration(); }},
-        {"Tb_Delete", "删 除", [this] { deleteRegistration(); }},
-        {"Tb_Print", "打 印", [this] { printRegistration(); }},
-        {"Tb_First", "首 条", [this] { moveTo(-2); }},
-        {"Tb_Prior", "上 条", [this] { moveTo(-1); }},
-        {"Tb_Next", "下 条", [this] { moveTo(1); }},
-        {"Tb_Last", "末 条", [this] { moveTo(2); }},
-        {"Tb_Exit", "退 出", [this] { close(); }},
-    };
-    for (const B &b : buttons) {
-        auto *p = new QPushButton(QString::fromUtf8(b.text), bar);
-        p->setObjectName(QLatin1String(b.name));
-        p->setAutoDefault(false);
-        auto run = b.run;
-        connect(p, &QPushButton::clicked, this, [this, run] { guard(this, run); });
-        row->addWidget(p);
+namespace {
+// The first column of the borrow register's lines carries an ellipsis button on the current
+// line: a click runs the register's chooser, as a double click does.
+class EllipsisDelegate : public QStyledItemDelegate {
+public:
+    EllipsisDelegate(QTableView *view, std::function<void()> run) : QStyledItemDelegate(view), m_view(view), m_run(std::move(run)) {}
+
+    static QRect buttonRect(const QRect &cell) { return QRect(cell.right() - 18, cell.top() + 1, 18, cell.height() - 2); }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_view->itemDelegate()->paint(p, option, index);
+        if (index.row() != m_view->currentIndex().row() || !m_view->isEnabled())
+            return;
+        const QRect r = buttonRect(option.rect);
+        p->save();
+        p->fillRect(r, option.palette.button());
+        p->setPen(option.palette.color(QPalette::Mid));
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        p->setPen(option.palette.color(QPalette::ButtonText));
+        p->drawText(r, Qt::AlignCenter, QStringLiteral("…"));
+        p->restore();
     }
-    row->addStretch();
-    return bar;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override
+    {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick)
+            && index.row() == m_view->currentIndex().row()
+            && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            // Once per click: the press runs it (after the click has settled in the view); the
+            // release and a second click of a double click are taken here too.
+            if (t == QEvent::MouseButtonPress)
+                QTimer::singleShot(0, m_view, m_run);
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    QTableView *m_view;
+    std::function<void()> m_run;
+};
+
+// A double click under the first columns of a grid without lines (there is no cell to click).
+class EmptyGridDoubleClick : public QObject {
+public:
+    EmptyGridDoubleClick(QTableView *view, std::function<void()> run) : QObject(view), m_view(view), m_run(std::move(run))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick || !m_view->model() || m_view->model()->rowCount() > 0)
+            return false;
+        const int column = m_view->horizontalHeader()->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint().x());
+        if (column >= 0 && column < 4)
+            m_run();
+        return column >= 0 && column < 4;
+    }
+
+private:
+    QTableView *m_view;
+    std::function<void()> m_run;
+};
+
+const RegisterShell::Button StripButtons[] = {
+    {"Tb_Add", "增 加"},   {"Tb_Save", "保 存"},  {"Tb_Cancel", "取 消"}, {"Tb_Delete", "删 除"}, {"Tb_Print", "打 印"},
+    {"Tb_First", "首 条"}, {"Tb_Prior", "上 条"}, {"Tb_Next", "下 条"},   {"Tb_Last", "末 条"},   {"Tb_Exit", "退 出"}};
+
 }
 
-QLineEdit *StockRegister::headerBox(const QString &name, const QString &field)
+void StockRegister::buildFrame(const Frame &frame)
 {
-    auto *e = new QLineEdit(this);
-    e->setObjectName(name);
-    m_binder->bind(e, field);
-    e->setReadOnly(!m_mayChange);
-    return e;
+    auto *detail = new QWidget;
+    detail->setObjectName(QStringLiteral("Panel_Detail"));
+    auto *dl = new QVBoxLayout(detail);
+    auto *caption = new QLabel(frame.caption, detail);
+    caption->setObjectName(QStringLiteral("Lb_Caption"));
+    caption->setAlignment(Qt::AlignCenter);
+    dl->addWidget(caption);
+    m_page = std::make_unique<RecordPage::Builder>();
+    m_page->custom = frame.custom;
+    dl->addWidget(m_page->build(QStringLiteral("Panel_Head"), frame.head));
+    if (frame.betweenHeadAndLines) {
+        frame.betweenHeadAndLines->setParent(detail);
+        dl->addWidget(frame.betweenHeadAndLines);
+    }
+    dl->addLayout(buildLineRow(detail), 1);
+    dl->addWidget(m_page->build(QStringLiteral("Panel_Foot"), frame.foot));
+    // The lines take the height; the boxes keep theirs, the remark a few lines.
+    for (const char *name : {"Panel_Head", "Panel_Foot"})
+        detail->findChild<QWidget *>(QLatin1String(name))->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    if (QWidget *memo = m_page->editor(QStringLiteral("BeiZhu")))
+        memo->setMaximumHeight(60);
+    // The registers' own names for the plain boxes.
+    for (QWidget *w : m_page->editors())
+        if (w->objectName().startsWith(QLatin1String("DBE_")))
+            w->setObjectName(QStringLiteral("DBEd_") + w->objectName().mid(4));
+    m_number = qobject_cast<QLineEdit *>(box(QStringLiteral("DengJiNum")));
+
+    RegisterShell::Spec spec;
+    spec.strip = QVector<RegisterShell::Button>(std::begin(StripButtons), std::end(StripButtons));
+    spec.inputCaption = QStringLiteral("详细信息");
+    spec.recordPage = detail;
+    spec.listCaption = QStringLiteral("列表信息");
+    m_shell = RegisterShell::build(this, spec);
+    m_shell.buttons.value(QStringLiteral("Tb_Add"))->parentWidget()->setObjectName(QStringLiteral("Panel_Toolbar"));
+    m_tabs = m_shell.pages;
+    m_listGrid = m_shell.grid;
+    auto on = [this](const char *name, std::function<void()> f) {
+        connect(m_shell.buttons.value(QLatin1String(name)), &QPushButton::clicked, this, [this, f] { guard(this, f); });
+    };
+    on("Tb_Add", [this] { addRegistration(); });
+    on("Tb_Save", [this] { saveRegistration(); });
+    on("Tb_Cancel", [this] { cancelRegistration(); });
+    on("Tb_Delete", [this] { deleteRegistration(); });
+    on("Tb_Print", [this] { printRegistration(); });
+    on("Tb_First", [this] { moveTo(-2); });
+    on("Tb_Prior", [this] { moveTo(-1); });
+    on("Tb_Next", [this] { moveTo(1); });
+    on("Tb_Last", [this] { moveTo(2); });
+    on("Tb_Exit", [this] { MdiChild::close(this); });
+
+    for (const auto &[columns, listSql] : frame.names)
+        fillNames(columns, listSql);
+    RegisterShell::bindEditors(m_binder, m_page->editors(), {});
+    // Without the privilege the boxes only show.
+    for (QWidget *w : m_page->editors()) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(!m_mayChange);
+        else if (auto *d = qobject_cast<NullableDateEdit *>(w))
+            d->setReadOnly(!m_mayChange);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->setReadOnly(!m_mayChange);
+        else
+            w->setEnabled(m_mayChange);
+    }
+}
+
+QWidget *StockRegister::box(const QString &column) const
+{
+    return m_page ? m_page->editor(column) : nullptr;
+}
+
+void StockRegister::fillNames(const QStringList &columns, const QString &listSql)
+{
+    QStringList names;
+    Sql q;
+    q.exec(listSql);
+    while (q.next())
+        names << q.value(0).toString();
+    for (const QString &c : columns)
+        if (auto *combo = qobject_cast<QComboBox *>(box(c))) {
+            const QString shown = combo->currentText();
+            combo->clear();
+            combo->addItems(names);
+            combo->setEditText(shown);
+        }
 }
 
 QLayout *StockRegister::buildLineRow(QWidget *parent)
@@ -182,7 +344,6 @@ QLayout *StockRegister::buildLineRow(QWidget *parent)
     m_lineGrid = new DataGrid(parent);
     m_lineGrid->setObjectName(QStringLiteral("DBG_ChuRuKuJiLu"));
     m_lineGrid->setDataSet(m_lines);
-    m_lineGrid->setReadOnly(true);
     linesRow->addWidget(m_lineGrid, 1);
     auto *side = new QVBoxLayout;
     m_addLine = new QPushButton(QStringLiteral("新增"), parent);
@@ -205,26 +366,51 @@ QLayout *StockRegister::buildLineRow(QWidget *parent)
 
 void StockRegister::buildLinePopup(bool withModify, const std::function<void()> &doubleClick)
 {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("PM_ChuRuKuJiLu"));
-    auto item = [this, menu](const char *name, const char *text, QPushButton *button) {
-        QAction *a = menu->addAction(QString::fromUtf8(text));
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, button, &QPushButton::click);
-        connect(menu, &QMenu::aboutToShow, a, [a, button] { a->setEnabled(button->isEnabled()); });
-    };
-    item("N_AddLine", "新增出入库记录", m_addLine);
+    QList<RegisterShell::MenuItem> items{{"N_AddLine", QStringLiteral("新增出入库记录"), [this] { m_addLine->click(); }}};
     if (withModify)
-        item("N_ModifyLine", "修改出入库记录", m_modifyLine);
-    item("N_DeleteLine", "删除出入库记录", m_deleteLine);
+        items.push_back({"N_ModifyLine", QStringLiteral("修改出入库记录"), [this] { m_modifyLine->click(); }});
+    items.push_back({"N_DeleteLine", QStringLiteral("删除出入库记录"), [this] { m_deleteLine->click(); }});
+    QMenu *menu = RegisterShell::gridMenu(this, m_lineGrid, QStringLiteral("PM_ChuRuKuJiLu"), items);
+    const QList<QAction *> actions = menu->actions();
+    const QList<QPushButton *> buttons = withModify ? QList<QPushButton *>{m_addLine, m_modifyLine, m_deleteLine}
+                                                    : QList<QPushButton *>{m_addLine, m_deleteLine};
+    connect(menu, &QMenu::aboutToShow, this, [actions, buttons] {
+        for (int i = 0; i < actions.size(); ++i)
+            actions[i]->setEnabled(buttons[i]->isEnabled());
+    });
     QTableView *view = m_lineGrid->view();
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this,
-            [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
     connect(view, &QAbstractItemView::doubleClicked, this, [this, doubleClick](const QModelIndex &index) {
         if (index.column() < 4 && m_mayChange)
             guard(this, doubleClick);
     });
+    new EmptyGridDoubleClick(view, [this, doubleClick] {
+        if (m_mayChange)
+            guard(this, doubleClick);
+    });
+    if (m_kind == Kind::Borrow && m_mayChange)
+        view->setItemDelegateForColumn(0, new EllipsisDelegate(view, [this, doubleClick] { guard(this, doubleClick); }));
+}
+
+void StockRegister::showColumns(const QList<QPair<const char *, const char *>> &list,
+                                const QList<QPair<const char *, const char *>> &lines)
+{
+    RegisterShell::showColumns(m_listGrid, m_heads, list);
+    m_listGrid->setReadOnly(!m_mayChange);
+    for (const auto &c : list)
+        m_heads->setFieldCaption(QLatin1String(c.first), QString::fromUtf8(c.second));
+    QStringList whitelist;
+    for (const auto &c : list)
+        whitelist << QLatin1String(c.first);
+    RegisterShell::sortByTitles(this, m_listGrid, m_heads, whitelist, [this] {
+        if (!postLine())
+            throw SilentAbort();
+    });
+    RegisterShell::showColumns(m_lineGrid, m_lines, lines);
+    for (const auto &c : lines)
+        m_lines->setFieldCaption(QLatin1String(c.first), QString::fromUtf8(c.second));
+    for (const char *f : {"XiaCiJianDingRiQi", "LingYongRiQi", "GuiHuanRiQi"})
+        m_lineGrid->model()->setDateFormat(QLatin1String(f), QStringLiteral("yyyy-MM-dd"));
+    m_lineGrid->setReadOnly(!m_mayChange);
 }
 
 void StockRegister::openAll()
@@ -252,14 +438,114 @@ void StockRegister::updateEnabled()
 {
     const bool hasKey = !m_heads->isEmpty() && !m_heads->value(QStringLiteral("ChuRuKuDengJiID")).isNull();
     const bool hasLines = m_lines->isOpen() && !m_lines->isEmpty();
-    m_addLine->setEnabled(m_mayChange && !m_heads->isEmpty());
-    m_modifyLine->setEnabled(m_mayChange && hasLines);
+    const bool lineKey = hasLines && !m_lines->value(QStringLiteral("ChuRuKuJiLuID")).isNull();
+    // The borrow register's dialog adds to a stored registration only.
+    m_addLine->setEnabled(m_mayChange && (m_kind == Kind::Borrow ? hasKey : !m_heads->isEmpty()));
+    m_modifyLine->setEnabled(m_mayChange && lineKey);
     m_deleteLine->setEnabled(m_mayChange && hasLines);
-    if (QPushButton *b = findChild<QPushButton *>(QStringLiteral("Tb_Delete")))
+    if (QPushButton *b = m_shell.buttons.value(QStringLiteral("Tb_Delete")))
         b->setEnabled(m_mayChange && hasKey);
     for (const char *n : {"Tb_Add", "Tb_Save", "Tb_Cancel"})
-        if (QPushButton *b = findChild<QPushButton *>(QLatin1String(n)))
+        if (QPushButton *b = m_shell.buttons.value(QLatin1String(n)))
             b->setEnabled(m_mayChange);
+}
+
+void StockRegister::focusLineColumn(const QString &field)
+{
+    m_tabs->setCurrentIndex(0);
+    const int col = field.isEmpty() ? 0 : m_lineGrid->model()->columnOf(field);
+    auto put = [this, col] {
+        if (col < 0 || m_lines->recNo() < 0)
+            return;
+        m_lineGrid->view()->setCurrentIndex(m_lineGrid->model()->index(m_lines->recNo(), col));
+        m_lineGrid->view()->setFocus();
+    };
+    put();
+    // A post refused while the grid was moving to another row: the grid puts its current cell
+    // back on the line after this, so once more when it has.
+    QTimer::singleShot(0, m_lineGrid, put);
+}
+
+void StockRegister::refuseLine(LoanLines::Problem problem)
+{
+    const QString text = LoanLines::message(problem, true);
+    if (m_quiet) {
+        notice(text);
+        throw SilentAbort();
+    }
+    ShowWarning(text);
+    switch (problem) {
+    case LoanLines::Problem::NoInstrument: focusLineColumn(QString()); break;
+    case LoanLines::Problem::NoTakeOut: focusLineColumn(QStringLiteral("LingYongRiQi")); break;
+    default: focusLineColumn(QStringLiteral("GuiHuanRiQi")); break;
+    }
+    throw SilentAbort();
+}
+
+void StockRegister::storeLine(DataSet &ds)
+{
+    LoanLines::Line l;
+    l.instrument = ds.value(QStringLiteral("SheBeiBianHao"));
+    l.takeOut = ds.value(QStringLiteral("LingYongRiQi"));
+    l.takeOutPlace = ds.value(QStringLiteral("LingYongWeiZhi"));
+    l.returned = ds.value(QStringLiteral("GuiHuanRiQi"));
+    l.returnPlace = ds.value(QStringLiteral("GuiHuanWeiZhi"));
+    l.returner = ds.value(QStringLiteral("GuiHuanRen"));
+    if (const LoanLines::Problem p = LoanLines::check(l.instrument, l.takeOut, l.returned); p != LoanLines::Problem::None)
+        refuseLine(p);
+    try {
+        if (ds.state() == DataSet::Insert) {
+            l.registration = ds.value(QStringLiteral("ChuRuKuDengJiID"));
+            if (l.registration.isNull()) {
+                l.registration = ensureStored(m_quiet);
+                if (!l.registration.isValid())
+                    throw SilentAbort();
+                ds.setValue(QStringLiteral("ChuRuKuDengJiID"), l.registration);
+            }
+            ds.setValue(QStringLiteral("ChuRuKuJiLuID"), LoanLines::insertLine(l, CurrentZhangHao()));
+        } else {
+            LoanLines::updateLine(ds.value(QStringLiteral("ChuRuKuJiLuID")), l, CurrentZhangHao());
+        }
+    } catch (const LoanLines::Refused &r) {
+        refuseLine(r.problem());
+    }
+    ds.setValue(QStringLiteral("YiQiZhuangTai"), LoanLines::stateOf(l.takeOut, l.returned));
+}
+
+bool StockRegister::postLine(bool quiet)
+{
+    if (!m_lines->isOpen() || !m_lines->isEditing())
+        return true;
+    if (m_lines->state() == DataSet::Edit && !m_lines->isModified()) {
+        m_lines->cancel();
+        return true;
+    }
+    m_quiet = quiet;
+    try {
+        m_lines->post();
+    } catch (const SilentAbort &) {
+        m_quiet = false;
+        return false;
+    } catch (...) {
+        m_quiet = false;
+        throw;
+    }
+    m_quiet = false;
+    updateEnabled();
+    return true;
+}
+
+void StockRegister::setLineInstrument(int instrument)
+{
+    Sql q;
+    q.exec(QStringLiteral("SELECT SheBeiBianHao, ChuChangBianHao, SheBeiMingCheng, XingHaoGuiGe, SheBeiZhuangTai, XiaCiJianDingRiQi "
+                          "FROM D_YiQiSheBei WHERE BianHao = :b"),
+           {{QStringLiteral(":b"), instrument}});
+    const bool found = q.next();
+    m_lines->setValue(QStringLiteral("SheBeiBianHao"), instrument);
+    const char *const shown[] = {"TongYiBianHao", "ChuChangBianHao", "SheBeiMingCheng", "XingHaoGuiGe", "SheBeiZhuangTai", "XiaCiJianDingRiQi"};
+    for (int i = 0; i < 6; ++i)
+        m_lines->setValue(QLatin1String(shown[i]), found ? q.value(i) : QVariant());
 }
 
 void StockRegister::addRegistration()
@@ -267,6 +553,8 @@ void StockRegister::addRegistration()
     if (!m_mayChange)
         return;
     m_heads->postIfEditing();
+    if (!postLine())
+        return;
     m_tabs->setCurrentIndex(0);
     m_heads->append();
     loadLines();
@@ -274,6 +562,8 @@ void StockRegister::addRegistration()
 
 bool StockRegister::saveRegistration()
 {
+    if (!postLine())
+        return false;
     if (!m_heads->isEditing())
         return true;
     try {
@@ -303,17 +593,18 @@ QVariant StockRegister::ensureStored(bool quiet)
         return QVariant();
     if (m_heads->isEditing()) {
         // Its own transaction: a line refused later never takes the registration with it.
+        const bool wasQuiet = m_quiet;
         m_quiet = quiet;
         try {
             m_heads->post();
         } catch (const SilentAbort &) {
-            m_quiet = false;
+            m_quiet = wasQuiet;
             return QVariant();
         } catch (...) {
-            m_quiet = false;
+            m_quiet = wasQuiet;
             throw;
         }
-        m_quiet = false;
+        m_quiet = wasQuiet;
     }
     const QVariant key = m_heads->value(QStringLiteral("ChuRuKuDengJiID"));
     if (key.isNull()) {
@@ -365,6 +656,11 @@ void StockRegister::deleteLine()
 {
     if (!m_mayChange || !m_lines->isOpen() || m_lines->isEmpty())
         return;
+    if (m_lines->state() == DataSet::Insert) {
+        m_lines->cancel();   // not stored yet
+        updateEnabled();
+        return;
+    }
     if (!ConfirmBox(QStringLiteral("确定要删除当前出入库记录吗？")))
         return;
     const QVariant line = m_lines->value(QStringLiteral("ChuRuKuJiLuID"));
@@ -398,19 +694,10 @@ void StockRegister::reread(const QVariant &keepKey)
 
 void StockRegister::moveTo(int step)
 {
-    if (m_heads->isEmpty())
+    if (m_heads->isEmpty() || !postLine())
         return;
-    const int at = m_heads->recNo();
-    const int last = m_heads->recordCount() - 1;
-    if (step < 0 && at == 0) {
-        ShowMessageForm(1, QStringLiteral("已经是首记录!"));
-        return;
-    }
-    if (step > 0 && at == last) {
-        ShowMessageForm(1, QStringLiteral("已经是最后一条记录!"));
-        return;
-    }
-    m_heads->setRecNo(step == -2 ? 0 : step == 2 ? last : at + step);
+    using RegisterNavigation::Move;
+    RegisterNavigation::move(*m_heads, step == -2 ? Move::First : step == -1 ? Move::Prior : step == 1 ? Move::Next : Move::Last);
 }
 
 void StockRegister::exportLines()
@@ -424,76 +711,40 @@ void StockRegister::printRegistration()
 {
     if (m_heads->isEmpty())
         return;
-    Report r;
-    r.documentName = QStringLiteral("仪器设备出入库登记表");
-    auto text = [this](const char *field) { return m_heads->value(QLatin1String(field)).toString(); };
-    const QDate day = sqlDate(m_heads->value(QStringLiteral("DengJiRiQi")));
-    r.variables = {{QStringLiteral("DengJiNum"), text("DengJiNum")},
-                   {QStringLiteral("DengJiRiQi"), day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString()},
-                   {QStringLiteral("JieYongRen"), text("JieYongRen")},
-                   {QStringLiteral("JieYongLinkmanTel"), text("JieYongLinkmanTel")},
-                   {QStringLiteral("ZeRenRen"), text("ZeRenRen")},
-                   {QStringLiteral("JingShouRen"), text("JingShouRen")},
-                   {QStringLiteral("BuMenFuZeRen"), text("BuMenFuZeRen")},
-                   {QStringLiteral("BeiZhu"), text("BeiZhu")}};
-    const bool stock = m_kind == Kind::StockInOut;
-    r.variables.insert(QStringLiteral("ProjectName"), stock ? text("JieYongBuMen") : text("ProjectName"));
-    if (stock)
-        r.variables.insert(QStringLiteral("CompanyName"),
-                           Sql::scalar(QStringLiteral("SELECT MAX(CompanyName) FROM S_UIConfigure")).toString());
-    if (stock)
-        r.title << ReportLine{{ReportText{QStringLiteral("[CompanyName]"), 0, 0, Qt::AlignHCenter, 14, true}}};
-    r.title << ReportLine{{ReportText{QStringLiteral("仪器设备出入库登记表"), 0, 0, Qt::AlignHCenter, 16, true}}};
-    if (stock)
-        r.title << ReportLine{{ReportText{QStringLiteral("编号：[DengJiNum]"), 0, 60},
-                               ReportText{QStringLiteral("登记日期：[DengJiRiQi]"), 60, 60},
-                               ReportText{QStringLiteral("使用部门：[ProjectName]"), 120, 0}}}
-                << ReportLine{{ReportText{QStringLiteral("联系电话：[JieYongLinkmanTel]")}}};
-    else
-        r.title << ReportLine{{ReportText{QStringLiteral("工程名称 [ProjectName]"), 0, 80},
-                               ReportText{QStringLiteral("编号：[DengJiNum]"), 80, 50},
-                               ReportText{QStringLiteral("日期：[DengJiRiQi]"), 130, 0}}};
-    DataSetModel *model = m_lineGrid->model();
-    auto col = [model](const char *field, const QString &title, double width) {
-        return ReportColumn{model->columnOf(QLatin1String(field)), title, width};
-    };
-    if (stock)
-        r.columns = {col("ChuChangBianHao", QStringLiteral("出厂编号"), 25), col("SheBeiMingCheng", QStringLiteral("设备名称"), 35),
-                     col("XingHaoGuiGe", QStringLiteral("型号规格"), 25), col("TongYiBianHao", QStringLiteral("统一编号"), 25),
-                     col("LingYongRiQi", QStringLiteral("领用时间"), 20), col("GuiHuanRiQi", QStringLiteral("返还时间"), 20),
-                     col("Cal_ChuKu", QStringLiteral("出库"), 10), col("Cal_RuKu", QStringLiteral("入库"), 10)};
-    else
-        r.columns = {col("TongYiBianHao", QStringLiteral("仪器编号"), 25), col("SheBeiMingCheng", QStringLiteral("仪器名称"), 35),
-                     col("XingHaoGuiGe", QStringLiteral("型号规格"), 25), col("XiaCiJianDingRiQi", QStringLiteral("末次校准时间"), 22),
-                     col("LingYongRiQi", QStringLiteral("领用时间"), 20), col("GuiHuanRiQi", QStringLiteral("返还时间"), 20),
-                     col("Cal_ChuKu", QStringLiteral("出库"), 10), col("Cal_RuKu", QStringLiteral("入库"), 10)};
-    if (stock)
-        r.summary << ReportLine{{ReportText{QStringLiteral("借用人：[JieYongRen]"), 0, 60},
-                                 ReportText{QStringLiteral("负责人：[BuMenFuZeRen]"), 60, 60},
-                                 ReportText{QStringLiteral("仪器管理员：[JingShouRen]"), 120, 0}}};
-    else
-        r.summary << ReportLine{{ReportText{QStringLiteral("第一责任人：[ZeRenRen]"), 0, 60},
-                                 ReportText{QStringLiteral("经手人：[JingShouRen]"), 60, 60},
-                                 ReportText{QStringLiteral("部门负责人：[BuMenFuZeRen]"), 120, 0}}};
-    r.summary << ReportLine{{ReportText{QStringLiteral("备注：[BeiZhu]")}}};
-    r.pageFooter << ReportLine{{ReportText{QStringLiteral("第[#Page]页  共[#Pages]页"), 0, 0, Qt::AlignHCenter}}};
-    ReportRenderer renderer(r, model);
-    renderer.preview(this);
+    RegistrationPrint::preview(m_kind == Kind::StockInOut ? RegistrationPrint::Sheet::StockInOut : RegistrationPrint::Sheet::Borrow,
+                               this, m_lines);
+}
+
+bool StockRegister::askSaveChanges()
+{
+    // The line first: storing the registration would store it unasked.
+    if (m_lines->isOpen() && m_lines->isEditing() && m_lines->isModified()) {
+        if (ConfirmBox(QStringLiteral("出入库记录数据已更改，是/否保存？"))) {
+            bool saved = false;
+            guard(this, [&] { saved = postLine(); });
+            if (!saved)
+                return false;
+        } else {
+            m_lines->cancel();
+            updateEnabled();
+        }
+    }
+    if (!m_heads->isEditing() || !m_heads->isModified())
+        return true;
+    if (!ConfirmBox(QStringLiteral("数据已更改，是/否保存？"))) {
+        m_heads->cancel();
+        return true;
+    }
+    bool saved = false;
+    guard(this, [&] { saved = saveRegistration(); });
+    return saved;
 }
 
 void StockRegister::closeEvent(QCloseEvent *e)
 {
-    if (!MdiChild::isGoing(this) && m_heads->isEditing() && m_heads->isModified()) {
-        if (ConfirmBox(QStringLiteral("数据已更改，是/否保存？"))) {
-            bool saved = false;
-            guard(this, [&] { saved = saveRegistration(); });
-            if (!saved) {
-                e->ignore();
-                return;
-            }
-        } else {
-            m_heads->cancel();
-        }
+    if (!MdiChild::isGoing(this) && !askSaveChanges()) {
+        e->ignore();
+        return;
     }
     TBase_Form::closeEvent(e);
 }

@@ -1,7 +1,11 @@
 #pragma once
 #include "common/Base_Frm.h"
+#include "common/RegisterShell.h"
+#include "equipment/LoanLines.h"
+#include "widgets/RecordPage.h"
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class DataSet;
@@ -14,8 +18,10 @@ class QTabWidget;
 
 // What the out-of-store / into-store register and the borrow and return register share: the
 // registrations (D_ChuRuKuDengJi, by key) with their lines (C_ChuRuKuJiLu and the instrument
-// columns of their own instruments), the toolbar, the checks of a save, deletes and export.
-// Lines are written through LoanLines only. Changes need privilege 204; without it the window
+// columns of their own instruments), the frame (button strip, the 详细信息 page with the header
+// boxes and the line grid, the 列表信息 list), the checks of a save, deletes and export.
+// Lines are edited in place in the grid and written through LoanLines only: a line being edited
+// is stored before anything moves away from it. Changes need privilege 204; without it the window
 // shows the registrations read-only.
 class StockRegister : public TBase_Form {
     Q_OBJECT
@@ -35,6 +41,12 @@ public:
     void exportLines();
     void printRegistration();
     void moveTo(int step);   // -2 first, -1 prior, 1 next, 2 last
+    // Stores a line being edited in the grid; false when a check or the database refused it (the
+    // message shown, or with quiet told by notice(); the input stays).
+    bool postLine(bool quiet = false);
+    // The close questions for a line and a registration being edited: false when the user wanted
+    // a save and it failed.
+    bool askSaveChanges();
     // Re-reads registrations (keeping the current one) and its lines.
     void reread(const QVariant &keepKey = QVariant());
     // Posts a registration that is new or being edited, in a transaction of its own; the key
@@ -47,16 +59,29 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     // Where a quiet check's message goes; a box unless the window has a status line.
     virtual void notice(const QString &text);
-    QWidget *buildToolbar();
-    void openAll();
-    void loadLines();
-    void updateEnabled();
-    QLineEdit *headerBox(const QString &name, const QString &field);
-    // The line grid with its 新增 / 修改 / 删除 / 导出 buttons beside it.
-    QLayout *buildLineRow(QWidget *parent);
+    // Lays the window out: the strip, the 详细信息 page (caption, header boxes, what the register
+    // puts between them and the lines, the line grid with its buttons, the foot boxes) and the
+    // 列表信息 list. The boxes are described as record page groups; line boxes are named DBEd_.
+    struct Frame {
+        QString caption;
+        QVector<RecordPage::Group> head, foot;
+        QWidget *betweenHeadAndLines = nullptr;
+        std::function<QWidget *(const RecordPage::Cell &, QWidget *)> custom;
+        // Editable drop-downs {columns, SELECT of the names} filled before they are bound.
+        QList<QPair<QStringList, QString>> names;
+    };
+    void buildFrame(const Frame &frame);
+    QWidget *box(const QString &column) const;
     // The line grid's popup menu (its items click the buttons beside the grid) and its double
     // click on the first four columns.
     void buildLinePopup(bool withModify, const std::function<void()> &doubleClick);
+    // Shows the registrations' and the lines' columns {field, title}; the list sorts by its titles.
+    void showColumns(const QList<QPair<const char *, const char *>> &list, const QList<QPair<const char *, const char *>> &lines);
+    void openAll();
+    void loadLines();
+    void updateEnabled();
+    // The current line with this instrument and its columns (putting the line into editing).
+    void setLineInstrument(int instrument);
 
     Kind m_kind;
     bool m_mayChange;
@@ -72,4 +97,16 @@ protected:
     QString m_proposed;   // the number proposed to a new registration
     bool m_loading = false;
     bool m_quiet = false;
+
+private:
+    QLayout *buildLineRow(QWidget *parent);
+    void fillNames(const QStringList &columns, const QString &listSql);
+    // Before a line is stored: the line rule's checks (the message and the focus on the column it
+    // names), the registration's key, the write.
+    void storeLine(DataSet &ds);
+    [[noreturn]] void refuseLine(LoanLines::Problem problem);
+    void focusLineColumn(const QString &field);
+
+    RegisterShell::Parts m_shell;
+    std::unique_ptr<RecordPage::Builder> m_page;
 };

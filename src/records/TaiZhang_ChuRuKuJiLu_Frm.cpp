@@ -13,14 +13,9 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -30,18 +25,26 @@
 namespace {
 QPointer<TTaiZhang_ChuRuKuJiLu_Form> g_form;
 
-QComboBox *namesBox(QWidget *parent, const QString &name, const QString &listSql)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->setMaxVisibleItems(20);
-    Sql q;
-    q.exec(listSql);
-    while (q.next())
-        c->addItem(q.value(0).toString());
-    return c;
-}
+using RecordPage::Editor;
+const QVector<RecordPage::Group> Head = {
+    {"GroupBox_Head",
+     {{{"登记编号", "DengJiNum"}, {"登记日期", "DengJiRiQi", Editor::Date}},
+      {{"使用部门", "JieYongBuMen", Editor::Combo}, {"借用人", "JieYongRen", Editor::Combo}},
+      {{"联系电话", "JieYongLinkmanTel"}},
+      {{"扫描出库条码", "cxTextEd_ScanCodeForChuKu", Editor::Custom}, {"扫描入库条码", "cxTextEd_ScanCodeForRuKu", Editor::Custom}}}}};
+const QVector<RecordPage::Group> Foot = {
+    {"GroupBox_Foot",
+     {{{"责任人", "ZeRenRen", Editor::Combo}, {"仪器管理员", "JingShouRen", Editor::Combo}},
+      {{"负责人", "BuMenFuZeRen", Editor::Combo}},
+      {{"备注", "BeiZhu", Editor::Memo, 3}}}}};
+const QList<QPair<const char *, const char *>> ListColumns = {
+    {"JieYongBuMen", "使用部门"}, {"JieYongRen", "借用人"}, {"JieYongLinkmanTel", "联系电话"}, {"DengJiNum", "登记编号"},
+    {"DengJiRiQi", "登记日期"},   {"ZeRenRen", "责任人"},   {"BuMenFuZeRen", "负责人"},       {"JingShouRen", "仪器管理员"}};
+const QList<QPair<const char *, const char *>> LineColumns = {
+    {"TongYiBianHao", "统一编号"}, {"ChuChangBianHao", "出厂编号"}, {"SheBeiMingCheng", "设备名称"},
+    {"XingHaoGuiGe", "型号规格"},  {"SheBeiZhuangTai", "仪器状态"}, {"LingYongRiQi", "领用时间"},
+    {"LingYongWeiZhi", "领用时状态"}, {"GuiHuanRiQi", "归还日期"}, {"GuiHuanRen", "归还人"},
+    {"GuiHuanWeiZhi", "归还时状态"}, {"Cal_YiQiZhuangTai", "状态"}};
 }
 
 TTaiZhang_ChuRuKuJiLu_Form *TaiZhang_ChuRuKuJiLu_Form()
@@ -53,89 +56,29 @@ TTaiZhang_ChuRuKuJiLu_Form::TTaiZhang_ChuRuKuJiLu_Form(QWidget *parent) : StockR
 {
     setObjectName(QStringLiteral("TTaiZhang_ChuRuKuJiLu_Form"));
     setWindowTitle(QStringLiteral("仪器设备出入库登记表"));
-    auto *all = new QVBoxLayout(this);
-    all->addWidget(buildToolbar());
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("RzPC_Main"));
-    all->addWidget(m_tabs, 1);
-
-    auto *detail = new QWidget(m_tabs);
-    auto *dl = new QVBoxLayout(detail);
-    auto *caption = new QLabel(QStringLiteral("仪器设备出入库登记表"), detail);
-    caption->setAlignment(Qt::AlignCenter);
-    dl->addWidget(caption);
-    auto *head = new QGridLayout;
-    m_number = headerBox(QStringLiteral("DBEd_DengJiNum"), QStringLiteral("DengJiNum"));
-    auto *date = new NullableDateEdit(detail);
-    date->setObjectName(QStringLiteral("DBDE_DengJiRiQi"));
-    m_binder->bind(date, QStringLiteral("DengJiRiQi"));
-    m_department = namesBox(detail, QStringLiteral("DBCB_JieYongBuMen"), QStringLiteral("SELECT BuMenMingCheng FROM J_ShiYongBuMen ORDER BY BuMenBianHao"));
-    m_binder->bind(m_department, QStringLiteral("JieYongBuMen"));
-    const QString persons = QStringLiteral("SELECT FangZhiDiDian FROM J_JieYongRen ORDER BY BianHao");
-    QComboBox *borrower = namesBox(detail, QStringLiteral("DBCB_JieYongRen"), persons);
-    m_binder->bind(borrower, QStringLiteral("JieYongRen"));
-    QLineEdit *tel = headerBox(QStringLiteral("DBEd_JieYongLinkmanTel"), QStringLiteral("JieYongLinkmanTel"));
-    head->addWidget(new QLabel(QStringLiteral("登记编号")), 0, 0);
-    head->addWidget(m_number, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("登记日期")), 0, 2);
-    head->addWidget(date, 0, 3);
-    head->addWidget(new QLabel(QStringLiteral("使用部门")), 0, 4);
-    head->addWidget(m_department, 0, 5);
-    head->addWidget(new QLabel(QStringLiteral("借用人")), 1, 0);
-    head->addWidget(borrower, 1, 1);
-    head->addWidget(new QLabel(QStringLiteral("联系电话")), 1, 2);
-    head->addWidget(tel, 1, 3);
-    m_scanOut = new QLineEdit(detail);
-    m_scanOut->setObjectName(QStringLiteral("cxTextEd_ScanCodeForChuKu"));
-    m_scanIn = new QLineEdit(detail);
-    m_scanIn->setObjectName(QStringLiteral("cxTextEd_ScanCodeForRuKu"));
-    for (QLineEdit *scan : {m_scanOut, m_scanIn}) {
+    Frame frame;
+    frame.caption = QStringLiteral("仪器设备出入库登记表");
+    frame.head = Head;
+    frame.foot = Foot;
+    frame.custom = [this](const RecordPage::Cell &cell, QWidget *parent) {
+        auto *scan = new QLineEdit(parent);
+        scan->setObjectName(QLatin1String(cell.column));
         // A scanner types Latin keys fast: no input method in between.
         scan->setAttribute(Qt::WA_InputMethodEnabled, false);
         scan->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         scan->setMaxLength(100);
-    }
-    head->addWidget(new QLabel(QStringLiteral("扫描出库条码")), 2, 0);
-    head->addWidget(m_scanOut, 2, 1);
-    head->addWidget(new QLabel(QStringLiteral("扫描入库条码")), 2, 2);
-    head->addWidget(m_scanIn, 2, 3);
-    dl->addLayout(head);
-    m_status = new QLabel(detail);
+        (scan->objectName().endsWith(QLatin1String("ChuKu")) ? m_scanOut : m_scanIn) = scan;
+        return scan;
+    };
+    m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("Lb_ScanStatus"));
-    dl->addWidget(m_status);
-
-    dl->addLayout(buildLineRow(detail), 1);
-    auto *foot = new QGridLayout;
-    QComboBox *zeRen = namesBox(detail, QStringLiteral("DBCB_ZeRenRen"), persons);
-    m_binder->bind(zeRen, QStringLiteral("ZeRenRen"));
-    QComboBox *admin = namesBox(detail, QStringLiteral("DBCB_JingShouRen"), persons);
-    m_binder->bind(admin, QStringLiteral("JingShouRen"));
-    QComboBox *chief = namesBox(detail, QStringLiteral("DBCB_BuMenFuZeRen"), persons);
-    m_binder->bind(chief, QStringLiteral("BuMenFuZeRen"));
-    auto *memo = new QPlainTextEdit(detail);
-    memo->setObjectName(QStringLiteral("DBM_BeiZhu"));
-    memo->setMaximumHeight(60);
-    m_binder->bind(memo, QStringLiteral("BeiZhu"));
-    foot->addWidget(new QLabel(QStringLiteral("责任人")), 0, 0);
-    foot->addWidget(zeRen, 0, 1);
-    foot->addWidget(new QLabel(QStringLiteral("仪器管理员")), 0, 2);
-    foot->addWidget(admin, 0, 3);
-    foot->addWidget(new QLabel(QStringLiteral("负责人")), 0, 4);
-    foot->addWidget(chief, 0, 5);
-    foot->addWidget(new QLabel(QStringLiteral("备注")), 1, 0);
-    foot->addWidget(memo, 1, 1, 1, 5);
-    dl->addLayout(foot);
-    m_tabs->addTab(detail, QStringLiteral("详细信息"));
-
-    m_listGrid = new DataGrid(m_tabs);
-    m_listGrid->setObjectName(QStringLiteral("DBG_List"));
-    m_listGrid->setDataSet(m_heads);
-    m_listGrid->setReadOnly(!mayChange());
-    m_tabs->addTab(m_listGrid, QStringLiteral("列表信息"));
-    for (QComboBox *c : {m_department, borrower, zeRen, admin, chief})
-        c->setEnabled(mayChange());
-    date->setReadOnly(!mayChange());
-    memo->setReadOnly(!mayChange());
+    frame.betweenHeadAndLines = m_status;
+    const QString persons = QStringLiteral("SELECT FangZhiDiDian FROM J_JieYongRen ORDER BY BianHao");
+    frame.names = {{{QStringLiteral("JieYongBuMen")}, QStringLiteral("SELECT BuMenMingCheng FROM J_ShiYongBuMen ORDER BY BuMenBianHao")},
+                   {{QStringLiteral("JieYongRen"), QStringLiteral("ZeRenRen"), QStringLiteral("JingShouRen"), QStringLiteral("BuMenFuZeRen")},
+                    persons}};
+    buildFrame(frame);
+    m_department = qobject_cast<QComboBox *>(box(QStringLiteral("JieYongBuMen")));
 
     buildLinePopup(true, [this] { addLinesByChooser(); });
     connect(m_scanOut, &QLineEdit::returnPressed, this, [this] { guard(this, [this] { scanOut(); }); });
@@ -150,32 +93,7 @@ void TTaiZhang_ChuRuKuJiLu_Form::init(const TParaPack &pack)
 {
     m_pack = pack;
     openAll();
-    m_heads->setFieldCaption(QStringLiteral("JieYongBuMen"), QStringLiteral("使用部门"));
-    m_heads->setFieldCaption(QStringLiteral("JieYongRen"), QStringLiteral("借用人"));
-    m_heads->setFieldCaption(QStringLiteral("JieYongLinkmanTel"), QStringLiteral("联系电话"));
-    m_heads->setFieldCaption(QStringLiteral("DengJiNum"), QStringLiteral("登记编号"));
-    m_heads->setFieldCaption(QStringLiteral("DengJiRiQi"), QStringLiteral("登记日期"));
-    m_heads->setFieldCaption(QStringLiteral("ZeRenRen"), QStringLiteral("责任人"));
-    m_heads->setFieldCaption(QStringLiteral("BuMenFuZeRen"), QStringLiteral("负责人"));
-    m_heads->setFieldCaption(QStringLiteral("JingShouRen"), QStringLiteral("仪器管理员"));
-    m_listGrid->setColumns({QStringLiteral("JieYongBuMen"), QStringLiteral("JieYongRen"), QStringLiteral("JieYongLinkmanTel"),
-                            QStringLiteral("DengJiNum"), QStringLiteral("DengJiRiQi"), QStringLiteral("ZeRenRen"),
-                            QStringLiteral("BuMenFuZeRen"), QStringLiteral("JingShouRen")});
-    const QList<QPair<QString, QString>> cols = {
-        {QStringLiteral("TongYiBianHao"), QStringLiteral("统一编号")}, {QStringLiteral("ChuChangBianHao"), QStringLiteral("出厂编号")},
-        {QStringLiteral("SheBeiMingCheng"), QStringLiteral("设备名称")}, {QStringLiteral("XingHaoGuiGe"), QStringLiteral("型号规格")},
-        {QStringLiteral("SheBeiZhuangTai"), QStringLiteral("仪器状态")}, {QStringLiteral("LingYongRiQi"), QStringLiteral("领用时间")},
-        {QStringLiteral("LingYongWeiZhi"), QStringLiteral("领用时状态")}, {QStringLiteral("GuiHuanRiQi"), QStringLiteral("归还日期")},
-        {QStringLiteral("GuiHuanRen"), QStringLiteral("归还人")}, {QStringLiteral("GuiHuanWeiZhi"), QStringLiteral("归还时状态")},
-        {QStringLiteral("Cal_YiQiZhuangTai"), QStringLiteral("状态")}};
-    QStringList fields;
-    for (const auto &c : cols) {
-        fields << c.first;
-        m_lines->setFieldCaption(c.first, c.second);
-    }
-    m_lineGrid->setColumns(fields);
-    m_lineGrid->model()->setDateFormat(QStringLiteral("LingYongRiQi"), QStringLiteral("yyyy-MM-dd"));
-    m_lineGrid->model()->setDateFormat(QStringLiteral("GuiHuanRiQi"), QStringLiteral("yyyy-MM-dd"));
+    showColumns(ListColumns, LineColumns);
     if (pack.recordKey > 0 && m_heads->locate(QStringLiteral("ChuRuKuDengJiID"), pack.recordKey))
         loadLines();
     if (!pack.scannedCode.isEmpty()) {
@@ -217,6 +135,9 @@ void TTaiZhang_ChuRuKuJiLu_Form::scanOut()
         status(QStringLiteral("无权限登记出库：") + code);
         return;
     }
+    // A line being typed in the grid is stored first (quietly: no box in the middle of scans).
+    if (!postLine(true))
+        return;
     QVariant registration;
     try {
         const int key = LoanLines::instrumentByCode(code);
@@ -267,6 +188,8 @@ void TTaiZhang_ChuRuKuJiLu_Form::BookReturnByScan(const QString &scanned)
         status(QStringLiteral("无权限登记入库：") + code);
         return;
     }
+    if (!postLine(true))
+        return;
     if (m_heads->isEmpty() || m_heads->value(QStringLiteral("ChuRuKuDengJiID")).isNull()) {
         status(QStringLiteral("本登记表中没有统一编号为 %1 的出库记录").arg(code));
         return;
@@ -296,7 +219,7 @@ void TTaiZhang_ChuRuKuJiLu_Form::BookReturnByScan(const QString &scanned)
 
 void TTaiZhang_ChuRuKuJiLu_Form::addLinesByChooser()
 {
-    if (!mayChange() || m_heads->isEmpty())
+    if (!mayChange() || m_heads->isEmpty() || !postLine())
         return;
     const QStringList pieces = ChooseEquipments(this).split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (pieces.isEmpty())
@@ -334,7 +257,7 @@ void TTaiZhang_ChuRuKuJiLu_Form::addLinesByChooser()
 
 void TTaiZhang_ChuRuKuJiLu_Form::modifyLine()
 {
-    if (!mayChange() || !m_lines->isOpen() || m_lines->isEmpty())
+    if (!mayChange() || !m_lines->isOpen() || m_lines->isEmpty() || !postLine())
         return;
     const QVariant line = m_lines->value(QStringLiteral("ChuRuKuJiLuID"));
     ShowModifyStockLine(line, this);
@@ -342,31 +265,9 @@ void TTaiZhang_ChuRuKuJiLu_Form::modifyLine()
     m_lines->locate(QStringLiteral("ChuRuKuJiLuID"), line);
 }
 
-bool TTaiZhang_ChuRuKuJiLu_Form::askSaveChanges()
-{
-    if (!m_heads->isEditing() || !m_heads->isModified())
-        return true;
-    if (!ConfirmBox(QStringLiteral("数据已更改，是/否保存？"))) {
-        m_heads->cancel();
-        return true;
-    }
-    bool saved = false;
-    guard(this, [&] { saved = saveRegistration(); });
-    return saved;
-}
-
 void TTaiZhang_ChuRuKuJiLu_Form::freeNow()
 {
     MdiChild::free(this);
-}
-
-void TTaiZhang_ChuRuKuJiLu_Form::closeEvent(QCloseEvent *e)
-{
-    if (!MdiChild::isGoing(this) && !askSaveChanges()) {
-        e->ignore();
-        return;
-    }
-    TBase_Form::closeEvent(e);
 }
 
 void OpenStockInOutRegister(TParaPack pack)

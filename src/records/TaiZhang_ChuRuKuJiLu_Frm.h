@@ -26,11 +26,8 @@ public:
     int openedWith() const { return m_pack.recordKey; }
     // Drops the window at once (no question).
     void freeNow();
-    // Asks the close question for pending edits: false when the user wanted a save and it failed.
-    bool askSaveChanges();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void notice(const QString &text) override { status(text); }
 
 private:
@@ -38,10 +35,10 @@ private:
     QString takeScan(QLineEdit *box);
 
     TParaPack m_pack;
-    QLineEdit *m_scanOut;
-    QLineEdit *m_scanIn;
-    QLabel *m_status;
-    QComboBox *m_department;
+    QLineEdit *m_scanOut = nullptr;
+    QLineEdit *m_scanIn = nullptr;
+    QLabel *m_status = nullptr;
+    QComboBox *m_department = nullptr;
 };
 
 TTaiZhang_ChuRuKuJiLu_Form *TaiZhang_ChuRuKuJiLu_Form();

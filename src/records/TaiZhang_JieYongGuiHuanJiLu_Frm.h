@@ -10,8 +10,8 @@ public:
     void init();
     void addLine();
     void modifyLine();
-    // The instrument of the current line replaced from the single chooser (a new line through
-    // the add dialog when the registration has none).
+    // The current line put into editing with the instrument of the single chooser (a new line
+    // when the registration has none); it is stored when it is left, saved or closed.
     void chooseForLine();
 };
 

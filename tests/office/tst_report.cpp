@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "ScriptedPrompt.h"
 #include "office/ReportRenderer.h"
 #include <QPrintDialog>
@@ -10,28 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-// Text of a PDF through poppler's pdftotext, page breaks as form feeds.
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString &path)
-{
-    QProcess p;
-    p.start("pdfinfo", {path});
-    if (!p.waitForFinished(30000))
-        return -1;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 QStandardItemModel *makeModel(int rows, QObject *parent)
 {
@@ -61,10 +40,6 @@ Report sampleReport()
     r.variables = {{"DanWeiName", "计量检测中心"}, {"RiQi1", "2024-03-01"}, {"RiQi2", ""}, {"ZhiDanRen", "[DanWeiName]"}};
     return r;
 }
-
-#define NEED_POPPLER()                                                                                          \
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty()) \
-    QSKIP("poppler-utils not installed")
 
 }
 
@@ -146,6 +121,57 @@ private slots:
         QVERIFY(text.contains("段399内容"));
         for (int i = 0; i < 400; i += 37)
             QVERIFY2(text.contains(QString("段%1内容").arg(i, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(i)));
+    }
+
+    // A running number, a trimmed column, and one title over two columns with theirs below it.
+    void groupedTitles()
+    {
+        NEED_POPPLER();
+        QTemporaryDir dir;
+        QStandardItemModel model(3, 3);
+        const QStringList names = {"甲", "   乙", "丙"};
+        for (int r = 0; r < 3; ++r) {
+            model.setData(model.index(r, 0), names.at(r));
+            model.setData(model.index(r, 1), r == 1 ? "" : "√");
+            model.setData(model.index(r, 2), r == 1 ? "√" : "");
+        }
+        Report rep;
+        ReportColumn out{1, "出库", 15};
+        out.group = "仪器状态";
+        ReportColumn in{2, "入库", 15};
+        in.group = "仪器状态";
+        ReportColumn trimmed{0, "名称", 30};
+        trimmed.trimmed = true;
+        rep.columns = {ReportColumn{ReportColumn::RowNumber, "序号", 15}, trimmed, ReportColumn{0, "原样", 30}, out, in};
+        ReportRenderer r(rep, &model);
+        const QString path = dir.filePath("grouped.pdf");
+        QVERIFY(r.writePdf(path));
+        const QList<PdfWord> words = pdfWords(path);
+        QVERIFY(!words.isEmpty());
+        const QList<QRectF> group = boxesOf(words, "仪器状态"), outTitle = boxesOf(words, "出库"),
+                            inTitle = boxesOf(words, "入库"), number = boxesOf(words, "序号");
+        QCOMPARE(group.size(), 1);
+        QCOMPARE(outTitle.size(), 1);
+        QCOMPARE(inTitle.size(), 1);
+        QCOMPARE(number.size(), 1);
+        // Over its two columns, centred; the ungrouped title centred on the whole height.
+        QVERIFY(group[0].bottom() <= outTitle[0].top());
+        QVERIFY(qAbs(group[0].center().y() - inTitle[0].center().y()) > 3);
+        QVERIFY(group[0].left() < outTitle[0].right() && group[0].right() > inTitle[0].left());
+        QVERIFY(number[0].center().y() > group[0].center().y() && number[0].center().y() < outTitle[0].center().y());
+        // Numbers from 1 down the first column; marks in their columns.
+        for (const char *n : {"1", "2", "3"}) {
+            const QList<QRectF> b = boxesOf(words, n);
+            QCOMPARE(b.size(), 1);
+            QVERIFY(b[0].right() < boxesOf(words, "甲").first().left());
+        }
+        QCOMPARE(boxesOf(words, "√").size(), 3);
+        // Trimmed: 乙 starts where 甲 does; as it is, after its blanks.
+        const QList<QRectF> first = boxesOf(words, "甲"), second = boxesOf(words, "乙");
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(second.size(), 2);
+        QVERIFY2(qAbs(first[0].left() - second[0].left()) < 0.5, qPrintable(QString::number(second[0].left() - first[0].left())));
+        QVERIFY(second[1].left() - first[1].left() > 2);
     }
 
     void emptyModel()

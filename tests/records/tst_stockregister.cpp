@@ -1,4 +1,5 @@
 #include "EquipmentFixture.h"
+#include "PdfText.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
@@ -19,7 +20,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -174,6 +179,41 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // More registrations than a page of the list: opened on one far down, moved to the last,
+    // a new one saved and shown.
+    void manyRegistrations_data() { TestDb::addBackends(); }
+    void manyRegistrations()
+    {
+        TESSALY_OPEN_DB(db);
+        RegisterGuard guard;
+        instruments();
+        int far = 0;
+        {
+            Transaction t;
+            for (int i = 1; i <= 450; ++i) {
+                const int key = registration(QString("R-%1").arg(i, 3, 10, QLatin1Char('0')), Today.addMonths(-1));
+                if (i == 420)
+                    far = key;
+            }
+            t.commit();
+        }
+        openLine(far, 3);
+        ScriptedPrompt prompt;
+        TTaiZhang_ChuRuKuJiLu_Form *w = openRegister(far);
+        QCOMPARE(child<QLineEdit>(w, "DBEd_DengJiNum")->text(), QString("R-420"));
+        QCOMPARE(w->lines()->recordCount(), 1);
+        QCOMPARE(w->lines()->value("TongYiBianHao").toString(), QString("A-003"));
+        click(w, "Tb_Last");
+        QCOMPARE(child<QLineEdit>(w, "DBEd_DengJiNum")->text(), QString("R-450"));
+        QCOMPARE(w->lines()->recordCount(), 0);
+        click(w, "Tb_Add");
+        click(w, "Tb_Save");
+        QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 451);
+        QCOMPARE(child<QLineEdit>(w, "DBEd_DengJiNum")->text(), month() + "001");
+        QCOMPARE(w->registrations()->value("ChuRuKuDengJiID").toInt(), count("SELECT MAX(ChuRuKuDengJiID) FROM D_ChuRuKuDengJi"));
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
     // Scans as a scanner types them: out, the same again, unknown, blank; then returns, also of
     // a code already returned. No box opens; the status line says what happened.
     void scans_data() { TestDb::addBackends(); }
@@ -291,6 +331,108 @@ private slots:
         click(w, "Tb_Delete");
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 0);
+    }
+
+    // 打 印 previews the registration's sheet; printed from the preview, the pages hold the heads
+    // (a box's typed text included), one numbered row per line with its mark under 出库 or
+    // 入库, the foot lines and the page numbers.
+    void print_data() { TestDb::addBackends<bool>("borrow", {{"out-of-store", false}, {"borrow", true}}); }
+    void print()
+    {
+        TESSALY_OPEN_DB(db);
+        QFETCH(bool, borrow);
+        NEED_POPPLER();
+        RegisterGuard guard;
+        instruments();
+        Sql::execute("INSERT INTO S_UIConfigure (CompanyName) VALUES (:c)", {{":c", S("计量检测中心")}});
+        Sql::execute("UPDATE D_YiQiSheBei SET ChuChangBianHao = :f, SheBeiMingCheng = :n, XiaCiJianDingRiQi = :d WHERE BianHao = 1",
+                     {{":f", S("  F-01 ")}, {":n", S(" 万用表  ")}, {":d", QDateTime(QDate(2026, 5, 1), QTime(0, 0))}});
+        const QDateTime day(QDate(2025, 3, 15), QTime(0, 0));
+        Sql::execute("INSERT INTO D_ChuRuKuDengJi (DengJiNum, DengJiRiQi, ProjectName, JieYongBuMen, JieYongRen, JieYongLinkmanTel, "
+                     "ZeRenRen, JingShouRen, BuMenFuZeRen, BeiZhu) VALUES ('2025-03-001', :d, :p, :b, :j, '123', :z, :w, :f, :m)",
+                     {{":d", day}, {":p", S("一号工程")}, {":b", S("研发部")}, {":j", S("张三")}, {":z", S("李四")},
+                      {":w", S("王五")}, {":f", S("赵六")}, {":m", S("备注甲")}});
+        const int reg = Sql::scalar("SELECT MAX(ChuRuKuDengJiID) FROM D_ChuRuKuDengJi").toInt();
+        openLine(reg, 1, day);
+        // Returned lines: the second row, then enough to fill a second page.
+        for (int i = 0; i < 51; ++i)
+            Sql::execute("INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, GuiHuanRiQi, YiQiZhuangTai) "
+                         "VALUES (:r, :i, :l, :g, 1)",
+                         {{":r", reg}, {":i", i == 0 ? 2 : 3}, {":l", day}, {":g", day.addDays(5)}});
+        ScriptedPrompt prompt;
+        QScopedPointer<TTaiZhang_JieYongGuiHuanJiLu_Form> borrowWindow;
+        QWidget *w = nullptr;
+        if (borrow) {
+            borrowWindow.reset(new TTaiZhang_JieYongGuiHuanJiLu_Form);
+            borrowWindow->init();
+            w = borrowWindow.data();
+        } else {
+            w = openRegister();
+        }
+        // Typed, not saved: printed as the box shows it.
+        QLineEdit *typed = child<QLineEdit>(w, borrow ? "DBEd_ZeRenRen" : "DBEd_JieYongLinkmanTel");
+        if (borrow) {
+            type(typed, S("钱七"));
+        } else {
+            typed->selectAll();
+            QTest::keyClicks(typed, "13900001111");
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.pdf");
+        prompt.dialog([&](QDialog *d) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+            if (!preview)
+                return -1;
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(path);
+            d->findChild<QPrintPreviewWidget *>()->print();
+            return int(QDialog::Rejected);
+        });
+        click(w, "Tb_Print");
+        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.first().text, QString("ReportPreview"));
+        QVERIFY(prompt.unexpected.isEmpty());
+        QCOMPARE(pdfPages(path), 2);
+        const QStringList pages = pdfText(path).split('\f', Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 2);
+        const QStringList heads = borrow ? QStringList{S("工程名称 一号工程"), S("编号：2025-03-001"), S("日期：2025-03-15"), S("仪器编号"),
+                                                       S("仪器名称"), S("末次校准时间"), S("2026-05-01")}
+                                         : QStringList{S("计量检测中心"), S("编号：2025-03-001"), S("登记日期：2025-03-15"),
+                                                       S("使用部门：研发部"), S("联系电话：13900001111"), S("出厂编号"), S("设备名称"),
+                                                       S("统一编号"), S("F-01")};
+        for (const QString &t : heads + QStringList{S("仪器设备出入库登记表"), S("序号"), S("型号规格"), S("领用时间"), S("返还时间"),
+                                                     S("仪器状态"), S("出库"), S("入库"), S("万用表"), S("第1页"), S("共2页")})
+            QVERIFY2(pages.first().contains(t), qPrintable(t));
+        QVERIFY(!pages.first().contains(S("备注：")));
+        QCOMPARE(pages.first().contains(S("计量检测中心")), !borrow);
+        const QStringList feet = borrow ? QStringList{S("第一责任人：钱七"), S("经手人：王五"), S("部门负责人：赵六")}
+                                        : QStringList{S("借用人：张三"), S("负责人：赵六"), S("仪器管理员：王五")};
+        for (const QString &t : feet + QStringList{S("备注：备注甲"), S("第2页"), S("共2页"), S("52")})
+            QVERIFY2(pages.last().contains(t), qPrintable(t));
+
+        // Row 1 (A-001, out) and row 2 (A-002, returned): number at the left, the mark in its column.
+        const QList<PdfWord> words = pdfWords(path);
+        const QRectF outTitle = boxesOf(words, S("出库")).value(0), inTitle = boxesOf(words, S("入库")).value(0);
+        QVERIFY(outTitle.right() < inTitle.left());
+        auto onRow = [&](const QString &text, const QRectF &row) {
+            QList<QRectF> out;
+            for (const QRectF &b : boxesOf(words, text))
+                if (qAbs(b.center().y() - row.center().y()) < 2)
+                    out << b;
+            return out;
+        };
+        for (int n : {1, 2}) {
+            const QList<QRectF> code = boxesOf(words, QString("A-00%1").arg(n));
+            QCOMPARE(code.size(), 1);
+            const QList<QRectF> number = onRow(QString::number(n), code.first());
+            QCOMPARE(number.size(), 1);
+            QVERIFY(number.first().right() < code.first().left());
+            const QList<QRectF> mark = onRow(S("√"), code.first());
+            QCOMPARE(mark.size(), 1);
+            const QRectF &under = n == 1 ? outTitle : inTitle;
+            QVERIFY2(qAbs(mark.first().center().x() - under.center().x()) < 10, qPrintable(QString::number(n)));
+        }
     }
 
     // A delete the database refuses keeps the registration and its lines, in the database and
