@@ -1307,6 +1307,8 @@ DataSet::SequentialRead::SequentialRead(const DataSet &ds, int from) : m_ds(ds)
     const QString file = db.databaseName();
     if (!db.isOpen() || (Db::dialect(db) == Dialect::Sqlite && (file.isEmpty() || file.contains(QLatin1String(":memory:")))))
         return;   // nothing another connection could open
+    if (TransactionDepth(db) > 0)
+        return;   // another connection would not see the transaction's changes
     const bool pg = Db::dialect(db) == Dialect::Postgres;
     SqlParams params = ds.m_params;
     QString text = ds.m_pageSelect;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <optional>
 
 // Lists read in pages of three rows, so that small fixtures cross page boundaries.
 namespace {
@@ -483,7 +484,7 @@ void TestPagedDataSet::exportReadsEveryPage()
 void TestPagedDataSet::sequentialReadKeepsRows_data()
 {
     TestDb::addBackends<QString>("how", {{"fresh", "fresh"}, {"pages held", "held"}, {"row added here", "added"},
-                                         {"row deleted meanwhile", "deleted"}});
+                                         {"row deleted meanwhile", "deleted"}, {"inside a transaction", "transaction"}});
 }
 
 void TestPagedDataSet::sequentialReadKeepsRows()
@@ -498,6 +499,12 @@ void TestPagedDataSet::sequentialReadKeepsRows()
                  {{QStringLiteral(":d"), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))}});
     Sql::execute(QStringLiteral("UPDATE T_Item SET RiQi = :d WHERE ID = 11"),
                  {{QStringLiteral(":d"), QDateTime(QDate(2025, 1, 1), QTime(0, 0))}});
+    std::optional<Transaction> transaction;
+    if (how == QLatin1String("transaction")) {
+        // a change not committed yet moves a row: the walk must see it as the pages do
+        transaction.emplace();
+        Sql::execute(QStringLiteral("UPDATE T_Item SET MingCheng = 'a0' WHERE ID = 9"));
+    }
     DataSet ds;
     openPaged(ds, QStringLiteral("MingCheng"));
     if (how == QLatin1String("held")) {
