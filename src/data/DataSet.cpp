@@ -4,13 +4,20 @@
 #include "data/ValueRange.h"
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
 #include <libpq-fe.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -763,8 +770,13 @@ void DataSet::open()
             first += QStringLiteral(" LIMIT ") + QString::number(probe);
         Sql q(db);
         q.setForwardOnly(true);
-        q.exec(first, m_params);
-        const QSqlRecord rec = q.record();
+        QSqlRecord rec;
+        if (dialect == Dialect::Postgres && counted < probe)
+            rec = execReadingDatesAsText(q, first);
+        else {
+            q.exec(first, m_params);
+            rec = q.record();
+        }
         QHash<QString, QHash<QString, TableColumn>> origins;   // SQLite: declared types by origin table
         QHash<QString, QString> selectSpellings;   // PostgreSQL: names as the SELECT text spells them
         if (dialect == Dialect::Postgres)
@@ -910,6 +922,50 @@ void DataSet::open()
         afterScroll(*this);
 }
 
+// PostgreSQL: runs a SELECT whose rows are read here. Once its columns are known (from the last
+// run of the same SELECT text: a requery, a refresh, the next record of a detail list), its
+// dates come as text, decoded without the driver's local-time conversion of every value, as
+// the pages read them; the first run reads them as the driver gives them, with no statement
+// more. Returns the columns as the SELECT itself gives them.
+QSqlRecord DataSet::execReadingDatesAsText(Sql &q, const QString &text)
+{
+    if (m_wholeSql != m_sql) {
+        q.exec(text, m_params);
+        m_wholeRecord = q.record();
+        m_wholeSql = m_sql;
+        return m_wholeRecord;
+    }
+    const QSqlRecord &rec = m_wholeRecord;
+    QStringList list;
+    QSet<QString> names;
+    bool dates = false;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        names.insert(f.name());
+        FieldType type = typeFromMeta(f.metaType().id());
+        typeFromPgOid(f.typeID(), type);
+        const auto s = m_settings.constFind(f.name().toLower());
+        if (s != m_settings.cend() && s->typeSet)
+            type = s->type;
+        const QString col = QStringLiteral("q.") + quoted(f.name());
+        if ((f.typeID() == 1114 || f.typeID() == 1082) && type == FieldType::DateTime) {
+            list << QStringLiteral("to_char(") + col + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS') AS ") + quoted(f.name());
+            dates = true;
+        } else {
+            list << col;
+        }
+    }
+    if (!dates || names.size() != rec.count()) {
+        q.exec(text, m_params);
+        return q.record();
+    }
+    // OFFSET 0 keeps the inner SELECT, and so its order, a query of its own.
+    q.exec(QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + text
+               + (hasOwnLimit(m_sql) ? QString() : QStringLiteral(" OFFSET 0")) + QStringLiteral(") q"),
+           m_params);
+    return rec;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Paging
 
@@ -1013,6 +1069,7 @@ int DataSet::rowsHeld() const
 
 void DataSet::dropPages() const
 {
+    m_stream.reset();   // its rows are placed by the pages held
     m_pages.clear();
 }
 
@@ -1236,6 +1293,209 @@ void DataSet::evict(const Page *keep) const
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Sequential reads: a worker thread runs the list's query once, forward only, on a connection of
+// its own, and hands over pages of rows in order; a few pages ahead at most, so memory stays flat.
+
+struct DataSet::Stream {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Page>> ready;   // pages read, in order, rows counted from 0 of the walk
+    bool done = false;                         // the worker has read its last row
+    bool unavailable = false;                  // no connection of its own: the pages are read as usual
+    std::exception_ptr failure;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<Page> current;             // the page being handed out
+    int currentAt = 0;                         // its first row not handed out yet
+    int pos = 0;                               // the list row of that row
+    QThread *thread = nullptr;
+
+    static constexpr size_t Ahead = 4;
+
+    ~Stream()
+    {
+        stop = true;
+        changed.notify_all();
+        if (thread) {
+            thread->wait();
+            delete thread;
+        }
+    }
+
+    // The next page of the walk; null at its end. Rethrows the worker's failure.
+    bool take()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return !ready.empty() || done; });
+        if (ready.empty()) {
+            current.reset();
+            if (failure)
+                std::rethrow_exception(failure);
+            return false;
+        }
+        current = std::move(ready.front());
+        ready.pop_front();
+        currentAt = 0;
+        changed.notify_all();
+        return true;
+    }
+};
+
+DataSet::SequentialRead::SequentialRead(const DataSet &ds, int from) : m_ds(ds)
+{
+    if (!ds.m_paged || ds.m_stream || from < 0 || from >= ds.m_dbRows)
+        return;
+    QSqlDatabase db = ds.database();
+    const QString file = db.databaseName();
+    if (!db.isOpen() || (Db::dialect(db) == Dialect::Sqlite && (file.isEmpty() || file.contains(QLatin1String(":memory:")))))
+        return;   // nothing another connection could open
+    if (TransactionDepth(db) > 0)
+        return;   // another connection would not see the transaction's changes
+    const bool pg = Db::dialect(db) == Dialect::Postgres;
+    SqlParams params = ds.m_params;
+    QString text = ds.m_pageSelect;
+    const QString ex = ds.exclusion(params);
+    if (!ex.isEmpty())
+        text += QStringLiteral(" WHERE ") + ex;
+    text += QStringLiteral(" ORDER BY ") + ds.orderSql(false);
+    if (from > 0)
+        text += (pg ? QString() : QStringLiteral(" LIMIT -1")) + QStringLiteral(" OFFSET ") + QString::number(from);
+
+    auto stream = std::make_unique<Stream>();
+    stream->pos = from;
+    Stream *st = stream.get();
+    std::vector<FieldType> types;
+    for (int i = 0; i < ds.m_dataFields; ++i)
+        types.push_back(ds.m_baseFields[i].type);
+    std::vector<int> termFields;
+    for (const Term &t : ds.m_terms)
+        termFields.push_back(t.field);
+    const int pageRows = ds.m_pageSize;
+    const int wanted = ds.m_dbRows - from;
+    const QString source = ds.m_connection;
+    const QString name = QStringLiteral("DataSetStream_%1").arg(quintptr(st), 0, 16);
+    st->thread = QThread::create([st, text, params, types, termFields, pageRows, wanted, source, name, pg] {
+        auto finish = [st](std::exception_ptr failure, bool unavailable) {
+            std::lock_guard<std::mutex> lock(st->mutex);
+            st->failure = failure;
+            st->unavailable = unavailable;
+            st->done = true;
+            st->changed.notify_all();
+        };
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            if (!db.open()) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                finish(nullptr, true);
+                return;
+            }
+            std::exception_ptr failure;
+            try {
+                if (pg)
+                    Sql::execute(QStringLiteral("SET jit = off"), {}, db);   // as the main connection has it
+                Sql q(db);
+                q.setForwardOnly(true);
+                q.exec(text, params);
+                QSqlQuery &qq = q.query();
+                const int n = int(types.size());
+                const int terms = int(termFields.size());
+                int read = 0;
+                bool more = true;
+                while (more && read < wanted && !st->stop) {
+                    auto page = std::make_unique<Page>();
+                    page->start = read;
+                    for (int i = 0; i < n; ++i)
+                        page->cols.push_back(std::make_unique<Column>(types[size_t(i)]));
+                    int r = 0;
+                    while (r < pageRows && read + r < wanted && (more = qq.next())) {
+                        for (int i = 0; i < n; ++i)
+                            page->cols[size_t(i)]->put(r, qq.value(i));
+                        for (int t = 0; t < terms; ++t)
+                            page->order.push_back(qq.value(termFields[size_t(t)]));
+                        ++r;
+                    }
+                    if (!more && qq.lastError().isValid() && qq.lastError().type() != QSqlError::NoError)
+                        throw DbError(qq.lastError().driverText() + QStringLiteral(": ") + qq.lastError().databaseText(),
+                                      qq.lastError().nativeErrorCode(), text);
+                    if (r == 0)
+                        break;
+                    page->count = r;
+                    for (auto &c : page->cols)
+                        c->shrink();
+                    read += r;
+                    std::unique_lock<std::mutex> lock(st->mutex);
+                    st->changed.wait(lock, [&] { return st->ready.size() < Stream::Ahead || st->stop; });
+                    st->ready.push_back(std::move(page));
+                    st->changed.notify_all();
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            finish(failure, false);
+        }
+    });
+    st->thread->start();
+    ds.m_stream = std::move(stream);
+}
+
+DataSet::SequentialRead::~SequentialRead()
+{
+    m_ds.m_stream.reset();
+}
+
+// The page of the walk that starts at row (rows before it that are held already are passed
+// over), ending before gapEnd; null when the walk cannot serve the row.
+DataSet::Page *DataSet::streamedPage(int row, int gapEnd) const
+{
+    Stream &st = *m_stream;
+    // Rows held already are passed over in the walk; a jump far ahead is read as usual.
+    if (st.unavailable || row < st.pos || row - st.pos > std::max(16384, 4 * m_pageSize))
+        return nullptr;
+    auto available = [&] {
+        if (st.current && st.currentAt < st.current->count)
+            return true;
+        return st.take() && st.current->count > 0;
+    };
+    while (st.pos < row) {
+        if (!available())
+            return nullptr;
+        const int skip = std::min(row - st.pos, st.current->count - st.currentAt);
+        st.currentAt += skip;
+        st.pos += skip;
+    }
+    if (!available())
+        return nullptr;   // rows went missing meanwhile: read as usual
+    const int terms = int(m_terms.size());
+    const int n = std::min(st.current->count - st.currentAt, gapEnd - row);
+    std::unique_ptr<Page> page;
+    if (st.currentAt == 0 && n == st.current->count) {
+        page = std::move(st.current);
+    } else {
+        page = std::make_unique<Page>();
+        for (int i = 0; i < m_dataFields; ++i) {
+            page->cols.push_back(std::make_unique<Column>(m_baseFields[i].type));
+            for (int r = 0; r < n; ++r)
+                page->cols.back()->put(r, st.current->cols[size_t(i)]->get(st.currentAt + r));
+        }
+        page->order.assign(st.current->order.begin() + size_t(st.currentAt) * terms,
+                           st.current->order.begin() + size_t(st.currentAt + n) * terms);
+        st.currentAt += n;
+    }
+    st.pos += n;
+    page->start = row;
+    page->count = n;
+    page->exactEnds = true;
+    page->used = ++m_tick;
+    Page *kept = page.get();
+    m_pages[row] = std::move(page);
+    evict(kept);
+    return kept;
+}
+
 DataSet::Page &DataSet::pageFor(int row) const
 {
     auto it = m_pages.upper_bound(row);
@@ -1250,6 +1510,9 @@ DataSet::Page &DataSet::pageFor(int row) const
     const Page *after = it != m_pages.end() ? it->second.get() : nullptr;
     const int gapStart = before ? before->start + before->count : 0;
     const int gapEnd = after ? after->start : m_dbRows;
+    if (m_stream)
+        if (Page *p = streamedPage(row, gapEnd))
+            return *p;
     const int ps = m_pageSize;
     const int terms = int(m_terms.size());
     if (before && before->exactEnds && row - gapStart < ps) {

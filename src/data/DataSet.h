@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Sql.h"
 #include "data/ValueRange.h"
+#include <QSqlRecord>
 #include <QHash>
 #include <QSet>
 #include <QObject>
@@ -240,6 +241,21 @@ public:
 
     QSqlDatabase database() const;
 
+    // A walk over the rows in order (an export reading every row): while one lives, a paged list
+    // reads the rows after those held through one forward-only statement of its query and order,
+    // run on a connection of its own by a worker thread a few pages ahead, instead of a statement
+    // per page. Rows asked for out of that order are read as usual; a list read whole is not
+    // touched. A failed read throws DbError from the value call that needed the row.
+    class SequentialRead {
+    public:
+        explicit SequentialRead(const DataSet &ds, int from = 0);
+        ~SequentialRead();
+        SequentialRead(const SequentialRead &) = delete;
+        SequentialRead &operator=(const SequentialRead &) = delete;
+    private:
+        const DataSet &m_ds;
+    };
+
 signals:
     void stateChanged(DataSet::State state);
     void currentChanged(int row);
@@ -258,6 +274,7 @@ private:
     struct Extra;
     struct Column;
     struct Page;
+    struct Stream;
     struct Term {
         QString sql;           // the column in the paged query
         int field = -1;
@@ -298,6 +315,7 @@ private:
     QString listFrom() const;
     Column *cell(int row, int field, int &at) const;
     // Paging
+    QSqlRecord execReadingDatesAsText(Sql &q, const QString &text);
     bool startPaging(const QVector<Field> &base, const QStringList &raw, const QVector<int> &pgTypes);
     void dropPages() const;
     Page &pageFor(int row) const;
@@ -311,6 +329,7 @@ private:
     int positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql = false);
     void loadPageAt(int pos, const QVector<QVariant> &vals) const;
     void evict(const Page *keep) const;
+    Page *streamedPage(int row, int gapEnd) const;
 
     QString m_connection;
     QString m_sql;
@@ -356,4 +375,8 @@ private:
     mutable std::map<int, std::unique_ptr<Page>> m_pages;   // by first row
     mutable quint64 m_tick = 0;
     mutable QHash<int, double> m_sums;         // paged: field -> the database's total
+    mutable std::unique_ptr<Stream> m_stream;  // paged: rows read ahead for a SequentialRead
+    // PostgreSQL: the columns of the last SELECT read whole, to read its dates as text again
+    QString m_wholeSql;
+    QSqlRecord m_wholeRecord;
 };

@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace GridExport {
 
@@ -201,6 +202,12 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
             x.writeString(headerIndex, c, caption, headerFormat.at(c));
         }
         x.setMeasuring(true, m.dataFont.size);
+        // A paged list is read ahead in order while the rows are written.
+        std::optional<DataSet::SequentialRead> walk;
+        if (ds)
+            walk.emplace(*ds);
+        const QString dayWidth = QStringLiteral("yyyy-MM-dd");
+        const QString timeWidth = QStringLiteral("yyyy-MM-dd HH:mm:ss");
         const QString yes = m.yesNo ? QStringLiteral("是") : QStringLiteral("True");
         const QString no = m.yesNo ? QStringLiteral("否") : QStringLiteral("False");
         for (int r = 0; r < rows && x.ok(); ++r) {
@@ -231,9 +238,10 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
                     if (!when.isValid() || when.date().year() < 1900) {
                         x.writeString(row, c, model.textOf(c, v), col.format);
                     } else if (when.time() == QTime(0, 0)) {
-                        x.writeDateTime(row, c, when, col.format, when.toString(QStringLiteral("yyyy-MM-dd")));
+                        // Widths only: every date from 1900 to 9999 is as wide as its pattern.
+                        x.writeDateTime(row, c, when, col.format, dayWidth);
                     } else {
-                        x.writeDateTime(row, c, when, col.timeFormat, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                        x.writeDateTime(row, c, when, col.timeFormat, timeWidth);
                     }
                     break;
                 }

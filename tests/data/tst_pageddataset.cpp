@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <optional>
 
 // Lists read in pages of three rows, so that small fixtures cross page boundaries.
 namespace {
@@ -83,6 +84,17 @@ QList<int> keysInOrder(const DataSet &ds, const QList<int> &rows)
     return out;
 }
 
+// Every value of a row as text, NULLs marked, with the type it came in.
+QStringList rowText(const DataSet &ds, int row)
+{
+    QStringList out;
+    for (int f = 0; f < ds.fieldCount(); ++f) {
+        const QVariant v = ds.valueAt(row, f);
+        out << (v.isNull() ? QStringLiteral("NULL") : v.toString()) + QLatin1Char('/') + QString::fromLatin1(v.typeName());
+    }
+    return out;
+}
+
 QList<int> allKeys(const DataSet &ds)
 {
     QList<int> out;
@@ -119,6 +131,12 @@ private slots:
     void rowSelectFindsPages();
     void exportReadsEveryPage_data() { TestDb::addBackends(); }
     void exportReadsEveryPage();
+    void sequentialReadKeepsRows_data();
+    void sequentialReadKeepsRows();
+    void exportFailingMidwayLeavesNoFile_data();
+    void exportFailingMidwayLeavesNoFile();
+    void shortListDatesAsPaged_data() { TestDb::addBackends(); }
+    void shortListDatesAsPaged();
     void collatedTieBreak_data() { TestDb::addBackends(); }
     void collatedTieBreak();
     void upgradeServesNullsFirst_data() { TestDb::addBackends(); }
@@ -514,6 +532,156 @@ void TestPagedDataSet::exportReadsEveryPage()
     }
     QVERIFY(!book.cells.contains(QStringLiteral("A%1").arg(m.headerRow + 1 + int(expected.size()))));
     QCOMPARE(ds.recNo(), 6);
+}
+
+// A walk over the rows (as an export reads them) gives the rows, values and order that reading
+// page by page gives, past pages held already, with rows added here at the end; a row deleted
+// by someone else meanwhile leaves the list shorter and an empty row at its end.
+void TestPagedDataSet::sequentialReadKeepsRows_data()
+{
+    TestDb::addBackends<QString>("how", {{"fresh", "fresh"}, {"pages held", "held"}, {"row added here", "added"},
+                                         {"row deleted meanwhile", "deleted"}, {"inside a transaction", "transaction"}});
+}
+
+void TestPagedDataSet::sequentialReadKeepsRows()
+{
+    QFETCH(QString, how);
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    const QList<Item> items = fixture();
+    fill(items);
+    Sql::execute(QStringLiteral("UPDATE T_Item SET RiQi = NULL WHERE ID = 4"));
+    Sql::execute(QStringLiteral("UPDATE T_Item SET RiQi = :d WHERE ID = 9"),
+                 {{QStringLiteral(":d"), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))}});
+    Sql::execute(QStringLiteral("UPDATE T_Item SET RiQi = :d WHERE ID = 11"),
+                 {{QStringLiteral(":d"), QDateTime(QDate(2025, 1, 1), QTime(0, 0))}});
+    std::optional<Transaction> transaction;
+    if (how == QLatin1String("transaction")) {
+        // a change not committed yet moves a row: the walk must see it as the pages do
+        transaction.emplace();
+        Sql::execute(QStringLiteral("UPDATE T_Item SET MingCheng = 'a0' WHERE ID = 9"));
+    }
+    DataSet ds;
+    openPaged(ds, QStringLiteral("MingCheng"));
+    if (how == QLatin1String("held")) {
+        ds.valueAt(4, 0);
+        ds.valueAt(6, 0);
+        ds.valueAt(10, 0);
+    } else if (how == QLatin1String("added")) {
+        ds.append();
+        ds.setValue(QStringLiteral("MingCheng"), QStringLiteral("z"));
+        ds.post();
+        QCOMPARE(ds.recordCount(), 14);
+    }
+    QList<QStringList> expected;
+    {
+        DataSet pages;   // the same list read page by page
+        openPaged(pages, QStringLiteral("MingCheng"));
+        for (int r = 0; r < pages.recordCount(); ++r)
+            expected << rowText(pages, r);
+    }
+    if (how == QLatin1String("deleted")) {
+        Sql::execute(QStringLiteral("DELETE FROM T_Item WHERE ID = 8"));   // the first "a"
+        expected.removeAt(expectedOrder(items, QStringLiteral("MingCheng"), true).indexOf(8));
+        QStringList empty = expected.last();
+        for (QString &v : empty)
+            v = QStringLiteral("NULL") + v.mid(v.indexOf(QLatin1Char('/')));
+        expected << empty;
+    }
+    QList<QStringList> walked;
+    {
+        DataSet::SequentialRead walk(ds);
+        for (int r = 0; r < ds.recordCount(); ++r)
+            walked << rowText(ds, r);
+    }
+    QCOMPARE(walked.size(), expected.size());
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(walked[r], expected[r]);
+    QVERIFY(ds.rowsHeld() <= ds.recordCount());
+}
+
+// An export that fails part of the way through the list (the table gone before its rows are
+// read, a value that cannot be read at a late row) reports why and leaves no file behind.
+void TestPagedDataSet::exportFailingMidwayLeavesNoFile_data()
+{
+    TestDb::addBackends<QString>("how", {{"table gone", "gone"}, {"late row fails", "late"}});
+}
+
+void TestPagedDataSet::exportFailingMidwayLeavesNoFile()
+{
+    QFETCH(QString, how);
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    fill(fixture());
+    DataSet ds;
+    ds.addCalcField(QStringLiteral("Check"), QStringLiteral("核对"), [](const DataSet &d, int row) {
+        if (row == 10)
+            throw DbError(QStringLiteral("row 10 cannot be read"), QString(), QString());
+        return d.valueAt(row, QStringLiteral("ID"));
+    });
+    openPaged(ds, QStringLiteral("DanJia"));
+    DataGrid grid;
+    const QStringList columns = how == QLatin1String("late")
+                                    ? QStringList{QStringLiteral("ID"), QStringLiteral("MingCheng"), QStringLiteral("Check")}
+                                    : QStringList{QStringLiteral("ID"), QStringLiteral("MingCheng")};
+    grid.setDataSet(&ds, columns);
+    if (how == QLatin1String("gone"))
+        Sql::execute(QStringLiteral("DROP TABLE T_Item"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+    QString error;
+    GridExport::Member m;
+    m.title = QStringLiteral("清单");
+    QVERIFY(!GridExport::write(*grid.model(), m, QStringLiteral("Admin"), path, QDate(2025, 3, 15), &error));
+    QVERIFY(!error.isEmpty());
+    if (how == QLatin1String("late"))
+        QVERIFY2(error.contains(QStringLiteral("row 10 cannot be read")), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// A list short enough to be read whole gives the dates that its pages give, on both back ends:
+// times of day, midnight, the last second of a year and NULL.
+void TestPagedDataSet::shortListDatesAsPaged()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    fill(fixture());
+    Sql::execute(QStringLiteral("UPDATE T_Item SET RiQi = NULL WHERE ID = 2"));
+    Sql::execute(QStringLiteral("UPDATE T_Item SET RiQi = :d WHERE ID = 3"),
+                 {{QStringLiteral(":d"), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))}});
+    Sql::execute(QStringLiteral("UPDATE T_Item SET RiQi = :d WHERE ID = 5"),
+                 {{QStringLiteral(":d"), QDateTime(QDate(2024, 2, 29), QTime(0, 0))}});
+    auto dates = [](DataSet::Paging paging) {
+        DataSet ds;
+        ds.setSql(QStringLiteral("SELECT ID, RiQi FROM T_Item"));
+        ds.setKeyField(QStringLiteral("ID"));
+        ds.setOrderBy(QStringLiteral("ID"));
+        ds.setPaging(paging);
+        ds.setPageSize(PageRows);
+        ds.open();
+        QList<QVariant> out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, QStringLiteral("RiQi"));
+        ds.requery({});   // read again through the same SELECT
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, QStringLiteral("RiQi"));
+        return std::pair(out, ds.isPaged());
+    };
+    const auto [whole, wholePaged] = dates(DataSet::Paging::Never);
+    const auto [paged, pagedPaged] = dates(DataSet::Paging::Always);
+    QVERIFY(!wholePaged);
+    QVERIFY(pagedPaged);
+    QCOMPARE(whole.size(), 26);
+    for (int r = 0; r < whole.size(); ++r) {
+        QCOMPARE(whole[r].typeId(), int(QMetaType::QDateTime));
+        QCOMPARE(whole[r].isNull(), paged[r].isNull());
+        QCOMPARE(whole[r].toDateTime(), paged[r].toDateTime());
+    }
+    QCOMPARE(whole[0].toDateTime(), QDateTime(QDate(2025, 3, 15), QTime(8, 30)));
+    QVERIFY(whole[1].isNull());
+    QCOMPARE(whole[2].toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+    QCOMPARE(whole[4].toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
 }
 
 // An order with a collation pages by it: read backward, the rows are the forward ones reversed.
