@@ -358,6 +358,23 @@ struct StepResult {
     bool withinGoal() const { return shell >= 100 ? ratio() <= 1.5 : ours <= shell + 100; }
 };
 
+// Times one run of a step: `act` (returns the rows it listed), the step's peak memory, and the
+// shell's time for the SELECTs it ran; the best run of each side is kept in `s`.
+inline void timeRun(WarmShell &shell, StepResult &s, const std::function<int()> &act)
+{
+    resetPeakMemory();
+    Capture cap;
+    QElapsedTimer t;
+    t.start();
+    const int rows = act();
+    const double ours = t.nsecsElapsed() / 1e6;
+    s.takePeak(peakMemoryMb());
+    const std::vector<Statement> statements = cap.statements;
+    if (showStatements())
+        err(QStringLiteral("%1: ours %2 ms").arg(s.name).arg(ours, 0, 'f', 1));
+    s.take(ours, shell.time(statements), int(statements.size()), rows);
+}
+
 inline void printHeader()
 {
     out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8").arg(QStringLiteral("step"), -26).arg(QStringLiteral("rows"), 8)

@@ -31,7 +31,6 @@ int Runs = 3;
 const double LimitMs = 1000;
 const double LimitMb = 100;
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 void settle()
 {
@@ -98,18 +97,11 @@ int main(int argc, char **argv)
             if (steps.size() <= index)
                 steps.append(StepResult{name});
             StepResult &s = steps[index];
-            resetPeakMemory();
-            Capture cap;
-            QElapsedTimer t;
-            t.start();
-            act();
-            settle();
-            const double ours = ms(t);
-            s.takePeak(peakMemoryMb());
-            const std::vector<Statement> statements = cap.statements;
-            if (showStatements())
-                err(QStringLiteral("%1: ours %2 ms").arg(name).arg(ours, 0, 'f', 1));
-            s.take(ours, shell.time(statements), int(statements.size()), rows());
+            timeRun(shell, s, [&] {
+                act();
+                settle();
+                return rows();
+            });
         };
         double listedMb = 0;
         for (int run = 0; run < Runs; ++run) {

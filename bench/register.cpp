@@ -33,7 +33,6 @@ namespace {
 
 int Runs = 3;
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // Lets the window paint what it shows, as a user would see it.
 void settle()
@@ -124,18 +123,11 @@ int main(int argc, char **argv)
             if (steps.size() <= index)
                 steps.append(StepResult{name});
             StepResult &s = steps[index];
-            resetPeakMemory();
-            Capture cap;
-            QElapsedTimer t;
-            t.start();
-            act();
-            settle();
-            const double ours = ms(t);
-            s.takePeak(peakMemoryMb());
-            const std::vector<Statement> statements = cap.statements;
-            if (showStatements())
-                err(QStringLiteral("%1: ours %2 ms").arg(name).arg(ours, 0, 'f', 1));
-            s.take(ours, shell.time(statements), int(statements.size()), rows());
+            timeRun(shell, s, [&] {
+                act();
+                settle();
+                return rows();
+            });
         };
         for (int run = 0; run < Runs; ++run) {
             TForm_EquipmentCurtain *w = nullptr;

@@ -27,7 +27,6 @@ namespace {
 int Runs = 3;
 const int Scans = 100;
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 void settle()
 {
@@ -110,18 +109,13 @@ int main(int argc, char **argv)
             throw std::runtime_error("too few instruments in store to scan");
 
         WarmShell shell(target);
-        // Runs one step: our time, the peak, and the shell's time for the SELECTs it ran.
+        // Runs one step, letting the window settle after it.
         auto timed = [&](StepResult &s, const std::function<void()> &act, const std::function<int()> &rows) {
-            resetPeakMemory();
-            Capture cap;
-            QElapsedTimer t;
-            t.start();
-            act();
-            settle();
-            const double ours = ms(t);
-            s.takePeak(peakMemoryMb());
-            const std::vector<Statement> statements = cap.statements;
-            s.take(ours, shell.time(statements), int(statements.size()), rows());
+            timeRun(shell, s, [&] {
+                act();
+                settle();
+                return rows();
+            });
         };
 
         StepResult open{QStringLiteral("open register")}, chooserOpen{QStringLiteral("open chooser")},

@@ -88,19 +88,8 @@ int main(int argc, char **argv)
         QList<StepResult> steps;
         auto step = [&](const QString &name, const std::function<int()> &act) {
             StepResult s{name};
-            for (int run = 0; run < Runs; ++run) {
-                resetPeakMemory();
-                Capture cap;
-                QElapsedTimer t;
-                t.start();
-                const int rows = act();
-                const double ours = ms(t);
-                s.takePeak(peakMemoryMb());
-                const std::vector<Statement> statements = cap.statements;
-                if (showStatements())
-                    err(QStringLiteral("%1: ours %2 ms").arg(name).arg(ours, 0, 'f', 1));
-                s.take(ours, shell.time(statements), int(statements.size()), rows);
-            }
+            for (int run = 0; run < Runs; ++run)
+                timeRun(shell, s, act);
             steps.append(s);
             return s;
         };

@@ -131,15 +131,10 @@ int main(int argc, char **argv)
                 ds.setSql(q.select);
                 ds.setParams(q.params);
                 ds.setOrderBy(q.orderBy);
-                resetPeakMemory();
-                Capture cap;
-                QElapsedTimer t;
-                t.start();
-                ds.open();
-                const double ms = t.nsecsElapsed() / 1e6;
-                r.takePeak(peakMemoryMb());
-                const std::vector<Statement> statements = cap.statements;
-                r.take(ms, shell.time(statements), int(statements.size()), ds.recordCount());
+                timeRun(shell, r, [&] {
+                    ds.open();
+                    return ds.recordCount();
+                });
             }
             worst = std::max(worst, r.ratio());
             over = over || !r.withinGoal();
