@@ -149,11 +149,19 @@ void reloadLookupsWhenNeeded(QWidget *window, int registerKind, std::function<vo
                          if (int(reg) == registerKind)
                              guard(window, reload);
                      });
-    if (QMdiArea *area = MdiArea())
-        QObject::connect(area, &QMdiArea::subWindowActivated, window, [window, reload](QMdiSubWindow *sub) {
-            if (sub && sub->widget() == window)
+    if (QMdiArea *area = MdiArea()) {
+        // The lists were read as the window was built: only a return to the front reads them again.
+        auto away = std::make_shared<bool>(false);
+        QObject::connect(area, &QMdiArea::subWindowActivated, window, [window, reload, away](QMdiSubWindow *sub) {
+            if (!sub || sub->widget() != window) {
+                *away = true;
+                return;
+            }
+            if (*away)
                 guard(window, reload);
+            *away = false;
         });
+    }
 }
 
 QString editorText(const QWidget *editor)

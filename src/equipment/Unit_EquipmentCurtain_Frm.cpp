@@ -650,10 +650,17 @@ void TForm_EquipmentCurtain::InitEquipmentRegister(int categoryId)
     reloadAllLookups();
     m_detailLists->build(m_detailStripButtons, m_mayEdit);
     if (QMdiArea *area = MdiArea()) {
-        // Entries added in other windows appear when the register comes to the front again.
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
-            if (sub && sub->widget() == this && !m_initialising)
+        // Entries added in other windows appear when the register comes to the front again (the
+        // first activation follows the reading above).
+        auto away = std::make_shared<bool>(false);
+        connect(area, &QMdiArea::subWindowActivated, this, [this, away](QMdiSubWindow *sub) {
+            if (!sub || sub->widget() != this) {
+                *away = true;
+                return;
+            }
+            if (*away && !m_initialising)
                 guard(this, [&] { reloadAllLookups(); });
+            *away = false;
         });
     }
     layoutDetailPanel();
