@@ -3,7 +3,9 @@
 #include "data/Db.h"
 #include "data/Sql.h"
 #include "core/DateRules.h"
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -146,9 +148,17 @@ inline void err(const QString &line)
     std::fputc('\n', stderr);
 }
 
-// Reads a timed run's arguments: the target (which must exist), -h / --help, and the run's own
-// options through `option`, which takes the option at args[i] (and its value, advancing i) and
-// returns false for one it does not know. -1 to go on, else the exit code (usage was printed).
+// The best-of count of a timed run: --runs N, 3 unless given.
+inline int &runs()
+{
+    static int n = 3;
+    return n;
+}
+
+// Reads a timed run's arguments: the target (which must exist), -h / --help, --statements,
+// --runs N, and the run's own options through `option` (may be empty), which takes the option at
+// args[i] (and its value, advancing i) and returns false for one it does not know. -1 to go on,
+// else the exit code (usage was printed).
 inline int readTimedRunArgs(const QStringList &args, const QString &name, Target &target,
                             const std::function<bool(const QStringList &args, int &i)> &option,
                             const std::function<void()> &usage)
@@ -167,7 +177,11 @@ inline int readTimedRunArgs(const QStringList &args, const QString &name, Target
                 showStatements() = true;
                 continue;
             }
-            if (!option(args, i))
+            if (a == QLatin1String("--runs") && i + 1 < args.size()) {
+                runs() = std::max(1, args.at(++i).toInt());
+                continue;
+            }
+            if (!option || !option(args, i))
                 throw std::invalid_argument("unknown argument " + a.toStdString());
         }
         requireExistingTarget(target, given);
@@ -357,6 +371,13 @@ struct StepResult {
     // Where the shell needs 100 ms or more, at most 1.5 times its time; below, at most 100 ms more.
     bool withinGoal() const { return shell >= 100 ? ratio() <= 1.5 : ours <= shell + 100; }
 };
+
+// Lets a window paint what it shows, as a user would see it, and deletes what it let go.
+inline void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Times one run of a step: `act` (returns the rows it listed), the step's peak memory, and the
 // shell's time for the SELECTs it ran; the best run of each side is kept in `s`.

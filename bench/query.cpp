@@ -27,16 +27,8 @@ using namespace bench;
 
 namespace {
 
-int Runs = 3;
 const double LimitMs = 1000;
 const double LimitMb = 100;
-
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 TYiQiSheBei_Query_Form *window()
 {
@@ -70,10 +62,6 @@ int main(int argc, char **argv)
             code = args.at(++i);
             return true;
         }
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            Runs = std::max(1, args.at(++i).toInt());
-            return true;
-        }
         return false;
     };
     const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("query"), target, option, usage);
@@ -104,7 +92,7 @@ int main(int argc, char **argv)
             });
         };
         double listedMb = 0;
-        for (int run = 0; run < Runs; ++run) {
+        for (int run = 0; run < runs(); ++run) {
             TYiQiSheBei_Query_Form *w = nullptr;
             auto listed = [&] { return w ? w->dataSet()->recordCount() : 0; };
             step(0, QStringLiteral("open query"), [&] {

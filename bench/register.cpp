@@ -31,15 +31,7 @@ using namespace bench;
 
 namespace {
 
-int Runs = 3;
 
-
-// Lets the window paint what it shows, as a user would see it.
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 TForm_EquipmentCurtain *openRegister()
 {
@@ -89,10 +81,6 @@ int main(int argc, char **argv)
             code = args.at(++i);
             return true;
         }
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            Runs = std::max(1, args.at(++i).toInt());
-            return true;
-        }
         return false;
     };
     const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("register"), target, option, usage);
@@ -115,7 +103,7 @@ int main(int argc, char **argv)
         const int instruments = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")).toInt();
         out(QStringLiteral("%1, %2 instruments, category %3, code %4, best of %5")
                 .arg(target.dialect == Dialect::Sqlite ? QStringLiteral("SQLite ") + target.sqliteFile : QStringLiteral("PostgreSQL"))
-                .arg(instruments).arg(catalogId).arg(code).arg(Runs));
+                .arg(instruments).arg(catalogId).arg(code).arg(runs()));
 
         WarmShell shell(target);
         QList<StepResult> steps;
@@ -129,7 +117,7 @@ int main(int argc, char **argv)
                 return rows();
             });
         };
-        for (int run = 0; run < Runs; ++run) {
+        for (int run = 0; run < runs(); ++run) {
             TForm_EquipmentCurtain *w = nullptr;
             auto listed = [&] { return w->ADOD_EquipmentCurtain()->recordCount(); };
             step(0, QStringLiteral("open register"), [&] { w = openRegister(); }, [&] { return w ? listed() : 0; });

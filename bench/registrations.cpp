@@ -24,15 +24,7 @@
 using namespace bench;
 
 namespace {
-int Runs = 3;
 const int Scans = 100;
-
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 void usage()
 {
@@ -75,10 +67,6 @@ int main(int argc, char **argv)
             search = args.at(++i);
             return true;
         }
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            Runs = std::max(1, args.at(++i).toInt());
-            return true;
-        }
         return false;
     };
     const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("registrations"), target, option, usage);
@@ -94,18 +82,18 @@ int main(int argc, char **argv)
         const int instruments = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")).toInt();
         out(QStringLiteral("%1, %2 instruments, %3 registration lines, best of %4")
                 .arg(target.dialect == Dialect::Sqlite ? QStringLiteral("SQLite ") + target.sqliteFile : QStringLiteral("PostgreSQL"))
-                .arg(instruments).arg(lines).arg(Runs));
+                .arg(instruments).arg(lines).arg(runs()));
 
         // Codes in store, a fresh set per run so that every scan adds its line.
         QStringList codes;
         {
             Sql q;
             q.exec(QStringLiteral("SELECT SheBeiBianHao FROM v_YiQiRuKu WHERE SheBeiBianHao IS NOT NULL ORDER BY BianHao LIMIT %1")
-                       .arg(Scans * Runs));
+                       .arg(Scans * runs()));
             while (q.next())
                 codes << q.value(0).toString();
         }
-        if (codes.size() < Scans * Runs)
+        if (codes.size() < Scans * runs())
             throw std::runtime_error("too few instruments in store to scan");
 
         WarmShell shell(target);
@@ -128,7 +116,7 @@ int main(int argc, char **argv)
         };
         std::vector<Scan> scans;
         int stored = 0;
-        for (int run = 0; run < Runs; ++run) {
+        for (int run = 0; run < runs(); ++run) {
             TTaiZhang_ChuRuKuJiLu_Form *w = nullptr;
             timed(open, [&] {
                 TParaPack pack;
@@ -165,8 +153,8 @@ int main(int argc, char **argv)
             Sql::execute(QStringLiteral("DELETE FROM C_ChuRuKuJiLu WHERE ChuRuKuDengJiID = :r"), {{QStringLiteral(":r"), reg}});
             Sql::execute(QStringLiteral("DELETE FROM D_ChuRuKuDengJi WHERE ChuRuKuDengJiID = :r"), {{QStringLiteral(":r"), reg}});
         }
-        if (stored != Scans * Runs)
-            throw std::runtime_error(QStringLiteral("%1 of %2 scans stored their line").arg(stored).arg(Scans * Runs).toStdString());
+        if (stored != Scans * runs())
+            throw std::runtime_error(QStringLiteral("%1 of %2 scans stored their line").arg(stored).arg(Scans * runs()).toStdString());
 
         // Median and worst of ours, each beside the shell's time of that same scan.
         std::sort(scans.begin(), scans.end(), [](const Scan &a, const Scan &b) { return a.ours < b.ours; });

@@ -22,7 +22,6 @@ using namespace bench;
 
 namespace {
 
-int Runs = 3;
 const double LimitMs = 1000;
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
@@ -63,14 +62,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Target target;
-    const auto option = [&](const QStringList &args, int &i) {
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            Runs = std::max(1, args.at(++i).toInt());
-            return true;
-        }
-        return false;
-    };
-    const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("reminders"), target, option, usage);
+    const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("reminders"), target, {}, usage);
     if (exitCode >= 0)
         return exitCode;
 
@@ -88,7 +80,7 @@ int main(int argc, char **argv)
         QList<StepResult> steps;
         auto step = [&](const QString &name, const std::function<int()> &act) {
             StepResult s{name};
-            for (int run = 0; run < Runs; ++run)
+            for (int run = 0; run < runs(); ++run)
                 timeRun(shell, s, act);
             steps.append(s);
             return s;

@@ -20,7 +20,6 @@ using namespace bench;
 namespace {
 
 const char *const ConnName = "bench_views";
-int Runs = 3;
 
 struct Query {
     QString name;
@@ -66,7 +65,7 @@ std::vector<Query> queries(const QDate &today, int catalogId)
 template <typename F> double bestOf(F run)
 {
     double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < Runs; ++i)
+    for (int i = 0; i < runs(); ++i)
         best = std::min(best, run());
     return best;
 }
@@ -76,7 +75,7 @@ void usage()
     err(QStringLiteral("usage: bench/views (--sqlite FILE | --pg CONNINFO) [--catalog ID] [--runs N]\n"
                        "  Times the four due reminders and the register's list of one category (default: the\n"
                        "  category with the most instruments), best of %1 runs, through DataSet and, beside it, the\n"
-                       "  SELECTs DataSet ran in one warm sqlite3 / psql session; the last line is the worst ratio.").arg(Runs));
+                       "  SELECTs DataSet ran in one warm sqlite3 / psql session; the last line is the worst ratio.").arg(runs()));
 }
 
 }
@@ -92,10 +91,6 @@ int main(int argc, char **argv)
             catalogId = args.at(++i).toInt(&ok);
             if (!ok || catalogId < 0)
                 throw std::invalid_argument("--catalog: not a category id");
-            return true;
-        }
-        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            Runs = std::max(1, args.at(++i).toInt());
             return true;
         }
         return false;
@@ -126,7 +121,7 @@ int main(int argc, char **argv)
         bool over = false;
         for (const Query &q : queries(today, catalogId)) {
             StepResult r{q.name};
-            for (int run = 0; run < Runs; ++run) {
+            for (int run = 0; run < runs(); ++run) {
                 DataSet ds(conn);
                 ds.setSql(q.select);
                 ds.setParams(q.params);
