@@ -94,10 +94,10 @@ int main(int argc, char **argv)
 
         const qint64 before = peakMb();
         int id = 0;
-        const auto store = timed([&] { id = StoreAttachment(0, InstrumentFileType, source, QStringLiteral("large.bin")); });
+        const auto store = timed([&] { id = AttachedFiles::store(0, InstrumentFileType, source, QStringLiteral("large.bin")); });
         const qint64 afterStore = peakMb();
         QString path;
-        const auto open = timed([&] { path = WriteAttachmentToTemp(id); });
+        const auto open = timed([&] { path = AttachedFiles::writeToTemp(id); });
         const qint64 afterOpen = peakMb();
         QFile back(path);
         QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -96,7 +96,7 @@ int main(int argc, char **argv)
             TYiQiSheBei_Query_Form *w = nullptr;
             auto listed = [&] { return w ? w->dataSet()->recordCount() : 0; };
             step(0, QStringLiteral("open query"), [&] {
-                OpenInstrumentQuery();
+                EquipmentWindows::openInstrumentQuery();
                 settle();
                 w = window();
                 if (!w)

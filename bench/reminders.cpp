@@ -105,7 +105,7 @@ int main(int argc, char **argv)
         delete WakenCheckWindow();
         const StepResult chain = step(QStringLiteral("chain"), [&] {
             delete WakenCheckWindow();
-            RunReminderChain();
+            Waken::runReminderChain();
             app.processEvents();
             page = WakenCheckWindow() ? WakenCheckWindow()->activePage() : -1;
             return page >= 0 ? WakenCheckWindow()->dataSet(page)->recordCount() : 0;

@@ -150,11 +150,11 @@ void TLogin_Form::tryLogin()
     }
 
     bool good;
-    const bool legacy = !IsPasswordHash(storedPass);
+    const bool legacy = !PasswordHash::isHash(storedPass);
     if (legacy)
         good = ScramblePassword(password, QString()) == storedPass;
     else
-        good = VerifyPasswordHash(storedPass, password);
+        good = PasswordHash::verify(storedPass, password);
     if (!good) {
         ShowMessageForm(1, QStringLiteral("密码错误！"));
         m_password->clear();
@@ -163,10 +163,10 @@ void TLogin_Form::tryLogin()
         return;
     }
     // An old scrambled value (or weaker parameters) is replaced by a current hash.
-    if (legacy || NeedsRehash(storedPass)) {
+    if (legacy || PasswordHash::needsRehash(storedPass)) {
         try {
             Sql::execute(QStringLiteral("UPDATE Sys_Users SET UserPass = :p WHERE UserID = :id"),
-                         {{QStringLiteral(":p"), HashPassword(password)}, {QStringLiteral(":id"), userId}});
+                         {{QStringLiteral(":p"), PasswordHash::hash(password)}, {QStringLiteral(":id"), userId}});
         } catch (const std::exception &e) {
             // The old value still verifies: the login goes on, even when the log cannot take the
             // reason (its own box has said so then).

@@ -104,28 +104,28 @@ void registerAll()
         pack.recordKey = -1;
         OpenEquipmentRegister(pack);
     });
-    add(QStringLiteral("TYiQiSheBei_Query_Form"), [](TForm_Main *) { OpenInstrumentQuery(); });
+    add(QStringLiteral("TYiQiSheBei_Query_Form"), [](TForm_Main *) { EquipmentWindows::openInstrumentQuery(); });
     // 出入库登记表, 仪器借用 and 扫描条码入库.
     add(QStringLiteral("OpenStockInOutRegister"), [](TForm_Main *) {
         TParaPack pack;
         pack.recordKey = -1;
         OpenStockInOutRegister(pack);
     });
-    add(QStringLiteral("TTaiZhang_JieYongGuiHuanJiLu_Form"), [](TForm_Main *) { OpenBorrowRegister(); });
-    add(QStringLiteral("TTaiZhang_BaoXiuJiLu_Form"), [](TForm_Main *) { OpenRepairRequests(); });
-    add(QStringLiteral("TTaiZhang_ScanCodeForRuKu_Form"), [](TForm_Main *) { OpenScanIn(); });
+    add(QStringLiteral("TTaiZhang_JieYongGuiHuanJiLu_Form"), [](TForm_Main *) { RecordWindows::openBorrowRegister(); });
+    add(QStringLiteral("TTaiZhang_BaoXiuJiLu_Form"), [](TForm_Main *) { RecordWindows::openRepairRequests(); });
+    add(QStringLiteral("TTaiZhang_ScanCodeForRuKu_Form"), [](TForm_Main *) { RecordWindows::openScanIn(); });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
     // Due reminders: the start-up chain, the three menu pages and the setting.
-    add(QStringLiteral("ReminderChain"), [](TForm_Main *) { RunReminderChain(); });
+    add(QStringLiteral("ReminderChain"), [](TForm_Main *) { Waken::runReminderChain(); });
     add(QStringLiteral("OpenWakenCheck0"), [](TForm_Main *) { OpenWakenCheck(0); });
     add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
     add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
     add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
     // Tools and fixtures registers and their queries.
-    add(QStringLiteral("TForm_StandardGoodsCurtain"), [](TForm_Main *) { ShowToolRegister(ToolQueries::Tools); });
-    add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](TForm_Main *) { ShowToolRegister(ToolQueries::Fixtures); });
-    add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Tools); });
-    add(QStringLiteral("TQuery_JiaJu_Form"), [](TForm_Main *) { ShowToolQuery(ToolQueries::Fixtures); });
+    add(QStringLiteral("TForm_StandardGoodsCurtain"), [](TForm_Main *) { ToolWindows::openRegister(ToolQueries::Tools); });
+    add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](TForm_Main *) { ToolWindows::openRegister(ToolQueries::Fixtures); });
+    add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](TForm_Main *) { ToolWindows::openQuery(ToolQueries::Tools); });
+    add(QStringLiteral("TQuery_JiaJu_Form"), [](TForm_Main *) { ToolWindows::openQuery(ToolQueries::Fixtures); });
 }
 
 }

@@ -483,7 +483,7 @@ void TForm_Main::ChangeBackground()
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(("cannot read " + path).toStdString());
     const QByteArray bytes = f.readAll();
-    const QString name = SafeFileName(QFileInfo(path).fileName());
+    const QString name = SafeFile::safeName(QFileInfo(path).fileName());
 
     const QVariant id = Sql::scalar(S("SELECT MIN(ID) FROM S_UIConfigure"));
     if (id.isNull() || !id.isValid())
@@ -499,7 +499,7 @@ void TForm_Main::ChangeBackground()
     if (dir.isEmpty())
         return;
     const QString target = dir + name;
-    if (!WriteFileNoExec(target, bytes))
+    if (!SafeFile::writeNoExec(target, bytes))
         throw std::runtime_error(("cannot write " + target).toStdString());
     QPixmap pm;
     if (pm.load(target))

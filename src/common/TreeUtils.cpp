@@ -262,7 +262,7 @@ bool TTreeUtils::addNode(const QString &name, QTreeWidgetItem *node, bool asChil
     try {
         // Above the loaded nodes and above every row of the table (other users' rows, rows the
         // view did not load), read under the write lock of the insert.
-        id = InsertWithNumber(
+        id = KeyNumbering::insertWithNumber(
             m_table, [&] { return qMax(MaxNodeId() + 1, NextId(m_idField, m_table, {}, {}, m_db)); },
             [&](int newId) {
                 m_lastSql = text;

@@ -64,7 +64,7 @@ std::optional<QDate> ComputeNextCheckDate(const QString &cycleText, const QDate 
     return ComputeNextCalibrationDate(last, months);
 }
 
-QDate NextDueDate(const QDate &last, int months)
+QDate DateRules::nextDueDate(const QDate &last, int months)
 {
     return last.isValid() ? addMonthsClamped(last, months) : QDate();
 }

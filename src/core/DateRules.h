@@ -30,4 +30,6 @@ QDate ComputeNextCalibrationDate(const QDate &last, int months);
 // date. Nothing (the stored date stays as it was) for an empty or other cycle or an empty date.
 std::optional<QDate> ComputeNextCheckDate(const QString &cycleText, const QDate &last);
 // The displayed next dates (calibration, maintenance, interim check): plain month addition.
-QDate NextDueDate(const QDate &last, int months);
+namespace DateRules {
+QDate nextDueDate(const QDate &last, int months);
+}

@@ -22,7 +22,7 @@ struct SecretBytes
 
 } // namespace
 
-QString HashPassword(const QString &plain)
+QString PasswordHash::hash(const QString &plain)
 {
     quint32 salt[PasswordHashSaltBytes / sizeof(quint32)];
     QRandomGenerator::system()->fillRange(salt);
@@ -40,9 +40,9 @@ QString HashPassword(const QString &plain)
     return QString::fromLatin1(encoded);
 }
 
-bool VerifyPasswordHash(const QString &encoded, const QString &plain)
+bool PasswordHash::verify(const QString &encoded, const QString &plain)
 {
-    if (!IsPasswordHash(encoded))
+    if (!PasswordHash::isHash(encoded))
         return false;
     const QByteArray enc = encoded.toLatin1();
     if (enc.contains('\0'))
@@ -51,14 +51,14 @@ bool VerifyPasswordHash(const QString &encoded, const QString &plain)
     return argon2id_verify(enc.constData(), pwd.bytes.constData(), size_t(pwd.bytes.size())) == ARGON2_OK;
 }
 
-bool IsPasswordHash(const QString &stored)
+bool PasswordHash::isHash(const QString &stored)
 {
     return stored.startsWith(prefix);
 }
 
-bool NeedsRehash(const QString &stored)
+bool PasswordHash::needsRehash(const QString &stored)
 {
-    if (!IsPasswordHash(stored))
+    if (!PasswordHash::isHash(stored))
         return true;
     static const QRegularExpression form(QStringLiteral(
         "^\\$argon2id\\$v=(\\d{1,9})\\$m=(\\d{1,9}),t=(\\d{1,9}),p=(\\d{1,9})\\$([A-Za-z0-9+/]+)\\$([A-Za-z0-9+/]+)$"));

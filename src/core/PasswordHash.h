@@ -13,11 +13,13 @@ inline constexpr unsigned PasswordHashBytes = 32;
 
 // A fresh random salt each call. Throws std::runtime_error when hashing fails (out of memory),
 // so a failure is never stored as a password.
-QString HashPassword(const QString &plain);
+namespace PasswordHash {
+QString hash(const QString &plain);
 // False for a wrong password and for anything that is not a valid Argon2id hash.
-bool VerifyPasswordHash(const QString &encoded, const QString &plain);
+bool verify(const QString &encoded, const QString &plain);
 // The stored value is an Argon2id hash (starts with "$argon2id$"), not the old scrambled form.
-bool IsPasswordHash(const QString &stored);
+bool isHash(const QString &stored);
 // True when the stored value should be replaced at the next good login: not Argon2id, not
 // parseable, or made with a version, cost, salt or hash length below the current ones.
-bool NeedsRehash(const QString &stored);
+bool needsRehash(const QString &stored);
+}

@@ -18,8 +18,8 @@ int BiaoZhunWakeDays = 30;
 int ZhengShuWakeDays = 30;
 int WakeNumsValue = 0;
 
-QString ConfigFilePath() { return AppDirs::file(QStringLiteral("ConfigParam.ini")); }
-QString DefaultSqlitePath() { return AppDirs::file(QStringLiteral("Data/tessaly.db")); }
+QString ConnectionConfig::configFilePath() { return AppDirs::file(QStringLiteral("ConfigParam.ini")); }
+QString ConnectionConfig::defaultSqlitePath() { return AppDirs::file(QStringLiteral("Data/tessaly.db")); }
 
 namespace {
 // "host", "host:port" or "host,port"; "(local)" or empty means the Unix socket.
@@ -48,10 +48,10 @@ bool BuildConnectionString(ConnectionSpec *out)
     YiQiWakeDays = BiaoZhunWakeDays = ZhengShuWakeDays = 30;
 
     ConnectionSpec spec;
-    const QString ini = ConfigFilePath();
+    const QString ini = ConnectionConfig::configFilePath();
     if (!QFileInfo::exists(ini)) {
         spec.dialect = Dialect::Sqlite;
-        spec.sqlitePath = DefaultSqlitePath();
+        spec.sqlitePath = ConnectionConfig::defaultSqlitePath();
         DBConnectionString = QStringLiteral("Data Source=") + spec.sqlitePath;
         if (out)
             *out = spec;
@@ -77,7 +77,7 @@ bool BuildConnectionString(ConnectionSpec *out)
 
     if (DBType == 0) {
         spec.dialect = Dialect::Sqlite;
-        spec.sqlitePath = DBPath.trimmed().isEmpty() ? DefaultSqlitePath() : DBPath.trimmed();
+        spec.sqlitePath = DBPath.trimmed().isEmpty() ? ConnectionConfig::defaultSqlitePath() : DBPath.trimmed();
         DBConnectionString = QStringLiteral("Data Source=") + spec.sqlitePath;
     } else if (DBType == 1) {
         spec.dialect = Dialect::Postgres;
@@ -115,7 +115,7 @@ bool ConnectMain(QString *reason)
         // Only the default file is made on first start; a configured file that is missing is an
         // error, not a reason to start an empty register in its place.
         if (spec.dialect == Dialect::Sqlite && !QFileInfo::exists(spec.sqlitePath)
-            && QFileInfo(spec.sqlitePath).absoluteFilePath() != QFileInfo(DefaultSqlitePath()).absoluteFilePath())
+            && QFileInfo(spec.sqlitePath).absoluteFilePath() != QFileInfo(ConnectionConfig::defaultSqlitePath()).absoluteFilePath())
             return false;
         Db::open(spec, QString::fromLatin1(Db::MainName), true);
         return true;

@@ -16,8 +16,10 @@ extern int BiaoZhunWakeDays;
 extern int ZhengShuWakeDays;
 extern int WakeNumsValue;
 
-QString ConfigFilePath();            // base folder + ConfigParam.ini
-QString DefaultSqlitePath();         // base folder + Data/tessaly.db
+namespace ConnectionConfig {
+QString configFilePath();            // base folder + ConfigParam.ini
+QString defaultSqlitePath();         // base folder + Data/tessaly.db
+}
 
 // Reads ConfigParam.ini into the globals and the connection spec. False when DatabaseType is blank
 // or not a number; an unknown kind returns true with an empty connection string.

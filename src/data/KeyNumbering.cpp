@@ -22,10 +22,10 @@ int NextId(const QString &column, const QString &table, const QString &whereColu
     return v.isNull() || !v.isValid() ? 1 : v.toInt() + 1;
 }
 
-int InsertWithNextId(const QString &column, const QString &table, const std::function<void(int)> &insert,
+int KeyNumbering::insertWithNextId(const QString &column, const QString &table, const std::function<void(int)> &insert,
                      const QString &whereColumn, const QVariant &whereValue, QSqlDatabase db)
 {
-    return InsertWithNumber(
+    return KeyNumbering::insertWithNumber(
         table, [&] { return NextId(column, table, whereColumn, whereValue, db); }, insert, db);
 }
 
@@ -35,7 +35,7 @@ void KeyNumbering::lockTable(const QString &table, QSqlDatabase db)
         Sql::execute(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"), {}, db);
 }
 
-int InsertWithNumber(const QString &table, const std::function<int()> &number, const std::function<void(int)> &insert,
+int KeyNumbering::insertWithNumber(const QString &table, const std::function<int()> &number, const std::function<void(int)> &insert,
                      QSqlDatabase db)
 {
     Db::requireKnown(table, QString(), db);
@@ -55,7 +55,7 @@ int InsertWithNumber(const QString &table, const std::function<int()> &number, c
     }
 }
 
-int NextInstrumentId(QSqlDatabase db)
+int KeyNumbering::nextInstrumentId(QSqlDatabase db)
 {
     const QVariant v = Sql::scalar(QStringLiteral(
         "SELECT MAX(k) FROM (SELECT MAX(BianHao) AS k FROM D_YiQiSheBei "

@@ -191,7 +191,7 @@ AttachmentStore::Progress reporter(Progress &progress)
 }
 }
 
-int StoreAttachment(int catalogId, int fileType, const QString &path, const QString &fileName, QWidget *parent)
+int AttachedFiles::store(int catalogId, int fileType, const QString &path, const QString &fileName, QWidget *parent)
 {
     int id = 0;
     runWithProgress(parent, S("正在保存附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
@@ -200,7 +200,7 @@ int StoreAttachment(int catalogId, int fileType, const QString &path, const QStr
     return id;
 }
 
-QString WriteAttachmentToTemp(int fileId, QWidget *parent)
+QString AttachedFiles::writeToTemp(int fileId, QWidget *parent)
 {
     QString dir;
     try {
@@ -221,7 +221,7 @@ bool OpenAttachment(int fileId, QWidget *parent)
 {
     QString path;
     try {
-        path = WriteAttachmentToTemp(fileId, parent);
+        path = AttachedFiles::writeToTemp(fileId, parent);
     } catch (const SilentAbort &) {
         return false;
     } catch (const std::exception &e) {
@@ -233,7 +233,7 @@ bool OpenAttachment(int fileId, QWidget *parent)
     }
     if (!path.isEmpty() && ShellOpenFile(path))
         return true;
-    switch (FileKindCode(path.isEmpty() ? QString() : AttachmentExtension(path))) {
+    switch (FileKindCode(path.isEmpty() ? QString() : AttachmentStore::extension(path))) {
     case 0:
         ShowError(S("无法打开文件，可能是系统中未安装Word！"));
         break;
@@ -465,7 +465,7 @@ void TAdd_JianDingRiQiFile_Form::storeFile()
     const QString name = Ed_FileName()->text().trimmed();
     int id = 0;
     try {
-        id = StoreAttachment(m_catalogId, m_fileType, path, name, this);
+        id = AttachedFiles::store(m_catalogId, m_fileType, path, name, this);
     } catch (const SilentAbort &) {
         return;   // cancelled: the dialog stays open
     } catch (const std::exception &e) {
@@ -474,6 +474,6 @@ void TAdd_JianDingRiQiFile_Form::storeFile()
         reject();
         return;
     }
-    m_data = TFileData{id, path, cutToLength(name, 255), cutToLength(AttachmentExtension(path), 50), QString()};
+    m_data = TFileData{id, path, cutToLength(name, 255), cutToLength(AttachmentStore::extension(path), 50), QString()};
     accept();
 }

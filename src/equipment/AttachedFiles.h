@@ -29,13 +29,15 @@ bool OpenAttachment(int fileId, QWidget *parent = nullptr);
 // Returns the new FileID. Throws DbError or std::runtime_error on failure (nothing stored) and
 // SilentAbort when the user cancelled. Not for use inside a transaction of the main connection:
 // the worker's connection would wait for it (SQLite) and the row would not be part of it.
-int StoreAttachment(int catalogId, int fileType, const QString &path, const QString &fileName,
+namespace AttachedFiles {
+int store(int catalogId, int fileType, const QString &path, const QString &fileName,
                     QWidget *parent = nullptr);
 // Empties temp/ (it holds the last opened file until the next opening) and writes the stored file
 // into it. Returns the path, or empty when no row has the id. Throws std::runtime_error when the
 // file cannot be written, SilentAbort when temp/ cannot be used (the box was shown) or the user
 // cancelled.
-QString WriteAttachmentToTemp(int fileId, QWidget *parent = nullptr);
+QString writeToTemp(int fileId, QWidget *parent = nullptr);
+}
 
 // The attachment list: large icons of the owner's files, 添加 / 查看 / 删除 at the right;
 // adding and deleting need privilege 202, viewing does not.

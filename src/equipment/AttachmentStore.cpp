@@ -52,12 +52,12 @@ QString errnoText(int err)
 // counter, never an overwrite. Returns its path; *fd is open for writing.
 QString createTarget(const QString &dir, const QString &storedName, int *fd)
 {
-    const QString bare = fitName(SafeFileName(storedName));
+    const QString bare = fitName(SafeFile::safeName(storedName));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString target = UniqueFilePath(dir, bare);
+        const QString target = SafeFile::uniquePath(dir, bare);
         if (target.isEmpty())
             break;
-        *fd = CreateNewFileIn(dir, QFileInfo(target).fileName());
+        *fd = SafeFile::createNewIn(dir, QFileInfo(target).fileName());
         if (*fd >= 0)
             return target;
         const int err = errno;
@@ -86,20 +86,20 @@ bool writeAll(int fd, const char *data, qint64 size)
 }
 }
 
-QString AttachmentExtension(const QString &fileName)
+QString AttachmentStore::extension(const QString &fileName)
 {
     const QString bare = QFileInfo(fileName).fileName();
     const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 ? bare.mid(dot).toLower() : QString();
 }
 
-int DeleteCalibrationFiles(int calibrationKey, QSqlDatabase db)
+int AttachmentStore::deleteCalibrationFiles(int calibrationKey, QSqlDatabase db)
 {
     return Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND FileType = 1"),
                         {{QStringLiteral(":CatalogID"), calibrationKey}}, db);
 }
 
-int DeleteInstrumentFiles(int instrumentKey, QSqlDatabase db)
+int AttachmentStore::deleteInstrumentFiles(int instrumentKey, QSqlDatabase db)
 {
     int n = Sql::execute(QStringLiteral("DELETE FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND FileType = 2"),
                          {{QStringLiteral(":CatalogID"), instrumentKey}}, db);
@@ -115,10 +115,10 @@ int store(int catalogId, int fileType, const QString &path, const QString &fileN
           QSqlDatabase db)
 {
     const QString name = cutToLength(fileName.trimmed(), 255);
-    const QString ext = cutToLength(AttachmentExtension(path), 50);
+    const QString ext = cutToLength(AttachmentStore::extension(path), 50);
     const QString account = cutToLength(CurrentZhangHao(), 50);
     const QDateTime now = QDateTime::currentDateTime();
-    return InsertWithNextId(
+    return KeyNumbering::insertWithNextId(
         QStringLiteral("FileID"), QStringLiteral("JianDingRiQi_File"),
         [&](int fileId) {
             // Opened per attempt: a retry with a fresh key reads the file from its start.

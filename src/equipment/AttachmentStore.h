@@ -9,19 +9,19 @@
 enum AttachmentFileType { CalibrationFileType = 1, InstrumentFileType = 2 };
 
 // The extension of a file name as stored in FileExt: lower case, with its dot ("" when none).
-QString AttachmentExtension(const QString &fileName);
+namespace AttachmentStore {
+QString extension(const QString &fileName);
 
 // Deletes for the caller's transaction (on its connection); each returns the rows deleted.
 // Only the calibration record's own files: CatalogID = calibrationKey and FileType = 1.
-int DeleteCalibrationFiles(int calibrationKey, QSqlDatabase db = Db::main());
+int deleteCalibrationFiles(int calibrationKey, QSqlDatabase db = Db::main());
 // Every file of an instrument: its FileType-2 files and the FileType-1 files of its calibrations.
 // Run it before the C_JianDingRiQi rows of the instrument are deleted.
-int DeleteInstrumentFiles(int instrumentKey, QSqlDatabase db = Db::main());
+int deleteInstrumentFiles(int instrumentKey, QSqlDatabase db = Db::main());
 
 // Storing, writing out and deleting attached files without any window: the attachment dialogs
 // run these on a worker, and so can check-out, write-back and export. Progress is told the bytes
 // moved and the total and may throw SilentAbort to stop; a stop or failure leaves nothing behind.
-namespace AttachmentStore {
 using Progress = BlobIo::Progress;
 
 // Stores the file at path under fileName (trimmed) with the next FileID, the logged-in account

@@ -741,7 +741,7 @@ void InstrumentDetailLists::deleteRow(List l)
     try {
         Transaction t;
         if (l == JianDing) {
-            DeleteCalibrationFiles(key);   // its own files only
+            AttachmentStore::deleteCalibrationFiles(key);   // its own files only
         } else if (l == FuJian) {
             DataSet *cal = dataSet(FuJianJianDing);
             if (cal->isEditing())

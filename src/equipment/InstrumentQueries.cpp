@@ -291,12 +291,12 @@ QVariant latestCheckDate(int key)
 
 }
 
-QString EquipmentListSql(const QList<int> &catalogIds)
+QString InstrumentQueries::equipmentListSql(const QList<int> &catalogIds)
 {
     return InstrumentQueries::listSql(catalogIds);
 }
 
-QString EquipmentListRowSql(const QList<int> &catalogIds)
+QString InstrumentQueries::equipmentListRowSql(const QList<int> &catalogIds)
 {
     return InstrumentQueries::listRowSql(catalogIds);
 }

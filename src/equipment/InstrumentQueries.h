@@ -74,10 +74,10 @@ QHash<QString, QVariant> latestListValues(const LatestUse &use, const LatestCali
 QVariant latestMaintenanceDate(int instrumentKey);
 QVariant latestCheckDate(int instrumentKey);
 
-}
 
 // The list's SELECT for instruments filed under these categories (without ORDER BY), for the
 // back end of the main connection.
-QString EquipmentListSql(const QList<int> &catalogIds);
+QString equipmentListSql(const QList<int> &catalogIds);
 // The same rows without the latest records: a long list is counted and located through it.
-QString EquipmentListRowSql(const QList<int> &catalogIds);
+QString equipmentListRowSql(const QList<int> &catalogIds);
+}

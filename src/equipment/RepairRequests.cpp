@@ -61,7 +61,7 @@ int save(const Request &r, const QString &account, QSqlDatabase db)
         t.commit();
         return r.key.toInt();
     }
-    return InsertWithNextId(QStringLiteral("BianHao"), QStringLiteral("T_BaoXiuJiLu"), [&](int id) {
+    return KeyNumbering::insertWithNextId(QStringLiteral("BianHao"), QStringLiteral("T_BaoXiuJiLu"), [&](int id) {
         SqlParams p = fields(r);
         p.push_back({QStringLiteral(":BianHao"), id});
         p.push_back({QStringLiteral(":Sequence"), NextId(QStringLiteral("Sequence"), QStringLiteral("T_BaoXiuJiLu"), QString(), QVariant(), db)});

@@ -320,7 +320,7 @@ void TForm_EquipmentCurtain::buildUi()
     on("RzBt_Next", [this] { goNext(); });
     on("RzBt_Last", [this] { goLast(); });
     on("RzBt_Exit", [this] { MdiChild::close(this); });
-    on("RzBt_Query", [] { OpenInstrumentQuery(); });
+    on("RzBt_Query", [] { EquipmentWindows::openInstrumentQuery(); });
     // The Excel import and the batch delete are windows of their own; their buttons stay off
     // until those are built.
     for (const char *name : {"RzBt_Import", "RzBt_BatchDelete"})
@@ -918,7 +918,7 @@ void TForm_EquipmentCurtain::showLatest(int key)
         const QDateTime dt = sqlDateTime(last);
         if (!dt.isValid() || months < 0)
             return QString();
-        return dateTimeText(QDateTime(NextDueDate(dt.date(), months), dt.time()));
+        return dateTimeText(QDateTime(DateRules::nextDueDate(dt.date(), months), dt.time()));
     };
     auto show = [&boxes](const char *name, const QString &text) { boxes.value(QLatin1String(name))->setText(text); };
     // The latest use line while it is out.
@@ -990,7 +990,7 @@ void TForm_EquipmentCurtain::addRecord()
     m_rec->append();
     try {
         // Stored at once with its defaults; numbered inside the inserting transaction.
-        InsertWithNumber(QStringLiteral("D_YiQiSheBei"), [] { return NextInstrumentId(); }, [this](int id) {
+        KeyNumbering::insertWithNumber(QStringLiteral("D_YiQiSheBei"), [] { return KeyNumbering::nextInstrumentId(); }, [this](int id) {
             m_rec->setValue(QStringLiteral("BianHao"), id);
             m_rec->post();
         });

@@ -514,7 +514,7 @@ void TYiQiSheBei_Query_Form::printLabels()
     preview(labelReport(), m_labelModel);
 }
 
-void OpenInstrumentQuery()
+void EquipmentWindows::openInstrumentQuery()
 {
     TYiQiSheBei_Query_Form *w = nullptr;
     if (!ShowMDIChild<TYiQiSheBei_Query_Form>(w))

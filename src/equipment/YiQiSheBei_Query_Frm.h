@@ -68,4 +68,6 @@ private:
 };
 
 // Opens the query window, or brings the open one to the front.
-void OpenInstrumentQuery();
+namespace EquipmentWindows {
+void openInstrumentQuery();
+}

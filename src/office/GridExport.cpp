@@ -305,9 +305,9 @@ QString targetPath(const Member &member, const QDateTime &when)
         return {};
     QString stem = member.fileTitle.isEmpty() ? member.title : member.fileTitle;
     stem.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));   // keep the whole title
-    const QString name = SafeFileName(stem + QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMdd_HHmmss"))
+    const QString name = SafeFile::safeName(stem + QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMdd_HHmmss"))
                                       + QStringLiteral(".xlsx"));
-    return UniqueFilePath(dir, name);
+    return SafeFile::uniquePath(dir, name);
 }
 
 QString run(const DataSetModel &model, const Member &member, const QString &preparer, QWidget *parent)

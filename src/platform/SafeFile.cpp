@@ -15,7 +15,7 @@ bool occupied(const QString &path)
 }
 }
 
-QString SafeFileName(const QString &name)
+QString SafeFile::safeName(const QString &name)
 {
     QString clean;
     clean.reserve(name.size());
@@ -33,9 +33,9 @@ QString SafeFileName(const QString &name)
     return clean;
 }
 
-QString UniqueFilePath(const QString &dir, const QString &name)
+QString SafeFile::uniquePath(const QString &dir, const QString &name)
 {
-    const QString bare = SafeFileName(name);
+    const QString bare = SafeFile::safeName(name);
     const QDir folder(dir);
     QString path = folder.filePath(bare);
     if (!occupied(path))
@@ -52,7 +52,7 @@ QString UniqueFilePath(const QString &dir, const QString &name)
     return {};
 }
 
-bool WriteFileNoExec(const QString &path, const QByteArray &data)
+bool SafeFile::writeNoExec(const QString &path, const QByteArray &data)
 {
     // QSaveFile writes through a link to its target; replace the link instead.
     if (QFileInfo(path).isSymLink() && !QFile::remove(path))
@@ -71,7 +71,7 @@ bool WriteFileNoExec(const QString &path, const QByteArray &data)
     return f.commit();
 }
 
-int CreateNewFileIn(const QString &dir, const QString &name)
+int SafeFile::createNewIn(const QString &dir, const QString &name)
 {
     const QByteArray folder = QFile::encodeName(QDir::cleanPath(dir));
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

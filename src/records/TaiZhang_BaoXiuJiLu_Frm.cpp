@@ -494,7 +494,7 @@ void TTaiZhang_BaoXiuJiLu_Form::closeEvent(QCloseEvent *e)
     TBase_Form::closeEvent(e);
 }
 
-void OpenRepairRequests()
+void RecordWindows::openRepairRequests()
 {
     TTaiZhang_BaoXiuJiLu_Form *w = nullptr;
     ShowMDIChild<TTaiZhang_BaoXiuJiLu_Form>(w, [] {

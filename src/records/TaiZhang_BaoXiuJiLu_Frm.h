@@ -71,4 +71,6 @@ private:
     DataGrid *m_grid;
 };
 
-void OpenRepairRequests();
+namespace RecordWindows {
+void openRepairRequests();
+}

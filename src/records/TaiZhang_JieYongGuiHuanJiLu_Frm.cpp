@@ -107,7 +107,7 @@ void TTaiZhang_JieYongGuiHuanJiLu_Form::chooseForLine()
     m_lineGrid->view()->setFocus();
 }
 
-void OpenBorrowRegister()
+void RecordWindows::openBorrowRegister()
 {
     TTaiZhang_JieYongGuiHuanJiLu_Form *w = nullptr;
     ShowMDIChild<TTaiZhang_JieYongGuiHuanJiLu_Form>(w, [] {

@@ -15,4 +15,6 @@ public:
     void chooseForLine();
 };
 
-void OpenBorrowRegister();
+namespace RecordWindows {
+void openBorrowRegister();
+}

@@ -202,7 +202,7 @@ void TTaiZhang_ScanCodeForRuKu_Form::deleteReturn()
     m_list->removeRow(row);
 }
 
-void OpenScanIn()
+void RecordWindows::openScanIn()
 {
     TTaiZhang_ScanCodeForRuKu_Form *w = nullptr;
     ShowMDIChild<TTaiZhang_ScanCodeForRuKu_Form>(w);

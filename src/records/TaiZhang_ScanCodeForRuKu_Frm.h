@@ -33,4 +33,6 @@ private:
     QTableWidget *m_list;
 };
 
-void OpenScanIn();
+namespace RecordWindows {
+void openScanIn();
+}

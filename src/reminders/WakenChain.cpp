@@ -19,7 +19,7 @@ bool CheckHeChaDue() { return checkDue(Waken::HeCha); }
 bool CheckFuJianDue() { return checkDue(Waken::FuJian); }
 bool CheckBaoYangDue() { return checkDue(Waken::BaoYang); }
 
-bool RunReminderChain()
+bool Waken::runReminderChain()
 {
     const Waken::CycleCache cycles;
     return CheckJianDingDue() || CheckHeChaDue() || CheckFuJianDue() || CheckBaoYangDue();

@@ -10,4 +10,6 @@ bool CheckBaoYangDue();    // maintenance, page 3
 
 // Calibration, interim check, accessory calibration, maintenance: the first check that finds
 // due rows opens the window and the rest are skipped. True when a window was opened.
-bool RunReminderChain();
+namespace Waken {
+bool runReminderChain();
+}

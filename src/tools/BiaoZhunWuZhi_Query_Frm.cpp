@@ -277,7 +277,7 @@ QString TBiaoZhunWuZhi_Query_Form::RzBt_ExcelClick()
     return GridExport::run(*m_grid, exportMember(), CurrentZhangHao(), this);
 }
 
-void ShowToolQuery(int kind)
+void ToolWindows::openQuery(int kind)
 {
     if (kind == ToolQueries::Fixtures) {
         TQuery_JiaJu_Form *w = nullptr;

@@ -57,4 +57,6 @@ private:
 };
 
 // Opens the query of the kind as a maximised child of the main window, or brings it to the front.
-void ShowToolQuery(int kind);
+namespace ToolWindows {
+void openQuery(int kind);
+}

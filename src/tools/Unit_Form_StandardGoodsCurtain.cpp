@@ -163,7 +163,7 @@ void TForm_StandardGoodsCurtain::wire()
     on("RzBt_Save", [this] { saveRecord(); });
     on("RzBt_Cancel", [this] { m_rec->cancel(); });
     on("RzBt_Delete", [this] { deleteRecord(); });
-    on("RzBt_Query", [this] { ShowToolQuery(m_kind); });
+    on("RzBt_Query", [this] { ToolWindows::openQuery(m_kind); });
     on("RzBt_First", [this] { RegisterNavigation::move(*m_rec, Move::First); });
     on("RzBt_Prior", [this] { RegisterNavigation::move(*m_rec, Move::Prior); });
     on("RzBt_Next", [this] { RegisterNavigation::move(*m_rec, Move::Next); });
@@ -277,7 +277,7 @@ void TForm_StandardGoodsCurtain::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
-void ShowToolRegister(int kind)
+void ToolWindows::openRegister(int kind)
 {
     TForm_StandardGoodsCurtain *tools = nullptr;
     TTaiZhang_JiaJu_Form *fixtures = nullptr;

@@ -71,4 +71,6 @@ private:
 };
 
 // Opens the register of the kind in the MDI area, or brings the open one to the front.
-void ShowToolRegister(int kind);
+namespace ToolWindows {
+void openRegister(int kind);
+}

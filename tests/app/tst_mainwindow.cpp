@@ -126,7 +126,7 @@ private slots:
             QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}年\\d{1,2}月\\d{1,2}日 \\d\\d:\\d\\d:\\d\\d$"))
                         .match(w.findChild<QLabel *>(QStringLiteral("StatusPanel_Clock"))->text()).hasMatch());
             // The empty legacy password was replaced by a hash at this first good login.
-            QVERIFY(IsPasswordHash(Sql::scalar(QStringLiteral("SELECT UserPass FROM Sys_Users WHERE UserID = 1")).toString()));
+            QVERIFY(PasswordHash::isHash(Sql::scalar(QStringLiteral("SELECT UserPass FROM Sys_Users WHERE UserID = 1")).toString()));
 
             // Closing asks once a user is logged in; Cancel keeps the window.
             prompt.form(false);

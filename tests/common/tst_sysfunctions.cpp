@@ -407,24 +407,24 @@ private slots:
     void safeFileName()
     {
         QFETCH(QString, name);
-        QTEST(SafeFileName(name), "safe");
+        QTEST(SafeFile::safeName(name), "safe");
     }
 
     void uniqueFilePath()
     {
         QTemporaryDir tmp;
         const QString d = tmp.path();
-        QCOMPARE(UniqueFilePath(d, "a.txt"), d + "/a.txt");
+        QCOMPARE(SafeFile::uniquePath(d, "a.txt"), d + "/a.txt");
         QVERIFY(writeFile(d + "/a.txt"));
-        QCOMPARE(UniqueFilePath(d, "a.txt"), d + "/a (2).txt");
+        QCOMPARE(SafeFile::uniquePath(d, "a.txt"), d + "/a (2).txt");
         QVERIFY(writeFile(d + "/a (2).txt"));
-        QCOMPARE(UniqueFilePath(d + "/", "a.txt"), d + "/a (3).txt");
+        QCOMPARE(SafeFile::uniquePath(d + "/", "a.txt"), d + "/a (3).txt");
         QVERIFY(writeFile(d + "/noext") && writeFile(d + "/.profile"));
-        QCOMPARE(UniqueFilePath(d, "noext"), d + "/noext (2)");
-        QCOMPARE(UniqueFilePath(d, ".profile"), d + "/.profile (2)");
+        QCOMPARE(SafeFile::uniquePath(d, "noext"), d + "/noext (2)");
+        QCOMPARE(SafeFile::uniquePath(d, ".profile"), d + "/.profile (2)");
         QVERIFY(QFile::link(d + "/nowhere", d + "/b.txt"));   // dangling link is taken
-        QCOMPARE(UniqueFilePath(d, "b.txt"), d + "/b (2).txt");
-        QCOMPARE(UniqueFilePath(d, "../../c.txt"), d + "/c.txt");
+        QCOMPARE(SafeFile::uniquePath(d, "b.txt"), d + "/b (2).txt");
+        QCOMPARE(SafeFile::uniquePath(d, "../../c.txt"), d + "/c.txt");
     }
 
     void writeFileNoExec()
@@ -432,26 +432,26 @@ private slots:
         QTemporaryDir tmp;
         const auto exec = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ExeUser;
         const QString p = tmp.filePath("new.doc");
-        QVERIFY(WriteFileNoExec(p, "abc"));
+        QVERIFY(SafeFile::writeNoExec(p, "abc"));
         QCOMPARE(readFile(p), QByteArray("abc"));
         QVERIFY(!(QFile::permissions(p) & exec));
 
         const QString script = tmp.filePath("run.sh");
         QVERIFY(writeFile(script, "old"));
         QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | exec));
-        QVERIFY(WriteFileNoExec(script, "new"));
+        QVERIFY(SafeFile::writeNoExec(script, "new"));
         QCOMPARE(readFile(script), QByteArray("new"));
         QVERIFY(!(QFile::permissions(script) & exec));
 
         // a link at the path is replaced; its target stays as it was
         const QString target = tmp.filePath("target.txt"), link = tmp.filePath("link.txt");
         QVERIFY(writeFile(target, "keep") && QFile::link(target, link));
-        QVERIFY(WriteFileNoExec(link, "written"));
+        QVERIFY(SafeFile::writeNoExec(link, "written"));
         QCOMPARE(readFile(target), QByteArray("keep"));
         QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(readFile(link), QByteArray("written"));
 
-        QVERIFY(!WriteFileNoExec(tmp.filePath("no/such/folder/x.txt"), "x"));
+        QVERIFY(!SafeFile::writeNoExec(tmp.filePath("no/such/folder/x.txt"), "x"));
     }
 
     void showMdiChild()

@@ -35,17 +35,17 @@ void TestPasswords::hashAndVerify()
 {
     QFETCH(QString, plain);
     QFETCH(QString, wrong);
-    const QString h = HashPassword(plain);
-    QVERIFY(IsPasswordHash(h));
-    QVERIFY(VerifyPasswordHash(h, plain));
-    QVERIFY(!VerifyPasswordHash(h, wrong));
-    QVERIFY(!NeedsRehash(h));
+    const QString h = PasswordHash::hash(plain);
+    QVERIFY(PasswordHash::isHash(h));
+    QVERIFY(PasswordHash::verify(h, plain));
+    QVERIFY(!PasswordHash::verify(h, wrong));
+    QVERIFY(!PasswordHash::needsRehash(h));
 }
 
 void TestPasswords::hashIsSaltedAndEncoded()
 {
-    const QString a = HashPassword(QStringLiteral("same"));
-    const QString b = HashPassword(QStringLiteral("same"));
+    const QString a = PasswordHash::hash(QStringLiteral("same"));
+    const QString b = PasswordHash::hash(QStringLiteral("same"));
     QVERIFY(a != b);
     QVERIFY2(a.startsWith(QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$")), qPrintable(a));
     const QStringList parts = a.split(u'$');
@@ -57,7 +57,7 @@ void TestPasswords::hashIsSaltedAndEncoded()
 void TestPasswords::garbageNeverVerifies_data()
 {
     QTest::addColumn<QString>("stored");
-    const QString good = HashPassword(QStringLiteral("pw"));
+    const QString good = PasswordHash::hash(QStringLiteral("pw"));
     QTest::newRow("empty") << QString();
     QTest::newRow("plain text equal to the password") << QStringLiteral("pw");
     QTest::newRow("prefix only") << QStringLiteral("$argon2id$");
@@ -73,7 +73,7 @@ void TestPasswords::garbageNeverVerifies_data()
 void TestPasswords::garbageNeverVerifies()
 {
     QFETCH(QString, stored);
-    QVERIFY(!VerifyPasswordHash(stored, QStringLiteral("pw")));
+    QVERIFY(!PasswordHash::verify(stored, QStringLiteral("pw")));
 }
 
 void TestPasswords::needsRehash_data()
@@ -98,7 +98,7 @@ void TestPasswords::needsRehash()
 {
     QFETCH(QString, stored);
     QFETCH(bool, rehash);
-    QCOMPARE(NeedsRehash(stored), rehash);
+    QCOMPARE(PasswordHash::needsRehash(stored), rehash);
 }
 
 void TestPasswords::scrambleRoundTrip_data()

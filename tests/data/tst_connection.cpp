@@ -15,7 +15,7 @@ class TestConnection : public QObject {
 
     void writeIni(const QByteArray &text)
     {
-        QFile f(ConfigFilePath());
+        QFile f(ConnectionConfig::configFilePath());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
@@ -24,7 +24,7 @@ private slots:
     void init()
     {
         AppDirs::setBase(m_dir.path());
-        QFile::remove(ConfigFilePath());
+        QFile::remove(ConnectionConfig::configFilePath());
         Db::close();
     }
 
@@ -97,7 +97,7 @@ private slots:
     void firstStartCreatesDatabase()
     {
         QVERIFY(ConnectMain());
-        QVERIFY(QFile::exists(DefaultSqlitePath()));
+        QVERIFY(QFile::exists(ConnectionConfig::defaultSqlitePath()));
         QCOMPARE(Sql::scalar(QStringLiteral("SELECT UserZhangHao FROM Sys_Users WHERE UserID = 1")).toString(),
                  QStringLiteral("Admin"));
         QVERIFY(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM Privilege")).toInt() > 40);
@@ -116,7 +116,7 @@ private slots:
         const auto back = qScopeGuard([old] { ::umask(old); });
         QVERIFY(ConnectMain());
         Sql::execute(QStringLiteral("UPDATE Sys_Users SET UserName = UserName"));
-        const QString path = DefaultSqlitePath();
+        const QString path = ConnectionConfig::defaultSqlitePath();
         for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
             struct stat st {};
             QVERIFY2(::stat(QFile::encodeName(file).constData(), &st) == 0, qPrintable(file));

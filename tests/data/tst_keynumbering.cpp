@@ -37,13 +37,13 @@ private slots:
     void instrumentKeyAboveHistory()
     {
         TESSALY_OPEN_DB(db);
-        QCOMPARE(NextInstrumentId(), 1);
+        QCOMPARE(KeyNumbering::nextInstrumentId(), 1);
         addInstrument(5);
         // A deleted instrument 9 still stands on a registration line, 12 on a repair request.
         Sql::execute(QStringLiteral("INSERT INTO C_ChuRuKuJiLu (SheBeiBianHao) VALUES (9)"));
-        QCOMPARE(NextInstrumentId(), 10);
+        QCOMPARE(KeyNumbering::nextInstrumentId(), 10);
         Sql::execute(QStringLiteral("INSERT INTO T_BaoXiuJiLu (BianHao, SheBeiID) VALUES (1, 12)"));
-        QCOMPARE(NextInstrumentId(), 13);
+        QCOMPARE(KeyNumbering::nextInstrumentId(), 13);
     }
 
     // Two writers on their own connections never get one key, by the plain rule or the
@@ -69,9 +69,9 @@ private slots:
                 };
                 for (int i = 0; i < perWriter; ++i) {
                     if (instrumentRule)
-                        InsertWithNumber("D_YiQiSheBei", [&] { return NextInstrumentId(c); }, insert, c);
+                        KeyNumbering::insertWithNumber("D_YiQiSheBei", [&] { return KeyNumbering::nextInstrumentId(c); }, insert, c);
                     else
-                        InsertWithNextId("BianHao", "D_YiQiSheBei", insert, {}, {}, c);
+                        KeyNumbering::insertWithNextId("BianHao", "D_YiQiSheBei", insert, {}, {}, c);
                 }
             } catch (const std::exception &e) {
                 QMutexLocker l(&errLock);

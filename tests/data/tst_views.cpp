@@ -38,7 +38,7 @@ private slots:
         QFETCH(QDate, plain);
         TESSALY_OPEN_DB(db);
         QCOMPARE(ComputeNextCalibrationDate(last, months), stored);
-        QCOMPARE(NextDueDate(last, months), plain);
+        QCOMPARE(DateRules::nextDueDate(last, months), plain);
 
         Sql::execute(QStringLiteral("INSERT INTO D_YiQiSheBei (BianHao, SheBeiMingCheng, JianDingZhouQi, HeChaZhouQi, BaoYangZhouQi) "
                                     "VALUES (1, 'a', :n, :n2, :n3)"),

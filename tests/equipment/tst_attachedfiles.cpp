@@ -24,7 +24,7 @@ void insertFile(int id, int catalogId, int fileType, const QString &name, const 
     Sql::execute(S("INSERT INTO JianDingRiQi_File (FileID, CatalogID, FileType, FileName, FileExt, FileContent, Operator) "
                    "VALUES (:id, :c, :t, :n, :e, :b, 'Admin')"),
                  {{S(":id"), id}, {S(":c"), catalogId}, {S(":t"), fileType}, {S(":n"), name},
-                  {S(":e"), AttachmentExtension(name)}, {S(":b"), content}});
+                  {S(":e"), AttachmentStore::extension(name)}, {S(":b"), content}});
 }
 
 QList<int> fileIds()
@@ -276,14 +276,14 @@ private slots:
 
         {
             Transaction t;
-            QCOMPARE(DeleteCalibrationFiles(6), 1);
+            QCOMPARE(AttachmentStore::deleteCalibrationFiles(6), 1);
             QCOMPARE(fileIds(), QList<int>({2, 3, 4, 5}));
         }   // rolled back with the caller's transaction
         QCOMPARE(fileIds(), QList<int>({1, 2, 3, 4, 5}));
 
         {
             Transaction t;
-            QCOMPARE(DeleteCalibrationFiles(6), 1);
+            QCOMPARE(AttachmentStore::deleteCalibrationFiles(6), 1);
             t.commit();
         }
         QCOMPARE(fileIds(), QList<int>({2, 3, 4, 5}));
@@ -291,7 +291,7 @@ private slots:
         insertFile(1, 6, CalibrationFileType, S("cal6.pdf"), "a");
         {
             Transaction t;
-            QCOMPARE(DeleteInstrumentFiles(5), 2);
+            QCOMPARE(AttachmentStore::deleteInstrumentFiles(5), 2);
             t.commit();
         }
         QCOMPARE(fileIds(), QList<int>({2, 4, 5}));

@@ -106,7 +106,7 @@ private slots:
                                   QStringLiteral("Cal_JianDingJieGuo"), QStringLiteral("Cal_JianDingJieLun"), QStringLiteral("Cal_JianDingRen"),
                                   QStringLiteral("Cal_JieYongBuMen"), QStringLiteral("Cal_JieYongRiQi"), QStringLiteral("Cal_JieYongRen"),
                                   QStringLiteral("Cal_JieYongLinkmanTel")};
-        const QStringList listed = rows(EquipmentListSql({1, 2}) + QStringLiteral(" ORDER BY d.BianHao"), cols);
+        const QStringList listed = rows(InstrumentQueries::equipmentListSql({1, 2}) + QStringLiteral(" ORDER BY d.BianHao"), cols);
         QCOMPARE(listed, QStringList({
             QStringLiteral("1|-|-|-|-|-|-|-|-|-"),
             QStringLiteral("2|2022-03-01 00:00:00|-|-|-|-|一车间|2024-01-05 00:00:00|张伟|1391"),

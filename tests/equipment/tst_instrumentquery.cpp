@@ -33,7 +33,7 @@ TYiQiSheBei_Query_Form *queryWindow()
 TYiQiSheBei_Query_Form *openQuery()
 {
     Openers::registerAll();
-    OpenInstrumentQuery();
+    EquipmentWindows::openInstrumentQuery();
     return queryWindow();
 }
 

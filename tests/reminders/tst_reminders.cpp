@@ -43,7 +43,7 @@ QDate recordDateFor(int kind, const QDate &due, int cycle)
 {
     const QDate guess = addMonthsClamped(due, -cycle);
     for (QDate x = guess.addDays(-4); x <= guess.addDays(4); x = x.addDays(1)) {
-        const QDate f = kind == Waken::JianDing ? ComputeNextCalibrationDate(x, cycle) : NextDueDate(x, cycle);
+        const QDate f = kind == Waken::JianDing ? ComputeNextCalibrationDate(x, cycle) : DateRules::nextDueDate(x, cycle);
         if (f == due)
             return x;
     }
@@ -133,7 +133,7 @@ private slots:
                     const QDate last = first.addDays(span);
                     const Waken::DateWindow w = Waken::recordWindow(cycle, minus, first, last);
                     for (QDate x = first.addMonths(-cycle - 2); x <= last.addMonths(-cycle + 2); x = x.addDays(1)) {
-                        const QDate due = minus ? ComputeNextCalibrationDate(x, cycle) : NextDueDate(x, cycle);
+                        const QDate due = minus ? ComputeNextCalibrationDate(x, cycle) : DateRules::nextDueDate(x, cycle);
                         const bool inWindow = x >= w.from && x <= w.to;
                         if (inWindow != (due >= first && due <= last))
                             QFAIL(qPrintable(QStringLiteral("cycle %1: %2 due %3, window %4..%5").arg(cycle)
@@ -184,7 +184,7 @@ private slots:
             addDue(p.at(0).toInt(), id, QDateTime(Today.addDays(p.at(1).toInt()), QTime(0, 0)));
         }
         YiQiWakeDays = -99;
-        QCOMPARE(RunReminderChain(), page >= 0);
+        QCOMPARE(Waken::runReminderChain(), page >= 0);
         QCOMPARE(YiQiWakeDays, wakeDays == INT_MIN ? 30 : wakeDays);
         TSys_WakenCheck_Form *w = WakenCheckWindow();
         if (page < 0) {
@@ -301,7 +301,7 @@ private slots:
             addDue(Waken::JianDing, i + 1, QDateTime(Today.addDays(offsets[i]), QTime(0, 0)));
         }
         ScriptedPrompt prompt;
-        QVERIFY(!RunReminderChain());
+        QVERIFY(!Waken::runReminderChain());
         QVERIFY(!WakenCheckWindow());
         OpenWakenCheck(0);
         TSys_WakenCheck_Form *w = WakenCheckWindow();
@@ -725,7 +725,7 @@ private slots:
         addDue(Waken::FuJian, 2, QDateTime(Today.addDays(3), QTime(0, 0)));
         addDue(Waken::JianDing, 3, QDateTime(Today.addDays(3), QTime(0, 0)));
         ScriptedPrompt prompt;
-        QVERIFY(RunReminderChain());
+        QVERIFY(Waken::runReminderChain());
         TSys_WakenCheck_Form *w = WakenCheckWindow();
         QCOMPARE(w->activePage(), 0);
         QAction *go = w->findChild<QAction *>("N_GoToTaiZhang");
