@@ -4,7 +4,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 using SqlText::isColumnRef;

@@ -1,12 +1,10 @@
 #include "data/ReadAhead.h"
 #include <QSqlError>
-#include <QThread>
 #include <algorithm>
 
 ReadAhead::ReadAhead(Walk walk) : m_terms(walk.termFields.size()), m_pos(walk.from)
 {
-    m_thread = QThread::create([this, walk = std::move(walk)] { run(walk); });
-    m_thread->start();
+    m_thread = std::thread([this, walk = std::move(walk)] { run(walk); });
 }
 
 ReadAhead::~ReadAhead()
@@ -17,8 +15,7 @@ ReadAhead::~ReadAhead()
         m_stop = true;
     }
     m_changed.notify_all();
-    m_thread->wait();
-    delete m_thread;
+    m_thread.join();
 }
 
 void ReadAhead::finish(std::exception_ptr failure, bool unavailable)

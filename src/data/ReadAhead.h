@@ -8,14 +8,14 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
-
-class QThread;
 
 // A walk over a list's rows in order, read ahead by a worker thread: it runs the list's query
 // once, forward only, on a connection of its own, and hands over pages of rows in order, a few
 // pages ahead at most, so memory stays flat. Used from one thread (the list's); destroying it
-// stops the worker and waits for it.
+// stops the worker and waits for it. The worker is a std::thread synchronised by std::mutex, which
+// the thread checkers see through.
 class ReadAhead {
 public:
     struct Walk {
@@ -66,5 +66,5 @@ private:
     std::unique_ptr<Page> m_current;             // the page being handed out
     int m_currentAt = 0;                         // its first row not handed out yet
     int m_pos = 0;                               // the list row of that row
-    QThread *m_thread = nullptr;
+    std::thread m_thread;
 };
