@@ -279,7 +279,7 @@ void TForm_Main::updateMenuStates()
     auto allowed = [&](int privilege) {
         switch (privilege) {
         case NoPrivilege: return true;
-        case AdminOnly: return logged && account == QLatin1String("Admin");   // exact, case-sensitive
+        case AdminOnly: return logged && Accounts::isAdministrator(account);
         case ChangPassRule: return logged && !m_changPass;
         default: return logged && ::HasPrivilege(privilege);
         }
