@@ -7,12 +7,14 @@
 // scripts from this list (data/schema/SchemaGen.cpp fills the places "-- @table Name" of
 // data/schema/*.sql.in), and DataSet takes yes/no columns and the spelling of names from it.
 //
-// A new column or table: add its rows here, with `since` the version of a new upgrade step
-// (existing databases must get it too), and give that step's scripts upgrade<N>_sqlite.sql.in and
-// upgrade<N>_postgres.sql.in a line "-- @table Name" where it belongs: the build writes there the
-// CREATE TABLE of a table born in that step, or ALTER TABLE ... ADD COLUMN for the columns the
-// step adds to an older table (at its end: a column added later stands after the older ones).
-// Its indexes go beside that line by hand; Db's upgrade steps run the new scripts.
+// A new column or table: add its rows here with `since` the version of a new upgrade step, so that
+// existing databases get it too, and give that step the scripts upgrade<N>_sqlite.sql.in and
+// upgrade<N>_postgres.sql.in with a line "-- @table Name" where the table's part belongs. The build
+// writes there the CREATE TABLE of a table born in the step, or ALTER TABLE ... ADD COLUMN for the
+// columns the step adds to an older table (they stand at its end here too, with neither key nor
+// NOT NULL). Indexes and data go beside that line by hand; Db's upgrade steps run the scripts
+// (resources :/schema/upgrade<N>_<back end>.sql). A view over d.* (v_YiQiRuKu) gets an added column
+// too (list it there): at once on SQLite, on PostgreSQL once the step creates the view again.
 namespace Schema {
 
 enum class ColumnType : unsigned char {

@@ -3,6 +3,7 @@
 #include "data/Sql.h"
 #include <QCryptographicHash>
 #include <QtTest>
+#include <limits>
 
 // The schema of a database on either back end, made fresh or made at the first version and brought
 // up step by step, held against the column table; and what comes back of what was written.
@@ -269,7 +270,10 @@ private slots:
             if (c.since == version && !c.isView())
                 hash.addData(QStringLiteral("%1 %2 %3 %4 %5\n").arg(QLatin1String(c.table), QLatin1String(c.name),
                     Schema::sqliteType(c), Schema::postgresType(c)).arg(c.flags).toUtf8());
-        QCOMPARE(hash.result().toHex(), fingerprint);
+        QVERIFY2(hash.result().toHex() == fingerprint,
+                 qPrintable(QStringLiteral("the columns of version %1 changed (fingerprint %2): existing databases keep "
+                                           "them as they were, so the change needs an upgrade step (Column::since)")
+                                .arg(version).arg(QLatin1String(hash.result().toHex()))));
     }
 
     void roundTrip_data() { TestDb::addBackends(); }
