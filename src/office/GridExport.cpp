@@ -397,7 +397,7 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
 
     XlsxWriter::Options opt;
     opt.constantMemory = m.constantMemory;
-    XlsxWriter x(part.path(), opt);   // closed before `part` removes an unfinished file
+    XlsxWriter x(part.path(), opt);   // done with before `part` removes an unfinished file
     bool complete = false;
     int rows = 0;
     try {
@@ -409,14 +409,14 @@ bool write(const DataSetModel &model, const Member &m, const QString &preparer, 
         if (complete)
             sheet.writeLinesBelowAndWidths(preparer, printDate);
     } catch (const std::exception &e) {
-        x.close();
+        x.discard();
         return failed(QString::fromUtf8(e.what()));   // half a list is no export
     }
     // The last word before the file is made: a cancel now still leaves nothing.
     if (complete && progress)
         complete = progress(rows, rows);
     if (!complete) {
-        x.close();
+        x.discard();
         return failed(QStringLiteral("cancelled"));
     }
     if (!x.close())

@@ -423,9 +423,12 @@ private slots:
         qApp->installEventFilter(&canceller);
         const int old = GridExport::progressThreshold();
         GridExport::setProgressThreshold(3);
+        auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+        const auto filesBefore = openFiles();
         const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
         GridExport::setProgressThreshold(old);
         qApp->removeEventFilter(&canceller);
+        QCOMPARE(openFiles(), filesBefore);   // the rows' temporary file is closed too
 
         QCOMPARE(canceller.buttonText, "取消");
         QVERIFY2(canceller.clickedAt >= 0 && canceller.clickedAt < canceller.maximum,
