@@ -1,10 +1,10 @@
 #include "common/Sys_Functions.h"
-#include "core/Gbk.h"
 #include "common/Unit_Form_ShowMessage.h"
 #include "common/Unit_MessageBox.h"
 #include "core/TextRules.h"
 #include "data/DbError.h"
 #include "core/AppDirs.h"
+#include "core/LogFile.h"
 #include "platform/Prompt.h"
 #include <QApplication>
 #include <QDir>
@@ -122,23 +122,12 @@ void RegisterMessageForms()
 
 void WriteLogFile(const QString &message, const QString &stem)
 {
-    const QString folder = AppDirs::sub(QStringLiteral("log"));
+    const QString folder = LogFile::folder();
     if (folder.isEmpty()) {
         SystemMessageBox(QStringLiteral("建立日志文件夹失败！"), QStringLiteral("提示"));
         return;
     }
-    // One entry per line, whatever the message holds.
-    QString text = message;
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // The log is an "ANSI" file: GBK, as the older copies of the program wrote it.
-    const QByteArray line = toGbk(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                  + QLatin1Char('\t') + text + QLatin1Char('\n'));
-    QFile f(folder + stem + QStringLiteral(".txt"));
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError) {
+    if (!LogFile::append(folder + stem + QStringLiteral(".txt"), message)) {
         SystemMessageBox(QStringLiteral("写日志文件出错！"), QStringLiteral("提示"));
         throw SilentAbort();
     }
@@ -146,7 +135,7 @@ void WriteLogFile(const QString &message, const QString &stem)
 
 void WriteDailyLog(const QString &message)
 {
-    WriteLogFile(message, QStringLiteral("TessalyLog") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    WriteLogFile(message, LogFile::dailyStem());
 }
 
 // ---- MDI children
