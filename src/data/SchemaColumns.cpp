@@ -667,6 +667,9 @@ const std::vector<Column> &columns()
     {"NextDueDate", "OwnerKey", ColumnType::Integer, 0, true},
     {"NextDueDate", "SBBH", ColumnType::Integer},
     {"NextDueDate", "DueDate", ColumnType::DateTime},
+    // LatestCalibration: every instrument's latest calibration date, kept by triggers
+    {"LatestCalibration", "SBBH", ColumnType::Integer, 0, true},
+    {"LatestCalibration", "JianDingRiQi", ColumnType::DateTime},
     // v_JianDingBianHao
     {"v_JianDingBianHao", "SBBH", ColumnType::View},
     {"v_JianDingBianHao", "MaxBianHao", ColumnType::View},
