@@ -171,6 +171,18 @@ QMdiArea *MdiArea()
 
 namespace SysDetail {
 
+namespace {
+// The focus goes to the box the window chose (or last had), the window itself only when it
+// chose none: a code scanned at once must land in the scan box, not on the form.
+void focusChosen(QWidget *w, QWidget *chosen)
+{
+    if (chosen && chosen != w && w->isAncestorOf(chosen) && chosen->isEnabled() && chosen->isVisible())
+        chosen->setFocus();
+    else
+        w->setFocus();
+}
+}
+
 QWidget *FindMdiChild(const QMetaObject *exactClass)
 {
     QMdiArea *area = MdiArea();
@@ -185,7 +197,7 @@ QWidget *FindMdiChild(const QMetaObject *exactClass)
                     w->show();
                 w->raise();
                 w->activateWindow();
-                w->setFocus();
+                focusChosen(w, w->focusWidget());
                 return w;
             }
         }
@@ -204,7 +216,7 @@ QWidget *FindMdiChild(const QMetaObject *exactClass)
             w->show();
         area->setActiveSubWindow(sub);
         sub->raise();
-        w->setFocus();
+        focusChosen(w, w->focusWidget());
         return w;
     }
     return nullptr;
@@ -218,6 +230,8 @@ void AddMdiChild(QWidget *w)
         w->show();
         return;
     }
+    // Chosen while the window was built; showing it in the area may move the focus elsewhere.
+    QWidget *chosen = w->focusWidget();
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
@@ -225,7 +239,7 @@ void AddMdiChild(QWidget *w)
         sub->showMaximized();
     else
         sub->show();
-    w->setFocus();
+    focusChosen(w, chosen);
 }
 
 }
