@@ -562,6 +562,8 @@ bool StockRegister::postLine(bool quiet)
         m_lines->cancel();
         return true;
     }
+    if (quiet)
+        m_refusal.clear();
     const QuietScope scope(m_quiet, quiet);
     try {
         m_lines->post();
@@ -593,7 +595,7 @@ bool StockRegister::storePendingQuietly(QString &reason)
         m_refusal = QStringLiteral("存盘出错！");
     }
     if (!stored)
-        reason = m_refusal.isEmpty() ? QStringLiteral("登记表数据未能保存") : m_refusal;
+        reason = lastRefusal();
     return stored;
 }
 
@@ -650,6 +652,8 @@ QVariant StockRegister::ensureStored(bool quiet)
 {
     if (m_heads->isEmpty())
         return QVariant();
+    if (quiet)
+        m_refusal.clear();
     if (m_heads->isEditing()) {
         // Its own transaction: a line refused later never takes the registration with it.
         const QuietScope scope(m_quiet, quiet);

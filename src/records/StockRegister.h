@@ -48,7 +48,7 @@ public:
     // with the reason when a check or the database refused them; the input stays.
     bool storePendingQuietly(QString &reason);
     // Why the last quiet store was refused.
-    QString lastRefusal() const { return m_refusal; }
+    QString lastRefusal() const { return m_refusal.isEmpty() ? QStringLiteral("登记表数据未能保存") : m_refusal; }
     // The close questions for a line and a registration being edited: false when the user wanted
     // a save and it failed.
     bool askSaveChanges();

@@ -299,6 +299,18 @@ private slots:
         QCOMPARE(ints("SELECT SBBH FROM C_JieYongJiLv WHERE JiLvType = 1 AND JieYongBuMen = :b ORDER BY SBBH", {{":b", S("研发部")}}),
                  QList<int>({1, 4}));
         QCOMPARE(w->lines()->recordCount(), 3);
+        // The one that failed is named by its unified code.
+        QCOMPARE(w->statusText(), S("A-002 未出库：存盘出错！"));
+
+        // 新增 stores the registration first: refused by its check, no chooser opens.
+        click(w, "Tb_Add");
+        type(child<QLineEdit>(w, "DBEd_DengJiNum"), " ");
+        prompt.form(true);
+        click(w, "Bt_AddLine");
+        QCOMPARE(prompt.lastText(), S("登记编号不能为空，请输入！"));
+        QCOMPARE(prompt.calls.last().kind, QString("form"));
+        QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 1);
+        QVERIFY(prompt.unexpected.isEmpty());
     }
 
     // The delete questions; Cancel keeps everything.
