@@ -144,9 +144,7 @@ void DataSet::open()
         ensureTableInfo();
         // With a row SELECT the count decides, and a long list's own SELECT runs for its
         // columns alone (its joins would cost more than the rows they add to).
-        const int counted = mayPage && !m_rowSql.isEmpty()
-                                ? KeysetPager::countRows({m_connection, m_sql, m_rowSql, m_params, {}, {}, 0, {}})
-                                : -1;
+        const int counted = mayPage && !m_rowSql.isEmpty() ? countRows(o) : -1;
         QString first = text;
         if (counted >= probe)
             first += QStringLiteral(" LIMIT 0");
@@ -166,7 +164,9 @@ void DataSet::open()
             q.query().finish();
             o.rows = ColumnStore(types);
             o.count = 0;
-            o.pager = startPaging(columns, o.fields, counted);
+            o.pager = startPaging(columns, o.fields);
+            if (o.pager)
+                o.pager->begin(counted >= 0 ? counted : countRows(o));
             if (!o.pager) {
                 // Not pageable after all: read it whole.
                 Sql all(db);
@@ -184,6 +184,30 @@ void DataSet::open()
         throw;
     }
     install(o);
+}
+
+void DataSet::setCountedSums(const QStringList &fields)
+{
+    for (const QString &f : fields)
+        if (!isIdentifier(f))
+            throw std::invalid_argument("DataSet: bad sum column");
+    m_countedSums = fields;
+}
+
+void DataSet::resort()
+{
+    const bool keep = m_open && m_pager && m_counted && m_rows == m_pager->rows() && !m_pager->excludesRows()
+                      && m_sql == m_countedSql && m_params == m_countedParams;
+    m_keptRows = keep ? m_pager->rows() : -1;
+    m_keptSums = keep ? m_pager->sums() : QHash<int, double>();
+    try {
+        open();
+    } catch (...) {
+        m_keptRows = -1;
+        throw;
+    }
+    m_keptRows = -1;
+    m_keptSums.clear();
 }
 
 QString DataSet::selectText() const
@@ -254,17 +278,24 @@ int DataSet::loadRows(QSqlQuery &q, ColumnStore &rows) const
     return count;
 }
 
-// The pager of a long list, its rows counted (null when the list cannot be paged).
-std::unique_ptr<KeysetPager> DataSet::startPaging(const QVector<Db::ResultColumn> &columns, const QVector<Field> &fields,
-                                                  int counted) const
+// The rows of a list to be paged and the totals asked for with them (setCountedSums), or the
+// count resort() kept.
+int DataSet::countRows(Opened &o) const
+{
+    if (m_keptRows >= 0)
+        return m_keptRows;
+    KeysetPager::Count c = KeysetPager::count({m_connection, m_sql, m_rowSql, m_params, {}, {}, 0, {}}, m_countedSums);
+    o.sums = std::move(c.sums);
+    return c.rows;
+}
+
+// The pager of a long list (null when the list cannot be paged).
+std::unique_ptr<KeysetPager> DataSet::startPaging(const QVector<Db::ResultColumn> &columns, const QVector<Field> &fields) const
 {
     KeysetPager::List list{m_connection, m_sql, m_rowSql, m_params, m_keyField, effectiveOrder(), m_pageSize, {}};
     for (int i = 0; i < columns.size(); ++i)
         list.columns.push_back({fields[i].name, columns[i].rawName, fields[i].type, columns[i].pgDate, columns[i].origin});
-    std::unique_ptr<KeysetPager> pager = KeysetPager::create(list, m_recNo);
-    if (pager)
-        pager->begin(counted);
-    return pager;
+    return KeysetPager::create(list, m_recNo);
 }
 
 void DataSet::install(Opened &o)
@@ -276,12 +307,23 @@ void DataSet::install(Opened &o)
     m_pager = std::move(o.pager);
     m_dataFields = int(m_baseFields.size());
     m_rows = m_pager ? m_pager->rows() : o.count;
+    m_counted = m_pager != nullptr;
+    m_countedSql = m_sql;
+    m_countedParams = m_params;
+    if (m_pager && m_keptRows >= 0)
+        for (auto it = m_keptSums.cbegin(); it != m_keptSums.cend(); ++it)
+            m_pager->setSum(it.key(), it.value());
     m_recNo = m_rows > 0 ? 0 : -1;
     m_state = Browse;
     m_pending.clear();
     m_inputErrors.clear();
     m_open = true;
     rebuildFields();
+    for (auto it = o.sums.cbegin(); m_pager && it != o.sums.cend(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f >= 0 && f < m_dataFields)
+            m_pager->setSum(f, it.value());
+    }
     emit reset();
     if (old != Browse)
         emit stateChanged(Browse);
@@ -950,6 +992,7 @@ void DataSet::post()
         put(k, toFieldValue(m_fields[k].type, newKey));
     if (m_pager) {
         m_pager->forgetSums();
+        m_counted = false;
         if (row < m_pager->rows()) {
             m_pager->pin(row);   // the posted values stay until the list is read again
         } else if (inserted && k >= 0 && k < m_dataFields && !storedAt(row, k).isNull()) {
@@ -1061,9 +1104,10 @@ void DataSet::cancel()
 void DataSet::removeRowAt(int row)
 {
     emit aboutToRemoveRow(row);
-    if (m_pager && row < m_pager->rows())
+    if (m_pager && row < m_pager->rows()) {
         m_pager->removeRow(row);   // the pages after it move up one row
-    else
+        m_counted = false;
+    } else
         m_cols.eraseRow(row - dbRows());
     --m_rows;
     if (m_recNo >= m_rows)

@@ -304,6 +304,13 @@ void upgradeSteps(QSqlDatabase db)
                                                          : QStringLiteral("PRAGMA user_version = 6"));
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 6 && v < 7) {
+        // The latest calibration date of every instrument, indexed (LatestCalibration).
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade7_postgres.sql") : QStringLiteral("upgrade7_sqlite.sql")));
+        t.commit();
+        forgetKnownNames();
+    }
 }
 
 }

@@ -26,12 +26,22 @@ QSqlDatabase KeysetPager::database() const
     return QSqlDatabase::database(m_connection, false);
 }
 
-int KeysetPager::countRows(const List &list)
+KeysetPager::Count KeysetPager::count(const List &list, const QStringList &sums)
 {
-    return Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM (") + (list.rowSql.isEmpty() ? list.sql : list.rowSql)
-                           + QStringLiteral(") q"),
-                       list.params, QSqlDatabase::database(list.connection, false))
-        .toInt();
+    QString what = QStringLiteral("COUNT(*)");
+    for (const QString &f : sums)
+        what += QStringLiteral(", SUM(q.") + f + QLatin1Char(')');
+    Sql c(QSqlDatabase::database(list.connection, false));
+    c.exec(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM (") + (list.rowSql.isEmpty() ? list.sql : list.rowSql)
+               + QStringLiteral(") q"),
+           list.params);
+    Count out;
+    if (!c.next())
+        return out;
+    for (int i = 0; i < sums.size(); ++i)
+        out.sums.insert(sums.at(i).toLower(), c.value(i + 1).isNull() ? 0.0 : c.value(i + 1).toDouble());
+    out.rows = c.value(0).toInt();
+    return out;
 }
 
 std::unique_ptr<KeysetPager> KeysetPager::create(const List &list, const int &currentRow)
@@ -133,9 +143,9 @@ bool KeysetPager::plan(const List &list)
     return true;
 }
 
-void KeysetPager::begin(int counted)
+void KeysetPager::begin(int rows)
 {
-    m_rows = counted >= 0 ? counted : Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, database()).toInt();
+    m_rows = rows;
     // A list that is much of its table passes few rows of others on the index.
     m_fence = m_pg && m_useRowSql && m_rows <= FenceRows;
     if (m_fence) {

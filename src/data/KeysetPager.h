@@ -37,15 +37,20 @@ public:
         QVector<Column> columns;
     };
 
-    // The rows of the list (through its row SELECT when it has one).
-    static int countRows(const List &list);
+    // The rows of the list (through its row SELECT when it has one) and, read in the same
+    // statement, the totals of the columns sums names (columns of that SELECT).
+    struct Count {
+        int rows = 0;
+        QHash<QString, double> sums;   // lower-case column -> total
+    };
+    static Count count(const List &list, const QStringList &sums = {});
     // Null when the list cannot be paged: its key is not one of its columns, or its order is not
     // of plain columns of it. currentRow is the list's current row, whose page is always kept.
     static std::unique_ptr<KeysetPager> create(const List &list, const int &currentRow);
     ~KeysetPager();
 
-    // Takes the rows counted (or counts them when counted < 0); the first page is read when asked.
-    void begin(int counted);
+    // Takes the rows counted; the first page is read when asked.
+    void begin(int rows);
     int rows() const { return m_rows; }
     int rowsHeld() const { return m_cache.rowsHeld(); }
 
@@ -74,6 +79,11 @@ public:
     // the list changes.
     double sum(int column, FieldType type);
     void forgetSums() { m_sums.clear(); }
+    // The totals known (column -> total), to be kept across a new order of the same rows.
+    QHash<int, double> sums() const { return m_sums; }
+    void setSum(int column, double total) { m_sums.insert(column, total); }
+    // Whether rows added by the list are kept out of the pages.
+    bool excludesRows() const { return !m_excluded.empty(); }
 
     // A walk over the rows from `from` on: read ahead by a worker while it lasts (see ReadAhead).
     void startReadAhead(int from);
