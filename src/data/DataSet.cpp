@@ -165,9 +165,9 @@ void DataSet::open()
             o.rows = ColumnStore(types);
             o.count = 0;
             o.pager = startPaging(columns, o.fields);
-            if (o.pager)
+            if (o.pager) {
                 o.pager->begin(counted >= 0 ? counted : countRows(o));
-            if (!o.pager) {
+            } else {
                 // Not pageable after all: read it whole.
                 Sql all(db);
                 all.setForwardOnly(true);
