@@ -77,7 +77,7 @@ void TSys_UIConfigure_Form::save()
         const QString sql = QStringLiteral("UPDATE S_UIConfigure SET CompanyName = :c, SoftName = :s WHERE ID = :id");
         // The row deleted meanwhile: nothing was saved, the dialog stays with the input.
         if (Sql::execute(sql, withId) == 0)
-            throw DbError(QStringLiteral("要更新的记录已不存在"), QString(), sql);
+            throw DbError::refusal(QStringLiteral("要更新的记录已不存在"), sql);
     } else if (!m_company->toPlainText().isEmpty() || !m_soft->toPlainText().isEmpty()) {
         // Nothing typed on an empty table makes no row.
         Sql::execute(QStringLiteral("INSERT INTO S_UIConfigure (CompanyName, SoftName) VALUES (:c, :s)"), p);
