@@ -361,8 +361,8 @@ void FieldBinder::store(Binding &b, const QVariant &value)
     } catch (const FieldValueError &e) {
         // The field keeps its value and refuses to be saved while the box holds this text: a
         // box being typed into says so when it is left, any other at once.
-        const QString caption = boxCaption(b);
-        const QString message = caption.isEmpty() ? e.message() : caption + QStringLiteral("：") + e.reason();
+        const QString label = e.field().compare(b.field, Qt::CaseInsensitive) == 0 ? boxLabel(b) : QString();
+        const QString message = label.isEmpty() ? e.message() : label + QStringLiteral("：") + e.reason();
         b.inputError = message;
         if (m_ds)
             m_ds->setInputError(b.field, message);
@@ -384,12 +384,13 @@ void FieldBinder::store(Binding &b, const QVariant &value)
     }
 }
 
-QString FieldBinder::boxCaption(const Binding &b) const
+// A field without a caption of its own is named by the label of its box, without the colon;
+// empty when the field has a caption or the box no label.
+QString FieldBinder::boxLabel(const Binding &b) const
 {
     const QString caption = meta(b.field).caption;
     if (!caption.isEmpty() && caption.compare(b.field, Qt::CaseInsensitive) != 0)
-        return caption;
-    // A field without a caption of its own: the label that names the box, without its colon.
+        return QString();
     if (b.widget) {
         const QList<QLabel *> labels = b.widget->window()->findChildren<QLabel *>();
         for (QLabel *l : labels) {
@@ -402,7 +403,7 @@ QString FieldBinder::boxCaption(const Binding &b) const
                 return text.trimmed();
         }
     }
-    return caption;
+    return QString();
 }
 
 void FieldBinder::applyMeta(Binding &b)
