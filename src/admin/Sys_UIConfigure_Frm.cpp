@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 // Plain-text boxes have no length limit of their own: cut what is typed past the column width.
@@ -70,6 +72,12 @@ TSys_UIConfigure_Form::TSys_UIConfigure_Form(QWidget *parent) : QDialog(parent)
 
 void TSys_UIConfigure_Form::save()
 {
+    for (const auto &[box, name] : {std::pair{m_company, QStringLiteral("单位名称")}, std::pair{m_soft, QStringLiteral("软件名称")}}) {
+        if (const QString why = unstorableTextReason(box->toPlainText()); !why.isEmpty()) {
+            box->setFocus();
+            throw std::runtime_error(QString(name + QStringLiteral("：") + why).toStdString());
+        }
+    }
     const SqlParams p = {{QStringLiteral(":c"), m_company->toPlainText()}, {QStringLiteral(":s"), m_soft->toPlainText()}};
     if (m_id.isValid()) {
         SqlParams withId = p;

@@ -352,7 +352,7 @@ void beforeStatement(const QSqlDatabase &db)
                       DbError::Kind::NoConnection, name);
 }
 
-DbError failure(const QSqlDatabase &db, const QSqlError &error, const QString &sql)
+DbError failure(const QSqlDatabase &db, const QSqlError &error, const QString &sql, bool reopenAtOnce)
 {
     QString text = error.driverText();
     if (!error.databaseText().isEmpty())
@@ -365,7 +365,7 @@ DbError failure(const QSqlDatabase &db, const QSqlError &error, const QString &s
     if (!known(name))   // a worker's copy of a connection: it is not opened again
         return DbError(text, error.nativeErrorCode(), sql, DbError::Kind::ConnectionLost);
     markBroken(name);
-    if (TransactionDepth(db) == 0)
+    if (reopenAtOnce && TransactionDepth(db) == 0)
         reopen(name);
     return DbError(text, error.nativeErrorCode(), sql, DbError::Kind::ConnectionLost, name);
 }

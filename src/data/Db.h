@@ -50,9 +50,9 @@ bool isBroken(const QString &name);
 bool reopen(const QString &name);
 // Called before every statement of Sql and Transaction on `db`; throws as described above.
 void beforeStatement(const QSqlDatabase &db);
-// The DbError of a failed statement; a lost session is marked (and opened again outside a
-// transaction) before it is returned.
-DbError failure(const QSqlDatabase &db, const QSqlError &error, const QString &sql);
+// The DbError of a failed statement; a lost session is marked (and, with reopenAtOnce, opened
+// again at once outside a transaction) before it is returned.
+DbError failure(const QSqlDatabase &db, const QSqlError &error, const QString &sql, bool reopenAtOnce = true);
 // Counts the opens of a connection: a query prepared before the count changed belongs to an
 // ended session.
 quint64 session(const QSqlDatabase &db);
