@@ -327,8 +327,7 @@ bool reopen(const QString &name)
     t_reopening = true;
     const auto done = qScopeGuard([] { t_reopening = false; });
     try {
-        openSession(spec, name, false);
-        remember(name, spec);
+        open(spec, name, false);
         log(QStringLiteral("数据库连接已重新建立（") + name + QStringLiteral("）"));
         return true;
     } catch (const std::exception &e) {

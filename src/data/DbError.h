@@ -8,7 +8,7 @@ class DbError : public std::runtime_error {
 public:
     enum class Kind {
         Statement,        // the database refused or failed the statement
-        Refusal,          // refused by this program in words for the user (the driver text)
+        Refusal,          // refused by this program; driverText() holds its words for the user
         ConnectionLost,   // the server ended the session: the statement's effect is unknown
         NoConnection,     // the connection could not be opened again
     };
@@ -25,7 +25,6 @@ public:
     Kind kind() const { return m_kind; }
     // The connection that lost its session, when it is one that is opened again.
     QString connection() const { return m_connection; }
-    bool isConnectionFailure() const { return m_kind == Kind::ConnectionLost || m_kind == Kind::NoConnection; }
     QString message() const { return QString::fromStdString(what()); }
     // The driver's text and code without the SQL.
     QString detail() const { return m_driverText + QStringLiteral(" [") + m_nativeCode + QStringLiteral("]"); }

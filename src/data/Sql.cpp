@@ -83,14 +83,6 @@ Sql &Sql::exec(const QString &text, const SqlParams &params)
     const Dialect d = Db::dialect(m_db);
     if (t_observer)
         t_observer(text, params, m_db);
-    Db::beforeStatement(m_db);
-    followSession();
-    // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
-    if (params.empty()) {
-        if (!m_q.exec(text))
-            fail(m_db, m_q, text);
-        return *this;
-    }
     // Neither back end keeps a NUL inside text (PostgreSQL refuses it with a driver text, SQLite
     // reads the text back cut there), nor half of a UTF-16 pair: refuse them here, in words.
     // The windows name the field before a value gets this far.
@@ -102,6 +94,14 @@ Sql &Sql::exec(const QString &text, const SqlParams &params)
             throw DbError::refusal(QStringLiteral("文字中含有空字符（NUL），不能保存或查询，请删去后重试。"), text);
         if (hasLoneSurrogate(value))
             throw DbError::refusal(QStringLiteral("文字中含有无法识别的字符，不能保存或查询，请删去后重试。"), text);
+    }
+    Db::beforeStatement(m_db);
+    followSession();
+    // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
+    if (params.empty()) {
+        if (!m_q.exec(text))
+            fail(m_db, m_q, text);
+        return *this;
     }
     if (!m_q.prepare(text))
         fail(m_db, m_q, text);
@@ -240,8 +240,7 @@ int TransactionDepth(const QSqlDatabase &db) { return adjustDepth(db.connectionN
 
 Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
-    if (TransactionDepth(m_db) == 0)
-        Db::beforeStatement(m_db);
+    Db::beforeStatement(m_db);   // a lost session is opened again, or nothing more runs in it
     if (adjustDepth(m_db.connectionName(), +1) == 1) {
         QSqlQuery q(m_db);
         const QString begin = Db::dialect(m_db) == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")

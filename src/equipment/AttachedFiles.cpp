@@ -206,7 +206,7 @@ QString AttachedFiles::writeToTemp(int fileId, QWidget *parent)
     try {
         dir = AttachmentStore::tempFolder();
     } catch (const std::exception &e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowError(DbError::userText(e));
         throw SilentAbort();
     }
     ClearFolderTree(dir);
