@@ -101,7 +101,7 @@ FileKind sqliteFileKind(const QString &path)
 }
 
 namespace {
-// What open() made of each connection: the spec to open it with again, its session count, and
+// What open() made of each connection: the settings to open it with again, its session count, and
 // whether its session was lost and not yet opened again.
 struct Opened {
     ConnectionSpec spec;

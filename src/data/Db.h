@@ -41,7 +41,7 @@ void close(const QString &name = QString::fromLatin1(MainName));
 // A lost session. A statement that fails because the server ended the session (PostgreSQL; an
 // SQLite file has no session to lose) fails as DbError ConnectionLost and is never run again,
 // since its effect is unknown; its transaction rolls back. The connection is opened again through
-// open() with the spec it was last opened with: at once when no transaction is open, else when
+// open() with the settings it was last opened with: at once when no transaction is open, else when
 // the last one ends, and when that fails, before each later statement outside a transaction
 // (NoConnection while it keeps failing).
 bool isBroken(const QString &name);
