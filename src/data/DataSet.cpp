@@ -2060,8 +2060,10 @@ QVariant DataSet::checkedValue(int field, const QVariant &value) const
     const Field &f = m_fields[field];
     const QString caption = QString(f.caption).replace(QLatin1Char('\n'), QString());
     const bool isText = value.typeId() == QMetaType::QString;
-    if (isText && value.toString().contains(QChar(0)))
-        throw FieldValueError(f.name, caption, QStringLiteral("文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
+    if (isText) {
+        if (const QString why = unstorableTextReason(value.toString()); !why.isEmpty())
+            throw FieldValueError(f.name, caption, why);
+    }
     QVariant v;
     try {
         v = toFieldValue(f.type, value, f.maxLength);
@@ -2458,7 +2460,7 @@ void DataSet::writeRow(int row, QVariant &newKey)
     Sql q(db);
     q.exec(sql, params);
     if (q.numRowsAffected() == 0)
-        throw DbError(QStringLiteral("要更新的记录已不存在"), QString(), sql);   // deleted by someone else
+        throw DbError::refusal(QStringLiteral("要更新的记录已不存在"), sql);   // deleted by someone else
 }
 
 void DataSet::cancel()
