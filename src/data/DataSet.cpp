@@ -1073,7 +1073,7 @@ void DataSet::writeRow(int row, QVariant &newKey)
     Sql q(db);
     q.exec(sql, params);
     if (q.numRowsAffected() == 0)
-        throw DbError(QStringLiteral("要更新的记录已不存在"), QString(), sql);   // deleted by someone else
+        throw DbError::refusal(QStringLiteral("要更新的记录已不存在"), sql);   // deleted by someone else
 }
 
 void DataSet::cancel()

@@ -1,5 +1,6 @@
 #include "data/FieldValue.h"
 #include "core/DateRules.h"
+#include "data/Sql.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
@@ -181,8 +182,10 @@ QVariant checked(const QString &field, const QString &caption, FieldType type, i
                  const ValueRange &range, const QVariant &value)
 {
     const bool isText = value.typeId() == QMetaType::QString;
-    if (isText && value.toString().contains(QChar(0)))
-        throw FieldValueError(field, caption, QStringLiteral("文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
+    if (isText) {
+        if (const QString why = unstorableTextReason(value.toString()); !why.isEmpty())
+            throw FieldValueError(field, caption, why);
+    }
     QVariant v;
     try {
         v = toFieldValue(type, value, maxLength);

@@ -44,7 +44,8 @@ private:
 namespace FieldValues {
 // What a field of this type, length and range keeps of value: toFieldValue, then the checks
 // that keep both back ends alike. Throws FieldValueError (named by field and caption) for a
-// value past the range, a date before year 1 or after 9999 or text with a NUL character, and
+// value past the range, a date before year 1 or after 9999 or text neither back end stores as it
+// is (a NUL, half of a UTF-16 pair: unstorableTextReason), and
 // std::invalid_argument for text that is no value of the type.
 QVariant checked(const QString &field, const QString &caption, FieldType type, int maxLength,
                  const ValueRange &range, const QVariant &value);

@@ -433,13 +433,6 @@ Page &KeysetPager::pageFor(int row)
     return *m_cache.find(row);
 }
 
-ColumnStore &KeysetPager::rowsAt(int row, int &at)
-{
-    Page &p = pageFor(row);
-    at = row - p.start;
-    return p.rows;
-}
-
 void KeysetPager::pin(int row)
 {
     pageFor(row).pinned = true;

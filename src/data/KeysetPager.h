@@ -55,7 +55,13 @@ public:
     int rowsHeld() const { return m_cache.rowsHeld(); }
 
     // The page holding row (read when not held) and the row's place in it.
-    ColumnStore &rowsAt(int row, int &at);
+    ColumnStore &rowsAt(int row, int &at)
+    {
+        Page *p = m_cache.find(row);
+        Page &page = p ? *p : pageFor(row);
+        at = row - page.start;
+        return page.rows;
+    }
     // The row's page stays held until the list is read again (it holds a posted change).
     void pin(int row);
     // The row leaves the list; the rows after it move up one.

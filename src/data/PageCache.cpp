@@ -23,18 +23,6 @@ int PageCache::rowsHeld() const
     return n;
 }
 
-Page *PageCache::find(int row)
-{
-    auto it = m_pages.upper_bound(row);
-    if (it == m_pages.begin())
-        return nullptr;
-    Page &p = *std::prev(it)->second;
-    if (row >= p.start + p.count)
-        return nullptr;
-    p.used = ++m_tick;
-    return &p;
-}
-
 PageCache::Gap PageCache::gapAt(int row, int rows) const
 {
     Gap g;

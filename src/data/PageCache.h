@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <QVector>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -34,8 +35,19 @@ public:
     bool isEmpty() const { return m_pages.empty(); }
     int rowsHeld() const;
 
-    // The page holding row, now the most recently used; null when none does.
-    Page *find(int row);
+    // The page holding row, now the most recently used; null when none does. Inline: every
+    // value read from a paged list comes this way.
+    Page *find(int row)
+    {
+        auto it = m_pages.upper_bound(row);
+        if (it == m_pages.begin())
+            return nullptr;
+        Page &p = *std::prev(it)->second;
+        if (row >= p.start + p.count)
+            return nullptr;
+        p.used = ++m_tick;
+        return &p;
+    }
     // Where row is not held: the held pages either side (null when none) and the rows between.
     struct Gap {
         const Page *before = nullptr;

@@ -62,8 +62,7 @@ void ReadAhead::run(const Walk &walk)
                     ++r;
                 }
                 if (!more && qq.lastError().isValid() && qq.lastError().type() != QSqlError::NoError)
-                    throw DbError(qq.lastError().driverText() + QStringLiteral(": ") + qq.lastError().databaseText(),
-                                  qq.lastError().nativeErrorCode(), walk.text);
+                    throw Db::failure(db, qq.lastError(), walk.text);   // a lost session as such
                 if (r == 0)
                     break;
                 page->count = r;

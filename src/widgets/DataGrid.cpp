@@ -328,7 +328,8 @@ void DataGrid::setDataSet(DataSet *dataSet, const QStringList &columns)
                     m_ds->setRecNo(cur.row());
                 } catch (const SilentAbort &) {
                 } catch (const std::exception &e) {
-                    error = QString::fromStdString(e.what());
+                    Db::log(QString::fromUtf8(e.what()));
+                    error = DbError::userText(e);
                 }
                 if (cur.row() != m_ds->recNo()) {
                     // The DataSet stayed (a post failed or was vetoed): so does the view.
