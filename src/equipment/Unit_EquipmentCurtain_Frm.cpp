@@ -6,6 +6,7 @@
 #include "common/DictionaryNotifier.h"
 #include "common/Guard.h"
 #include "common/RegisterNavigation.h"
+#include "common/RegisterShell.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "common/TreeUtils.h"
@@ -308,12 +309,13 @@ void TForm_EquipmentCurtain::buildUi()
     m_split->setSizes({200, 1000});
 
     // Strip actions
-    auto on = [this, &strip](const char *name, std::function<void()> f) {
-        connect(strip[QString::fromLatin1(name)], &QPushButton::clicked, this, [this, f] { guard(this, f); });
+    auto on = [this, &strip](const char *name, std::function<void()> f,
+                             RegisterShell::OpenCells cells = RegisterShell::OpenCells::Take) {
+        RegisterShell::onClick(this, strip[QString::fromLatin1(name)], f, cells);
     };
     on("RzBt_Add", [this] { addRecord(); });
     on("RzBt_Save", [this] { saveRecord(); });
-    on("RzBt_Cancel", [this] { cancelRecord(); });
+    on("RzBt_Cancel", [this] { cancelRecord(); }, RegisterShell::OpenCells::Leave);
     on("RzBt_Delete", [this] { deleteRecord(); });
     on("RzBt_First", [this] { goFirst(); });
     on("RzBt_Prior", [this] { goPrior(); });

@@ -155,13 +155,13 @@ void TForm_StandardGoodsCurtain::wire()
     RegisterShell::sortByTitles(this, m_shell.grid, m_rec, ToolQueries::registerSortColumns());
     RegisterShell::gridMenu(this, m_shell.grid, QStringLiteral("PopupMenu_List"),
                             {{"N_DeleteRecord", QStringLiteral("删除记录"), [this] { deleteRecord(); }}});
-    auto on = [this](const char *name, std::function<void()> f) {
-        connect(m_shell.buttons.value(QLatin1String(name)), &QPushButton::clicked, this, [this, f] { guard(this, f); });
+    auto on = [this](const char *name, std::function<void()> f, RegisterShell::OpenCells cells = RegisterShell::OpenCells::Take) {
+        RegisterShell::onClick(this, m_shell.buttons.value(QLatin1String(name)), f, cells);
     };
     using RegisterNavigation::Move;
     on("RzBt_Add", [this] { addRecord(); });
     on("RzBt_Save", [this] { saveRecord(); });
-    on("RzBt_Cancel", [this] { m_rec->cancel(); });
+    on("RzBt_Cancel", [this] { m_rec->cancel(); }, RegisterShell::OpenCells::Leave);
     on("RzBt_Delete", [this] { deleteRecord(); });
     on("RzBt_Query", [this] { ToolWindows::openQuery(m_kind); });
     on("RzBt_First", [this] { RegisterNavigation::move(*m_rec, Move::First); });

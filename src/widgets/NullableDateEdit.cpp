@@ -12,14 +12,48 @@
 
 namespace {
 // Lets through what can still become a date; half-typed text is taken (and refused) by commit(),
-// so a focus change always reports it.
+// so a focus change always reports it. Text put in at once (more than one character: a paste,
+// an input method's commit) that cannot become a date, or that would leave only blanks where a
+// date was, is refused and told, instead of being dropped without a word or read as no date.
 class TypedDateValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    TypedDateValidator(QObject *parent, std::function<void(const QString &)> refused)
+        : QValidator(parent), m_refused(std::move(refused)) {}
+
     State validate(QString &input, int &) const override
     {
-        return TypedDate::mayBecomeDate(input) ? Acceptable : Invalid;
+        const bool atOnce = insertedAtOnce(m_last, input);
+        const bool blanked = m_refused && atOnce && TypedDate::parse(input).kind == TypedDate::Kind::Blank;
+        if (TypedDate::mayBecomeDate(input) && !blanked) {
+            m_last = input;
+            return Acceptable;
+        }
+        if (m_refused && atOnce) {
+            // Told once the box has finished with the input (it is still validating it now).
+            const auto refused = m_refused;
+            const QString text = input;
+            QMetaObject::invokeMethod(const_cast<TypedDateValidator *>(this), [refused, text] { refused(text); },
+                                      Qt::QueuedConnection);
+        }
+        return Invalid;
     }
+
+private:
+    // More than one character went in between the last text the box took and this one.
+    static bool insertedAtOnce(const QString &before, const QString &after)
+    {
+        qsizetype prefix = 0;
+        while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < before.size() - prefix && suffix < after.size() - prefix
+               && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+            ++suffix;
+        return after.size() - prefix - suffix > 1;
+    }
+
+    std::function<void(const QString &)> m_refused;
+    mutable QString m_last;   // the text the box holds
 };
 }
 
@@ -35,8 +69,9 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(m_edit->sizePolicy());
     m_edit->setObjectName(QStringLiteral("dateEdit"));
-    m_edit->setValidator(newValidator(m_edit));
-    m_edit->setMaxLength(12);
+    // A pasted text is seen whole (and told as it was), not cut to a date's length first.
+    m_edit->setValidator(newValidator(m_edit, [this](const QString &text) { emit invalidInput(text); }));
+    m_edit->setMaxLength(64);
     m_edit->installEventFilter(this);
     m_button->setObjectName(QStringLiteral("calendarButton"));
     m_button->setArrowType(Qt::DownArrow);
@@ -65,13 +100,21 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
             setDate(d);
         m_edit->setFocus();
     });
-    connect(m_edit, &QLineEdit::textEdited, this, &NullableDateEdit::edited);
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
+    connect(m_edit, &QLineEdit::textEdited, this, [this] {
+        m_reported.clear();
+        emit edited();
+    });
+    // Leaving the box (or Enter) takes the text; a refusal already told for this very text (by a
+    // commit the window asked for just before) is not told again.
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        if (m_reported.isEmpty() || m_edit->text() != m_reported)
+            commit();
+    });
 }
 
-QValidator *NullableDateEdit::newValidator(QObject *parent)
+QValidator *NullableDateEdit::newValidator(QObject *parent, std::function<void(const QString &)> refused)
 {
-    return new TypedDateValidator(parent);
+    return new TypedDateValidator(parent, std::move(refused));
 }
 
 void NullableDateEdit::showDate()
@@ -86,6 +129,7 @@ void NullableDateEdit::setDate(const QDate &date)
     const QDate d = date.isValid() ? date : QDate();
     const bool changed = d != m_date;
     m_date = d;
+    m_reported.clear();
     showDate();
     if (changed)
         emit dateChanged(m_date);
@@ -99,11 +143,15 @@ void NullableDateEdit::clear()
 bool NullableDateEdit::commit()
 {
     const QString typed = m_edit->text();
-    if (typed == text())
+    if (typed == text()) {
+        m_reported.clear();
         return true;
+    }
     const TypedDate::Parsed p = TypedDate::parse(typed);
     if (p.kind == TypedDate::Kind::Invalid) {
-        showDate();
+        if (!m_keepRefused)
+            showDate();
+        m_reported = typed;
         emit invalidInput(typed);
         return false;
     }
@@ -116,6 +164,12 @@ void NullableDateEdit::setReadOnly(bool readOnly)
 {
     m_edit->setReadOnly(readOnly);
     m_button->setEnabled(!readOnly);
+}
+
+bool NullableDateEdit::hasRefusedText() const
+{
+    const QString typed = m_edit->text();
+    return typed != text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid;
 }
 
 bool NullableDateEdit::isReadOnly() const
