@@ -30,6 +30,7 @@
 #include "widgets/FieldBinder.h"
 #include "widgets/LookupBoxes.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/NumberBox.h"
 #include "widgets/RecordPage.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QAction>
@@ -553,7 +554,9 @@ void TForm_EquipmentCurtain::bindRecord()
         const QString column = w->objectName().mid(w->objectName().indexOf(QLatin1Char('_')) + 1);
         if (w == m_calDateBox || w == m_feeBox)
             continue;
-        if (auto *e = qobject_cast<QLineEdit *>(w))
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && column.endsWith(QLatin1String("ZhouQi")))
+            NumberBox::bindWhole(m_binder, m_rec, e, column);   // cycles in whole months
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
             m_binder->bind(e, column);
         else if (auto *c = qobject_cast<QComboBox *>(w))
             m_binder->bind(c, column);

@@ -1,5 +1,6 @@
 #include "widgets/NullableDateEdit.h"
 #include "core/TypedDate.h"
+#include "widgets/TextLimit.h"
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFrame>
@@ -39,19 +40,6 @@ public:
     }
 
 private:
-    // More than one character went in between the last text the box took and this one.
-    static bool insertedAtOnce(const QString &before, const QString &after)
-    {
-        qsizetype prefix = 0;
-        while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < before.size() - prefix && suffix < after.size() - prefix
-               && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
-            ++suffix;
-        return after.size() - prefix - suffix > 1;
-    }
-
     std::function<void(const QString &)> m_refused;
     mutable QString m_last;   // the text the box holds
 };
