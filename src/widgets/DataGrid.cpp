@@ -187,6 +187,7 @@ public:
         if (type == FieldType::DateTime && index.data(Qt::EditRole).typeId() == QMetaType::QDate) {
             auto *d = new NullableDateEdit(parent);
             d->setKeepsRefusedText(true);
+            d->setQuietWhenLeft(true);
             // An impossible date or a paste the cell cannot take, named by the column's title.
             const QPersistentModelIndex at(index);
             connect(d, &NullableDateEdit::invalidInput, d, [at](const QString &text) {
@@ -213,6 +214,15 @@ public:
 
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        if (event->type() == QEvent::FocusOut) {
+            // Text the field refuses keeps the cell open when the focus goes (often to the grid
+            // itself, by a click on a title or a button that then takes the cell): whatever takes
+            // the cell next tells why; moving to another row takes it as before.
+            auto *editor = qobject_cast<QWidget *>(object);
+            if (auto *d = qobject_cast<NullableDateEdit *>(editor); d ? d->hasRefusedText()
+                                                                     : editor && !refusal(editor, editorIndex(editor)).isEmpty())
+                return false;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto *editor = qobject_cast<QWidget *>(object);
             const int k = static_cast<QKeyEvent *>(event)->key();
@@ -220,8 +230,7 @@ public:
             const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
             if (editor && (tab || enter)) {
                 if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
-                    // Enter was taken by the box itself (and a refusal told) before it got here.
-                    if (enter ? d->hasRefusedText() : !d->commit())
+                    if (!d->commit())   // tells the impossible date
                         return true;
                 } else if (const QString refused = refusal(editor, editorIndex(editor)); !refused.isEmpty()) {
                     tell(editorIndex(editor), refused);

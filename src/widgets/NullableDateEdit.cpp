@@ -95,6 +95,8 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     // Leaving the box (or Enter) takes the text; a refusal already told for this very text (by a
     // commit the window asked for just before) is not told again.
     connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        if (m_quietWhenLeft && m_keepRefused && hasRefusedText())
+            return;
         if (m_reported.isEmpty() || m_edit->text() != m_reported)
             commit();
     });

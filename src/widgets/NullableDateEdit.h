@@ -35,6 +35,9 @@ public:
     QString text() const;                   // the date shown ("" when empty), not text being typed
     // A refused date stays in the box as typed (the date stays as it was) until it is mended.
     void setKeepsRefusedText(bool keep) { m_keepRefused = keep; }
+    // Leaving the box (or Enter) with such text says nothing: whoever takes the box next tells
+    // it (a grid cell's editor, told by the grid).
+    void setQuietWhenLeft(bool quiet) { m_quietWhenLeft = quiet; }
     // The box holds typed text that is no date.
     bool hasRefusedText() const;
     // What a date box lets be typed (what can still become a date), for other boxes that take a
@@ -71,5 +74,6 @@ private:
     QDate m_date;
     QString m_format;
     bool m_keepRefused = false;
+    bool m_quietWhenLeft = false;
     QString m_reported;   // refused text already told, not told again when the box is left
 };

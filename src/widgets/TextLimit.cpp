@@ -61,22 +61,24 @@ void limitPlainText(QPlainTextEdit *edit, int limit)
     auto inserted = std::make_shared<QPair<int, int>>(0, 0);
     QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
                      [inserted](int position, int, int added) { *inserted = {position, added}; });
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit, inserted] {
+    auto cut = [edit, limit, inserted] {
         const QString text = edit->toPlainText();
         const int over = charCount(text) - limit;
         if (over <= 0)
             return;
         const int from = std::clamp(inserted->first, 0, int(text.size()));
         const int to = std::clamp(inserted->first + inserted->second, from, int(text.size()));
-        // Whole characters off the end of the inserted text, or off the end of all when the
-        // insertion is not known.
+        // Whole characters off the end of the inserted text (off the end of all when the
+        // insertion is not known).
         const QString piece = to > from ? text.mid(from, to - from) : text;
         const int end = to > from ? to : int(text.size());
-        const QString kept = cutToLength(piece, std::max(0, charCount(piece) - over));
+        const int keep = charCount(piece) - over;
+        const QString kept = keep > 0 ? cutToLength(piece, keep) : QString();
         QTextCursor c(edit->document());
         c.setPosition(end - int(piece.size() - kept.size()));
         c.setPosition(end, QTextCursor::KeepAnchor);
         c.removeSelectedText();
         edit->setTextCursor(c);
-    });
+    };
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, cut);
 }
