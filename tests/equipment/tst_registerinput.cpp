@@ -228,6 +228,7 @@ private slots:
             *row("calibration cycle 0") << "JianDingZhouQi" << "0" << 0.0 << QString();
             *row("calibration cycle 1201") << "JianDingZhouQi" << "1201" << 7.0 << S("检定周期(月)") + cycle;
             *row("calibration cycle -1") << "JianDingZhouQi" << "-1" << 7.0 << S("检定周期(月)") + cycle;
+            *row("calibration cycle 12.5") << "JianDingZhouQi" << "12.5" << 7.0 << S("检定周期(月)") + cycle;
             *row("calibration cycle 400 digits") << "JianDingZhouQi" << d400 << 7.0 << S("检定周期(月)") + cycle;
             *row("maintenance cycle 1201") << "BaoYangZhouQi" << "1201" << 7.0 << S("保养周期(月)") + cycle;
             *row("check cycle 20 digits") << "HeChaZhouQi" << d20 << 7.0 << S("核查周期(月)") + cycle;
@@ -238,6 +239,7 @@ private slots:
             *row("value 20 digits") << "DanJia" << d20 << 7.0 << S("原值(元)：数字最多 15 位有效数字，请重新输入。");
             *row("value 400 digits") << "DanJia" << d400 << 7.0 << value;
             *row("fee 1234.56") << "JianDingFeiYong" << "1234.56" << 1234.56 << QString();
+            *row("fee typed past four decimals") << "JianDingFeiYong" << "1.23456" << 1.2345 << QString();
             *row("fee 20 digits") << "JianDingFeiYong" << d20 << 7.0 << fee;
             *row("fee 400 digits") << "JianDingFeiYong" << d400 << 7.0 << fee;
         }
