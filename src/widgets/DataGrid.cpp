@@ -36,6 +36,8 @@ public:
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    // Closes the editor, the cell keeping its value (as Esc does).
+    void dropEditor(QWidget *editor) { closeEditor(editor, QAbstractItemDelegate::RevertModelCache); }
 
 protected:
     void updateGeometries() override
@@ -540,7 +542,12 @@ bool DataGrid::commitEditor()
         refused = true;
     }
     if (refused) {
-        editor->setFocus();
+        // The cell stays open to be mended; one the user cannot see (its page is not shown)
+        // gives its stored value back instead, so that the next try goes on.
+        if (editor->isVisible())
+            editor->setFocus();
+        else
+            m_view->dropEditor(editor);
         return false;
     }
     m_view->takeEditor(editor);
