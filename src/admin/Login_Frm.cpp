@@ -3,7 +3,6 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "core/PasswordHash.h"
-#include "core/Scramble.h"
 #include "data/DbError.h"
 #include "data/Sql.h"
 #include <QComboBox>
@@ -149,13 +148,7 @@ void TLogin_Form::tryLogin()
         return;
     }
 
-    bool good;
-    const bool legacy = !PasswordHash::isHash(storedPass);
-    if (legacy)
-        good = ScramblePassword(password, QString()) == storedPass;
-    else
-        good = PasswordHash::verify(storedPass, password);
-    if (!good) {
+    if (!PasswordHash::matches(storedPass, password)) {
         ShowMessageForm(1, QStringLiteral("密码错误！"));
         m_password->clear();
         m_password->setFocus();
@@ -163,7 +156,7 @@ void TLogin_Form::tryLogin()
         return;
     }
     // An old scrambled value (or weaker parameters) is replaced by a current hash.
-    if (legacy || PasswordHash::needsRehash(storedPass)) {
+    if (PasswordHash::needsRehash(storedPass)) {
         try {
             Sql::execute(QStringLiteral("UPDATE Sys_Users SET UserPass = :p WHERE UserID = :id"),
                          {{QStringLiteral(":p"), PasswordHash::hash(password)}, {QStringLiteral(":id"), userId}});

@@ -1,7 +1,9 @@
 #include "app/Openers.h"
 #include "admin/ABOUT_Frm.h"
+#include "admin/Sys_ChangePass_Frm.h"
 #include "admin/Sys_OperateLog_Frm.h"
 #include "admin/Sys_UIConfigure_Frm.h"
+#include "admin/Sys_UserManager_Frm.h"
 #include "app/Tessaly_Main_Frm.h"
 #include "basicdata/FangZhiDiDian_Frm.h"
 #include "basicdata/JiChu_BaoYangFangShi_Frm.h"
@@ -97,6 +99,8 @@ void registerAll()
             m->LayoutLogoLabels();
         }
     });
+    add(QStringLiteral("ShowUserManager"), [](TForm_Main *m) { ShowUserManager(m); });
+    add(QStringLiteral("ShowChangePassword"), [](TForm_Main *m) { ShowChangePassword(m); });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
     // 仪器设备台帐: the register with no record to position on.
     add(QStringLiteral("OpenEquipmentRegister"), [](TForm_Main *) {

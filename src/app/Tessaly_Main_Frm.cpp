@@ -10,6 +10,8 @@
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
 #include "core/AppDirs.h"
+#include "core/FileModes.h"
+#include "core/LogFile.h"
 #include "platform/HostInfo.h"
 #include "platform/Prompt.h"
 #include "platform/SafeFile.h"
@@ -279,7 +281,7 @@ void TForm_Main::updateMenuStates()
     auto allowed = [&](int privilege) {
         switch (privilege) {
         case NoPrivilege: return true;
-        case AdminOnly: return logged && account == QLatin1String("Admin");   // exact, case-sensitive
+        case AdminOnly: return logged && Accounts::isAdministrator(account);
         case ChangPassRule: return logged && !m_changPass;
         default: return logged && ::HasPrivilege(privilege);
         }
@@ -341,6 +343,10 @@ bool TForm_Main::startUp()
     const QString folderNotice = AppDirs::notice();
     if (!folderNotice.isEmpty())
         SystemMessageBox(folderNotice, S("提示"));
+    // The settings and the log are for this user alone. A mode never stops the start, and a
+    // note the log cannot take is dropped without a box.
+    for (const QString &note : FileModes::tightenAppFiles())
+        LogFile::appendToday(note);
     bool connected = false;
     QString reason;
     try {

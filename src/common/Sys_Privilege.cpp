@@ -28,6 +28,16 @@ bool HasPrivilege(int privilegeId)
         .isValid();
 }
 
+bool Accounts::isAdministrator(const QString &account)
+{
+    return account == QLatin1String("Admin");
+}
+
+bool Accounts::isProtected(const QString &account)
+{
+    return account.toLower() == QLatin1String("admin");
+}
+
 LoginNotifier *LoginNotifier::instance()
 {
     static LoginNotifier n;

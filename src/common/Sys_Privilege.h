@@ -13,6 +13,19 @@ inline constexpr char AccountRowSql[] =
     " WHERE lower(Sys_Users.UserZhangHao) = lower(:ZhangHao)"
     " ORDER BY CASE WHEN Sys_Users.UserZhangHao = :Exact THEN 0 ELSE 1 END, Sys_Users.UserID";
 
+// Another row whose account the login would take for this one (the same without regard to
+// letter case), the user's own row left out, so a change of letter case alone passes. Append to
+// "SELECT ... FROM Sys_Users" and bind :ZhangHao to the account and :UserID (0 for a new user).
+inline constexpr char OtherAccountSql[] =
+    " WHERE lower(Sys_Users.UserZhangHao) = lower(:ZhangHao) AND Sys_Users.UserID <> :UserID";
+
+namespace Accounts {
+// The 系统管理 menu and the user manager belong to the account "Admin" exactly, in this case.
+bool isAdministrator(const QString &account);
+// "admin" in any letter case: not deleted, its state and account not changed by the user manager.
+bool isProtected(const QString &account);
+}
+
 // Whether the logged-in account holds the privilege. The account is compared without regard to
 // letter case, as the login compares it; one query per call, nothing cached.
 bool HasPrivilege(int privilegeId);

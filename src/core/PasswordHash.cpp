@@ -1,4 +1,5 @@
 #include "core/PasswordHash.h"
+#include "core/Scramble.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -54,6 +55,13 @@ bool PasswordHash::verify(const QString &encoded, const QString &plain)
 bool PasswordHash::isHash(const QString &stored)
 {
     return stored.startsWith(prefix);
+}
+
+bool PasswordHash::matches(const QString &stored, const QString &plain)
+{
+    if (isHash(stored))
+        return verify(stored, plain);
+    return ScramblePassword(plain, QString()) == stored;
 }
 
 bool PasswordHash::needsRehash(const QString &stored)

@@ -19,6 +19,9 @@ QString hash(const QString &plain);
 bool verify(const QString &encoded, const QString &plain);
 // The stored value is an Argon2id hash (starts with "$argon2id$"), not the old scrambled form.
 bool isHash(const QString &stored);
+// The password the login takes: an Argon2id hash verified, a value in the old scrambled form
+// compared scrambled (exactly, letter case and blanks included).
+bool matches(const QString &stored, const QString &plain);
 // True when the stored value should be replaced at the next good login: not Argon2id, not
 // parseable, or made with a version, cost, salt or hash length below the current ones.
 bool needsRehash(const QString &stored);

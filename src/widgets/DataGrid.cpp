@@ -4,13 +4,13 @@
 #include "widgets/NullableDateEdit.h"
 #include "widgets/TextLimit.h"
 #include <QComboBox>
-#include <QMdiSubWindow>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -109,8 +109,6 @@ QString numberText(const QVariant &v)
     return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
 }
 
-const QString InvalidDate = QStringLiteral("“%1”不是有效的日期，请按 年-月-日 重新输入。");
-
 QString captionOf(const QModelIndex &index)
 {
     return index.model()->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'));
@@ -194,7 +192,7 @@ public:
             const QPersistentModelIndex at(index);
             connect(d, &NullableDateEdit::invalidInput, d, [at](const QString &text) {
                 if (auto *m = qobject_cast<const DataSetModel *>(at.model()))
-                    emit const_cast<DataSetModel *>(m)->editFailed(withCaption(at, InvalidDate.arg(text)));
+                    emit const_cast<DataSetModel *>(m)->editFailed(NullableDateEdit::refusalText(captionOf(at), text));
             });
             return d;
         }
@@ -325,7 +323,7 @@ public:
         if (!model || !model->dataSet())
             return QString();
         if (auto *d = qobject_cast<NullableDateEdit *>(editor); d && d->hasRefusedText())
-            return withCaption(index, InvalidDate.arg(d->dateEdit()->text()));
+            return NullableDateEdit::refusalText(captionOf(index), d->dateEdit()->text());
         QVariant v;
         if (!editorValue(editor, index, v))
             return QString();
@@ -472,7 +470,8 @@ void DataGrid::setDataSet(DataSet *dataSet, const QStringList &columns)
                     m_ds->setRecNo(cur.row());
                 } catch (const SilentAbort &) {
                 } catch (const std::exception &e) {
-                    error = QString::fromStdString(e.what());
+                    Db::log(QString::fromUtf8(e.what()));
+                    error = DbError::userText(e);
                 }
                 if (cur.row() != m_ds->recNo()) {
                     // The DataSet stayed (a post failed or was vetoed): so does the view.

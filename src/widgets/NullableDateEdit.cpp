@@ -1,8 +1,11 @@
 #include "widgets/NullableDateEdit.h"
 #include "core/TypedDate.h"
-#include "widgets/TextLimit.h"
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,35 +16,14 @@
 
 namespace {
 // Lets through what can still become a date; half-typed text is taken (and refused) by commit(),
-// so a focus change always reports it. Text put in at once (more than one character: a paste,
-// an input method's commit) that cannot become a date, or that would leave only blanks where a
-// date was, is refused and told, instead of being dropped without a word or read as no date.
+// so a focus change always reports it.
 class TypedDateValidator : public QValidator {
 public:
-    TypedDateValidator(QObject *parent, std::function<void(const QString &)> refused)
-        : QValidator(parent), m_refused(std::move(refused)) {}
-
+    using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
-        const bool atOnce = insertedAtOnce(m_last, input);
-        const bool blanked = m_refused && atOnce && TypedDate::parse(input).kind == TypedDate::Kind::Blank;
-        if (TypedDate::mayBecomeDate(input) && !blanked) {
-            m_last = input;
-            return Acceptable;
-        }
-        if (m_refused && atOnce) {
-            // Told once the box has finished with the input (it is still validating it now).
-            const auto refused = m_refused;
-            const QString text = input;
-            QMetaObject::invokeMethod(const_cast<TypedDateValidator *>(this), [refused, text] { refused(text); },
-                                      Qt::QueuedConnection);
-        }
-        return Invalid;
+        return TypedDate::mayBecomeDate(input) ? Acceptable : Invalid;
     }
-
-private:
-    std::function<void(const QString &)> m_refused;
-    mutable QString m_last;   // the text the box holds
 };
 }
 
@@ -57,9 +39,8 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(m_edit->sizePolicy());
     m_edit->setObjectName(QStringLiteral("dateEdit"));
-    // A pasted text is seen whole (and told as it was), not cut to a date's length first.
-    m_edit->setValidator(newValidator(m_edit, [this](const QString &text) { emit invalidInput(text); }));
-    m_edit->setMaxLength(64);
+    m_edit->setValidator(newValidator(m_edit));
+    m_edit->setMaxLength(12);
     m_edit->installEventFilter(this);
     m_button->setObjectName(QStringLiteral("calendarButton"));
     m_button->setArrowType(Qt::DownArrow);
@@ -88,23 +69,54 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
             setDate(d);
         m_edit->setFocus();
     });
-    connect(m_edit, &QLineEdit::textEdited, this, [this] {
-        m_reported.clear();
-        emit edited();
-    });
-    // Leaving the box (or Enter) takes the text; a refusal already told for this very text (by a
-    // commit the window asked for just before) is not told again.
+    connect(m_edit, &QLineEdit::textEdited, this, &NullableDateEdit::edited);
     connect(m_edit, &QLineEdit::editingFinished, this, [this] {
-        if (m_quietWhenLeft && m_keepRefused && hasRefusedText())
-            return;
-        if (m_reported.isEmpty() || m_edit->text() != m_reported)
+        if (!(m_quietWhenLeft && m_keepRefused && hasRefusedText()))
             commit();
     });
 }
 
-QValidator *NullableDateEdit::newValidator(QObject *parent, std::function<void(const QString &)> refused)
+QValidator *NullableDateEdit::newValidator(QObject *parent)
 {
-    return new TypedDateValidator(parent, std::move(refused));
+    return new TypedDateValidator(parent);
+}
+
+bool NullableDateEdit::hasRefusedText() const
+{
+    const QString typed = m_edit->text();
+    return typed != text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid;
+}
+
+void NullableDateEdit::setKeepsRefusedText(bool keep)
+{
+    m_keepRefused = keep;
+}
+
+QString NullableDateEdit::refusalText(const QString &field, const QString &typed)
+{
+    return (field.isEmpty() ? QString() : field + QStringLiteral("：")) + QStringLiteral("“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(typed);
+}
+
+void NullableDateEdit::paste()
+{
+    if (m_edit->isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    QString result = m_edit->text();
+    int at = m_edit->cursorPosition();
+    if (m_edit->hasSelectedText()) {
+        at = m_edit->selectionStart();
+        result.remove(at, m_edit->selectedText().size());
+    }
+    result.insert(at, clip);
+    if (TypedDate::mayBecomeDate(result)) {
+        m_edit->paste();
+        return;
+    }
+    // Past the validator, as typed text: commit() then refuses it in words.
+    m_edit->setText(result.left(m_edit->maxLength()));
+    m_edit->setCursorPosition(std::min<int>(at + clip.size(), m_edit->text().size()));
+    emit edited();
 }
 
 void NullableDateEdit::showDate()
@@ -119,7 +131,6 @@ void NullableDateEdit::setDate(const QDate &date)
     const QDate d = date.isValid() ? date : QDate();
     const bool changed = d != m_date;
     m_date = d;
-    m_reported.clear();
     showDate();
     if (changed)
         emit dateChanged(m_date);
@@ -133,16 +144,18 @@ void NullableDateEdit::clear()
 bool NullableDateEdit::commit()
 {
     const QString typed = m_edit->text();
-    if (typed == text()) {
-        m_reported.clear();
+    if (typed == text())
         return true;
-    }
     const TypedDate::Parsed p = TypedDate::parse(typed);
     if (p.kind == TypedDate::Kind::Invalid) {
-        if (!m_keepRefused)
+        if (!m_keepRefused) {
             showDate();
-        m_reported = typed;
+        } else if (m_committing) {
+            return false;   // the box lost the focus to the refusal's own message
+        }
+        m_committing = true;
         emit invalidInput(typed);
+        m_committing = false;
         return false;
     }
     setDate(p.kind == TypedDate::Kind::Date ? p.date : QDate());
@@ -154,12 +167,6 @@ void NullableDateEdit::setReadOnly(bool readOnly)
 {
     m_edit->setReadOnly(readOnly);
     m_button->setEnabled(!readOnly);
-}
-
-bool NullableDateEdit::hasRefusedText() const
-{
-    const QString typed = m_edit->text();
-    return typed != text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid;
 }
 
 bool NullableDateEdit::isReadOnly() const
@@ -235,6 +242,19 @@ bool NullableDateEdit::eventFilter(QObject *watched, QEvent *event)
         QFocusEvent copy(QEvent::FocusOut, static_cast<QFocusEvent *>(event)->reason());
         QCoreApplication::sendEvent(this, &copy);
     }
+    if (watched == m_edit && event->type() == QEvent::ContextMenu && m_keepRefused && !m_edit->isReadOnly()) {
+        // The menu's 粘贴 pastes as the keys do.
+        QMenu *menu = m_edit->createStandardContextMenu();
+        const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction *a : menu->actions())
+            if (!pasteKey.isEmpty() && a->text().endsWith(pasteKey)) {
+                a->disconnect(m_edit);
+                connect(a, &QAction::triggered, this, &NullableDateEdit::paste);
+            }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
     if (watched != m_edit || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *ke = static_cast<QKeyEvent *>(event);
@@ -248,6 +268,10 @@ bool NullableDateEdit::eventFilter(QObject *watched, QEvent *event)
     }
     if (m_edit->isReadOnly() || !m_edit->isEnabled())
         return QWidget::eventFilter(watched, event);
+    if (m_keepRefused && ke->matches(QKeySequence::Paste)) {
+        paste();
+        return true;
+    }
     if (k == Qt::Key_Delete && !(ke->modifiers() & ~Qt::KeypadModifier)) {
         clear();
         return true;

@@ -1,7 +1,6 @@
 #pragma once
 #include <QDate>
 #include <QWidget>
-#include <functional>
 
 class QCalendarWidget;
 class QFrame;
@@ -12,11 +11,8 @@ class QValidator;
 // A date box that may be empty: blank when null, date() invalid then. The date is typed as text
 // in the form the box shows ("2025-03-15"), also as "2025-3-5" or "20250315", and taken when
 // the box is left or Enter pressed (commit()); an impossible date is refused (invalidInput) and
-// the box goes back to the date it had (or, with keepsRefusedText, keeps the typed text to be
-// mended). Text put in at once that the box cannot take (a paste, an input method's commit) is
-// refused with invalidInput, never taken as an empty date. Delete empties it; Up/Down step the
-// year, month or day under the cursor (on the empty box they start from today); the button
-// opens a calendar.
+// the box goes back to the date it had. Delete empties it; Up/Down step the year, month or day
+// under the cursor (on the empty box they start from today); the button opens a calendar.
 class NullableDateEdit : public QWidget {
     Q_OBJECT
 public:
@@ -33,23 +29,26 @@ public:
     QCalendarWidget *calendarWidget() const { return m_calendar; }
     QToolButton *calendarButton() const { return m_button; }
     QString text() const;                   // the date shown ("" when empty), not text being typed
-    // A refused date stays in the box as typed (the date stays as it was) until it is mended.
-    void setKeepsRefusedText(bool keep) { m_keepRefused = keep; }
-    // Leaving the box (or Enter) with such text says nothing: whoever takes the box next tells
-    // it (a grid cell's editor, told by the grid).
-    void setQuietWhenLeft(bool quiet) { m_quietWhenLeft = quiet; }
+    // What a date box lets be typed (what can still become a date), for other boxes that take a
+    // typed date. Half-typed text is acceptable, so that leaving the box always reports it.
+    static QValidator *newValidator(QObject *parent);
+    // Text that is no date stays in the box to be mended (commit() refuses it until then) instead
+    // of the box going back to its date; a paste the box cannot take is put in as typed, so that
+    // it is refused in words and never leaves the box looking empty.
+    void setKeepsRefusedText(bool keep);
+    bool keepsRefusedText() const { return m_keepRefused; }
     // The box holds typed text that is no date.
     bool hasRefusedText() const;
-    // What a date box lets be typed (what can still become a date), for other boxes that take a
-    // typed date. Half-typed text is acceptable, so that leaving the box always reports it. Text
-    // put in at once that cannot become a date, or that would leave a date box blank, is refused
-    // and handed to `refused` (after the box has handled the input).
-    static QValidator *newValidator(QObject *parent, std::function<void(const QString &text)> refused = {});
+    // Leaving the box (or Enter) with such text says nothing: whoever takes the box next tells
+    // it (a grid cell's editor, told by the grid when the cell is taken).
+    void setQuietWhenLeft(bool quiet) { m_quietWhenLeft = quiet; }
+    // "<field>：“<typed>”不是有效的日期，请按 年-月-日 重新输入。"
+    static QString refusalText(const QString &field, const QString &typed);
 
 public slots:
     void clear();
-    // Takes the typed text: false (invalidInput emitted, the box back at its date unless it keeps
-    // refused text) when it is not a date.
+    // Takes the typed text: false (invalidInput emitted, the box back at its date) when it is
+    // not a date.
     bool commit();
     void showCalendar();
 
@@ -67,6 +66,7 @@ protected:
 private:
     void step(int key);
     void showDate();
+    void paste();
     QLineEdit *m_edit;
     QToolButton *m_button;
     QFrame *m_popup;
@@ -75,5 +75,5 @@ private:
     QString m_format;
     bool m_keepRefused = false;
     bool m_quietWhenLeft = false;
-    QString m_reported;   // refused text already told, not told again when the box is left
+    bool m_committing = false;
 };

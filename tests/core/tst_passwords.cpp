@@ -20,6 +20,8 @@ private slots:
     void scrambleProperties();
     void unscrambleForeign_data();
     void unscrambleForeign();
+    void matchesEitherForm_data();
+    void matchesEitherForm();
 };
 
 void TestPasswords::hashAndVerify_data()
@@ -149,6 +151,31 @@ void TestPasswords::unscrambleForeign()
 {
     QFETCH(QString, text);
     QCOMPARE(UnscramblePassword(text, QString()), QString());
+}
+
+// What the login and the password change accept: a hash verified, an old scrambled value
+// compared exactly (case and blanks count); an empty stored value is the empty password.
+void TestPasswords::matchesEitherForm_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+    const QString hash = PasswordHash::hash(QStringLiteral("Pw 1"));
+    const QString scrambled = ScramblePassword(QStringLiteral("Pw 1"), QString());
+    QTest::newRow("hash, right") << hash << QStringLiteral("Pw 1") << true;
+    QTest::newRow("hash, other case") << hash << QStringLiteral("pw 1") << false;
+    QTest::newRow("scrambled, right") << scrambled << QStringLiteral("Pw 1") << true;
+    QTest::newRow("scrambled, blank dropped") << scrambled << QStringLiteral("Pw1") << false;
+    QTest::newRow("empty, empty") << QString() << QString() << true;
+    QTest::newRow("empty, typed") << QString() << QStringLiteral("x") << false;
+}
+
+void TestPasswords::matchesEitherForm()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, matches);
+    QCOMPARE(PasswordHash::matches(stored, typed), matches);
 }
 
 QTEST_GUILESS_MAIN(TestPasswords)
