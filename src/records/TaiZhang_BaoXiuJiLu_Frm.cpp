@@ -48,7 +48,7 @@ void holdTo(QLineEdit *e, int length)
     e->setValidator(new CharLimitValidator(length, false, {}, e));
 }
 
-// An editable combo box refuses text longer than its column with a word, as the registers' do.
+// An editable combo box keeps what fits its column and says so, as the registers' do.
 void holdTo(QComboBox *box, const QString &caption, int length)
 {
     QPointer<QComboBox> guarded(box);

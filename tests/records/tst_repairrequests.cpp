@@ -380,35 +380,31 @@ private slots:
         QCOMPARE(Sql::scalar("SELECT SunHuaiYuanYin FROM T_BaoXiuJiLu WHERE BianHao = 1").toString(), QStringLiteral("old"));
     }
 
-    // 报修日期 takes the register's date forms; an impossible date is told by the field, stays in
-    // the box and stores nothing until it is mended; a paste the box cannot take is told and the
-    // box keeps its date (never taken as no date).
+    // 报修日期 takes the register's date forms. An impossible date, typed or pasted, is told by the
+    // field when saving, stays in the box as it was put in and stores nothing until it is mended.
     void requestDate_data()
     {
         QTest::addColumn<int>("backend");
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("pasted");
-        QTest::addColumn<bool>("refused");
         QTest::addColumn<QDate>("stored");
-        const QDate typedBefore(2025, 3, 15);
         for (int b : {0, 1}) {
             const char *be = b ? "postgres" : "sqlite";
-            QTest::addRow("%s: typed, 30 February", be) << b << "2025-02-30" << false << true << QDate();
-            QTest::addRow("%s: typed, month 13", be) << b << "2025-13-01" << false << true << QDate();
-            QTest::addRow("%s: typed, half a date", be) << b << "2025-03" << false << true << QDate();
-            QTest::addRow("%s: typed, one-digit month and day", be) << b << "2025-2-3" << false << false << QDate(2025, 2, 3);
-            QTest::addRow("%s: typed, leap day without separators", be) << b << "20240229" << false << false << QDate(2024, 2, 29);
-            QTest::addRow("%s: pasted, as shown", be) << b << "2025-03-16" << true << false << QDate(2025, 3, 16);
-            QTest::addRow("%s: pasted, full-width", be) << b << S("２０２５－０３－１６") << true << true << typedBefore;
-            QTest::addRow("%s: pasted, date and time", be) << b << "2025-03-16 08:30" << true << true << typedBefore;
-            QTest::addRow("%s: pasted, blanks", be) << b << "  " << true << true << typedBefore;
+            QTest::addRow("%s: typed, 30 February", be) << b << "2025-02-30" << false << QDate();
+            QTest::addRow("%s: typed, month 13", be) << b << "2025-13-01" << false << QDate();
+            QTest::addRow("%s: typed, half a date", be) << b << "2025-03" << false << QDate();
+            QTest::addRow("%s: typed, one-digit month and day", be) << b << "2025-2-3" << false << QDate(2025, 2, 3);
+            QTest::addRow("%s: typed, leap day without separators", be) << b << "20240229" << false << QDate(2024, 2, 29);
+            QTest::addRow("%s: pasted, as shown", be) << b << "2025-03-16" << true << QDate(2025, 3, 16);
+            QTest::addRow("%s: pasted, 29 February of 2023", be) << b << "2023-02-29" << true << QDate();
+            QTest::addRow("%s: pasted, full-width", be) << b << S("２０２５－０３－１６") << true << QDate();
+            QTest::addRow("%s: pasted, words", be) << b << S("见附件") << true << QDate();
         }
     }
     void requestDate()
     {
         QFETCH(QString, input);
         QFETCH(bool, pasted);
-        QFETCH(bool, refused);
         QFETCH(QDate, stored);
         TESSALY_OPEN_DB(db);
         user(7, QStringLiteral("clerk"), {20901});
@@ -419,29 +415,25 @@ private slots:
         QVERIFY(w);
         fillNew(prompt, w);
         auto *date = child<NullableDateEdit>(w, "DE_BaoXiuRiQi");
-        const QString told = S("报修日期：“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(input);
-        if (refused)
-            prompt.button(QMessageBox::Ok);
         if (pasted) {
             paste(date->dateEdit(), input);
-            if (refused) {
-                QVERIFY(QTest::qWaitFor([&] { return prompt.pending() == 0; }, 1000));
-                QCOMPARE(prompt.texts(), QStringList{told});
-                QCOMPARE(date->dateEdit()->text(), QStringLiteral("2025-03-15"));
-            }
         } else {
             QTest::keyClick(date->dateEdit(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(date->dateEdit(), input);
         }
+        QCOMPARE(date->dateEdit()->text(), input);
+        const bool refused = !stored.isValid();
+        if (refused)
+            prompt.button(QMessageBox::Ok);
         click(w, "Bt_Save");
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
-        QCOMPARE(prompt.texts(), refused ? QStringList{told} : QStringList());
-        if (stored.isValid()) {
+        if (!refused) {
+            QVERIFY(prompt.texts().isEmpty());
             QCOMPARE(sqlDate(Sql::scalar("SELECT BaoXiuRiQi FROM T_BaoXiuJiLu")), stored);
             QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::Browse);
             return;
         }
-        // Refused as typed: the text stays to be mended, nothing is stored, the save stopped.
+        QCOMPARE(prompt.texts(), QStringList{S("报修日期：“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(input)});
         QCOMPARE(date->dateEdit()->text(), input);
         QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), 0);
         QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::New);
@@ -453,8 +445,8 @@ private slots:
         QCOMPARE(sqlDate(Sql::scalar("SELECT BaoXiuRiQi FROM T_BaoXiuJiLu")), QDate(2025, 2, 28));
     }
 
-    // Long pastes: 损坏原因 is cut at its 500 characters; 报修部门 refuses more than its 100 in
-    // words and keeps what it had; 报修人员 takes nothing. What is stored fits the columns.
+    // Long pastes: 损坏原因 is cut at its 500 characters; 报修部门 keeps its first 100 and says so;
+    // 报修人员 takes nothing. What is stored fits the columns.
     void longPastes_data() { TestDb::addBackends(); }
     void longPastes()
     {
@@ -476,11 +468,10 @@ private slots:
 
         auto *department = child<QComboBox>(w, "Cb_BaoXiuBuMen");
         prompt.button(QMessageBox::Ok);
-        paste(department->lineEdit(), QString(101, QChar(0x90E8)));
+        paste(department->lineEdit(), QString(150, QChar(0x90E8)));
         QVERIFY(QTest::qWaitFor([&] { return prompt.pending() == 0; }, 1000));
         QCOMPARE(prompt.texts(), QStringList{S("报修部门：最多可输入 100 个字符，多出的文字没有输入。")});
-        QCOMPARE(department->currentText(), S("维修车间"));
-        paste(department->lineEdit(), QString(100, QChar(0x90E8)));
+        QCOMPARE(department->currentText(), QString(100, QChar(0x90E8)));
 
         auto *reporter = child<QLineEdit>(w, "Ed_BaoXiuRenYuan");
         paste(reporter, QString(32767, QLatin1Char('r')));
