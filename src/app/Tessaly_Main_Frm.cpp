@@ -408,18 +408,24 @@ void TForm_Main::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    // A child that stays open (its save failed, the user's input is still in it) keeps the
-    // application open with it. Guarded pointers: closing one child may free another.
+    // A child that stays open keeps the application open with it.
+    if (!closeChildWindows()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+bool TForm_Main::closeChildWindows()
+{
+    // Guarded pointers: closing one child may free another.
     QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
         subs.append(sub);
-    for (const QPointer<QMdiSubWindow> &sub : subs) {
-        if (sub && !sub->close()) {
-            e->ignore();
-            return;
-        }
-    }
-    e->accept();
+    for (const QPointer<QMdiSubWindow> &sub : subs)
+        if (sub && !sub->close())
+            return false;
+    return true;
 }
 
 void TForm_Main::onLoginTimer()
