@@ -78,7 +78,7 @@ void createDatabase(QSqlDatabase db, const QString &name)
     const QString what = QStringLiteral("CREATE DATABASE");
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
     const QByteArray type = QByteArray(h.isValid() ? h.typeName() : "").replace(' ', "");
-    if (type != "PGconn*")
+    if (type != "PGconn*" && type != "pg_conn*")
         throw DbError(QStringLiteral("no PostgreSQL handle"), QString(), what);
     PGconn *conn = *static_cast<PGconn *const *>(h.constData());
     if (!conn)
