@@ -8,6 +8,7 @@
 #include "core/Des.h"
 #include "core/IniFile.h"
 #include "data/ConnectionConfig.h"
+#include "data/Db.h"
 #include "platform/Prompt.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,6 +265,8 @@ void TConfigParam_Form::confirm()
         accept();
         return;
     }
+    // Nothing goes on working on the old database while the settings name another.
+    Db::close();
     const QString text = QStringLiteral("连接新配置的数据库失败，请退出重试！");
     if (!error.isEmpty())
         SetupSupport::log(error);
