@@ -42,6 +42,8 @@ TNet_Form::TNet_Form(QWidget *parent) : TBase_Form(parent)
     setFixedSize(360, 420);
 
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
+    // Opening a node by its arrow (or the Right key) lists it as a click does.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { list(item); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { nodeDoubleClicked(item); });
     m_tree->installEventFilter(this);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
@@ -66,6 +68,8 @@ QTreeWidgetItem *TNet_Form::addNode(QTreeWidgetItem *parent, const QString &text
                                         : image == DomainImage ? QStyle::SP_DirIcon
                                                                : QStyle::SP_ComputerIcon;
     item->setIcon(0, style()->standardIcon(icon));
+    if (image != ComputerImage)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     if (parent)
         parent->addChild(item);
     else
@@ -101,10 +105,16 @@ void TNet_Form::changeEvent(QEvent *e)
 
 void TNet_Form::nodeClicked(QTreeWidgetItem *item)
 {
+    m_ok->setEnabled(item && level(item) == 2);
+    list(item);
+}
+
+void TNet_Form::list(QTreeWidgetItem *item)
+{
     const int depth = level(item);
-    m_ok->setEnabled(depth == 2);
-    if (!item || depth > 1 || item->childCount() > 0)
+    if (!item || depth > 1 || item->childCount() > 0 || m_listing)
         return;
+    m_listing = true;
     m_status->showMessage(depth == 0 ? QStringLiteral("正在列举域名...，请稍侯") : QStringLiteral("正在列举组名...，请稍侯"));
     m_status->repaint();
     QStringList names;
@@ -118,8 +128,11 @@ void TNet_Form::nodeClicked(QTreeWidgetItem *item)
     }
     for (const QString &n : names)
         addNode(item, n, depth == 0 ? DomainImage : ComputerImage);
+    if (names.isEmpty())
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     item->setExpanded(true);
     m_status->clearMessage();
+    m_listing = false;
 }
 
 void TNet_Form::nodeDoubleClicked(QTreeWidgetItem *item)

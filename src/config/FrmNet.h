@@ -24,6 +24,7 @@ protected:
 private:
     void nodeClicked(QTreeWidgetItem *item);
     void nodeDoubleClicked(QTreeWidgetItem *item);
+    void list(QTreeWidgetItem *item);   // a network's domains, a domain's hosts
     void choose();
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, Image image);
     static int level(const QTreeWidgetItem *item);
@@ -32,6 +33,7 @@ private:
     QStatusBar *m_status;
     QPushButton *m_ok;
     bool m_rootAdded = false;
+    bool m_listing = false;
     QString m_chosen;
 };
 
