@@ -10,6 +10,8 @@
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
 #include "core/AppDirs.h"
+#include "core/FileModes.h"
+#include "core/LogFile.h"
 #include "platform/HostInfo.h"
 #include "platform/Prompt.h"
 #include "platform/SafeFile.h"
@@ -342,6 +344,10 @@ bool TForm_Main::startUp()
     const QString folderNotice = AppDirs::notice();
     if (!folderNotice.isEmpty())
         SystemMessageBox(folderNotice, S("提示"));
+    // The settings and the log are for this user alone. A mode never stops the start, and a
+    // note the log cannot take is dropped without a box.
+    for (const QString &note : FileModes::tightenAppFiles())
+        LogFile::appendToday(note);
     bool connected = false;
     QString reason;
     try {

@@ -75,4 +75,17 @@ QString sub(const QString &name)
     return path + QLatin1Char('/');
 }
 
+QString privateSub(const QString &name)
+{
+    const QString path = base() + QLatin1Char('/') + name;
+    if (!QFileInfo(path).isDir()) {
+        // Made with its mode at once: there is no moment in which others may look in.
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        QDir().mkpath(base());
+        if (!QDir().mkdir(path, owner) && !QFileInfo(path).isDir())   // another process may have made it
+            return {};
+    }
+    return path + QLatin1Char('/');
+}
+
 }

@@ -16,4 +16,6 @@ QString notice();
 QString file(const QString &name);     // base()/name, not created
 // base()/name/, created when missing; empty text when it cannot be created.
 QString sub(const QString &name);
+// As sub(), a folder made for its owner alone (mode 0700) when missing.
+QString privateSub(const QString &name);
 }

@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -25,6 +28,12 @@ bool isValidUtf8(const QByteArray &bytes, QString *decoded)
 bool hasLineBreak(const QString &s)
 {
     return s.contains(u'\n') || s.contains(u'\r');
+}
+
+bool ownedByAnother(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid();
 }
 
 } // namespace
@@ -230,14 +239,17 @@ bool IniFile::save()
         out += line.eol;
     }
 
+    // Another user's file keeps its rights (QSaveFile carries them over): it is theirs to share.
+    const bool own = !ownedByAnother(m_path);
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.setPermissions(owner);
+    if (own)
+        file.setPermissions(owner);
     if (file.write(out) != out.size() || !file.commit())
         return false;
-    if (!QFile::setPermissions(m_path, owner))
+    if (own && !QFile::setPermissions(m_path, owner))
         return false;
 
     for (Line &line : m_lines) {

@@ -12,7 +12,8 @@
 // On disk the text is GBK, as the old files are; a file whose bytes are valid UTF-8 (or that
 // starts with a UTF-8 mark) is read as UTF-8 and kept in UTF-8. A value GBK cannot hold
 // switches the whole file to UTF-8 rather than writing "?" in its place.
-// Saved atomically with mode 0600 (it holds the database password).
+// Saved atomically with mode 0600 (it holds the database password); a file of another user
+// keeps the rights it has.
 class IniFile
 {
 public:

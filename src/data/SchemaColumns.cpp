@@ -8,7 +8,7 @@ const std::vector<Column> &columns()
 {
     static const std::vector<Column> all = {
     // Sys_Users
-    {"Sys_Users", "UserID", ColumnType::Integer, 0, true},
+    {"Sys_Users", "UserID", ColumnType::Integer, 0, Key},
     {"Sys_Users", "UserZhangHao", ColumnType::VarChar, 20},
     {"Sys_Users", "UserName", ColumnType::VarChar, 20},
     {"Sys_Users", "UserPass", ColumnType::VarChar, 255},
@@ -26,16 +26,16 @@ const std::vector<Column> &columns()
     {"Sys_Users", "Home", ColumnType::VarChar, 200},
     {"Sys_Users", "Remark", ColumnType::VarChar, 200},
     // Staff_Privilege
-    {"Staff_Privilege", "PARTY_ROLE_ID", ColumnType::Integer, 0, true},
-    {"Staff_Privilege", "PRIVILEGE_ID", ColumnType::Integer, 0, true},
+    {"Staff_Privilege", "PARTY_ROLE_ID", ColumnType::Integer, 0, Key},
+    {"Staff_Privilege", "PRIVILEGE_ID", ColumnType::Integer, 0, Key},
     // Privilege
-    {"Privilege", "Privilege_Id", ColumnType::Integer, 0, true},
+    {"Privilege", "Privilege_Id", ColumnType::Integer, 0, Key},
     {"Privilege", "Parent_Privilegeid", ColumnType::Integer},
     {"Privilege", "Privilege_Name", ColumnType::VarChar, 100},
     {"Privilege", "IsVisible", ColumnType::SmallInt},
     {"Privilege", "PRIVILEGE_ORDER", ColumnType::Integer},
     // Sys_OperateLog
-    {"Sys_OperateLog", "OperateLogKeyID", ColumnType::VarChar, 50, true},
+    {"Sys_OperateLog", "OperateLogKeyID", ColumnType::VarChar, 50, Key},
     {"Sys_OperateLog", "UserNum", ColumnType::VarChar, 20},
     {"Sys_OperateLog", "UserName", ColumnType::VarChar, 20},
     {"Sys_OperateLog", "OperateIP", ColumnType::VarChar, 20},
@@ -48,7 +48,7 @@ const std::vector<Column> &columns()
     {"Sys_OperateLog", "SubSystemCode", ColumnType::VarChar, 50},
     {"Sys_OperateLog", "OperateLogSequence", ColumnType::Integer},
     // Sys_OperateLogDetail
-    {"Sys_OperateLogDetail", "OperateLogDetailKeyID", ColumnType::VarChar, 50, true},
+    {"Sys_OperateLogDetail", "OperateLogDetailKeyID", ColumnType::VarChar, 50, Key},
     {"Sys_OperateLogDetail", "OperateLogKeyID", ColumnType::VarChar, 50},
     {"Sys_OperateLogDetail", "OperateLogDetailSequence", ColumnType::Integer},
     {"Sys_OperateLogDetail", "OperateField", ColumnType::VarChar, 100},
@@ -57,38 +57,38 @@ const std::vector<Column> &columns()
     {"Sys_OperateLogDetail", "FieldNewValue", ColumnType::VarChar, 1000},
     {"Sys_OperateLogDetail", "AddTime", ColumnType::DateTime},
     // S_UIConfigure
-    {"S_UIConfigure", "ID", ColumnType::AutoKey, 0, true},
+    {"S_UIConfigure", "ID", ColumnType::AutoKey, 0, Key},
     {"S_UIConfigure", "CompanyName", ColumnType::VarChar, 200},
     {"S_UIConfigure", "SoftName", ColumnType::VarChar, 50},
     {"S_UIConfigure", "BackgroundPicture", ColumnType::Blob},
     {"S_UIConfigure", "FileName", ColumnType::VarChar, 500},
     // S_WakenConfig
-    {"S_WakenConfig", "ID", ColumnType::AutoKey, 0, true},
+    {"S_WakenConfig", "ID", ColumnType::AutoKey, 0, Key},
     {"S_WakenConfig", "WakeDays", ColumnType::SmallInt},
     // S_BiaoZhunWakenConfig
-    {"S_BiaoZhunWakenConfig", "ID", ColumnType::AutoKey, 0, true},
+    {"S_BiaoZhunWakenConfig", "ID", ColumnType::AutoKey, 0, Key},
     {"S_BiaoZhunWakenConfig", "WakeDays", ColumnType::SmallInt},
     // S_ZhengShuWakenConfig
-    {"S_ZhengShuWakenConfig", "ID", ColumnType::AutoKey, 0, true},
+    {"S_ZhengShuWakenConfig", "ID", ColumnType::AutoKey, 0, Key},
     {"S_ZhengShuWakenConfig", "WakeDays", ColumnType::SmallInt},
     // S_Vaule
-    {"S_Vaule", "Type", ColumnType::SmallInt, 0, true},
-    {"S_Vaule", "Vaule", ColumnType::Integer, 0, true},
+    {"S_Vaule", "Type", ColumnType::SmallInt, 0, Key},
+    {"S_Vaule", "Vaule", ColumnType::Integer, 0, Key},
     {"S_Vaule", "ShiFou", ColumnType::VarChar, 50},
     // J_YiQiLeiBie
-    {"J_YiQiLeiBie", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_YiQiLeiBie", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_YiQiLeiBie", "YiQiLeiBie", ColumnType::VarChar, 50},
     {"J_YiQiLeiBie", "JianMa", ColumnType::VarChar, 50},
     // J_JiLiangLeiBie
-    {"J_JiLiangLeiBie", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_JiLiangLeiBie", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_JiLiangLeiBie", "JiLiangLeiBie", ColumnType::VarChar, 50},
     {"J_JiLiangLeiBie", "JianMa", ColumnType::VarChar, 50},
     // J_JiLiangLeiXing
-    {"J_JiLiangLeiXing", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_JiLiangLeiXing", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_JiLiangLeiXing", "JiLiang", ColumnType::YesNo},
     {"J_JiLiangLeiXing", "JiLiangLeiXing", ColumnType::VarChar, 50},
     // J_JianDingDanWei
-    {"J_JianDingDanWei", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_JianDingDanWei", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_JianDingDanWei", "MingCheng", ColumnType::VarChar, 50},
     {"J_JianDingDanWei", "Address", ColumnType::VarChar, 200},
     {"J_JianDingDanWei", "ZipCode", ColumnType::VarChar, 50},
@@ -100,76 +100,76 @@ const std::vector<Column> &columns()
     {"J_JianDingDanWei", "Operator", ColumnType::VarChar, 50},
     {"J_JianDingDanWei", "AddTime", ColumnType::DateTime},
     // J_ShiYongBuMen
-    {"J_ShiYongBuMen", "BuMenBianHao", ColumnType::AutoKey, 0, true},
+    {"J_ShiYongBuMen", "BuMenBianHao", ColumnType::AutoKey, 0, Key},
     {"J_ShiYongBuMen", "BuMenMingCheng", ColumnType::VarChar, 50},
     {"J_ShiYongBuMen", "JianMa", ColumnType::VarChar, 50},
     // J_SheBeiZhuangTai
-    {"J_SheBeiZhuangTai", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_SheBeiZhuangTai", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_SheBeiZhuangTai", "SheBeiZhuangTai", ColumnType::VarChar, 50},
     {"J_SheBeiZhuangTai", "JianMa", ColumnType::VarChar, 50},
     // J_WuZhiZhuangTai
-    {"J_WuZhiZhuangTai", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_WuZhiZhuangTai", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_WuZhiZhuangTai", "WuZhiZhuangTai", ColumnType::VarChar, 50},
     {"J_WuZhiZhuangTai", "JianMa", ColumnType::VarChar, 50},
     // J_WuZhiMingCheng
-    {"J_WuZhiMingCheng", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_WuZhiMingCheng", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_WuZhiMingCheng", "WuZhiMingCheng", ColumnType::VarChar, 50},
     {"J_WuZhiMingCheng", "JianMa", ColumnType::VarChar, 50},
     {"J_WuZhiMingCheng", "WuZhiZhuangTai", ColumnType::VarChar, 10},
     // J_FangZhiDiDian
-    {"J_FangZhiDiDian", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_FangZhiDiDian", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_FangZhiDiDian", "FangZhiDiDian", ColumnType::VarChar, 50},
     {"J_FangZhiDiDian", "JianMa", ColumnType::VarChar, 50},
     {"J_FangZhiDiDian", "Operator", ColumnType::VarChar, 50},
     {"J_FangZhiDiDian", "AddTime", ColumnType::DateTime},
     // J_JieYongRen
-    {"J_JieYongRen", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_JieYongRen", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_JieYongRen", "FangZhiDiDian", ColumnType::VarChar, 50},
     {"J_JieYongRen", "JianMa", ColumnType::VarChar, 50},
     // J_SuoYongWeiZhi
-    {"J_SuoYongWeiZhi", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_SuoYongWeiZhi", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_SuoYongWeiZhi", "SuoYongWeiZhi", ColumnType::VarChar, 200},
     {"J_SuoYongWeiZhi", "JianMa", ColumnType::VarChar, 50},
     {"J_SuoYongWeiZhi", "Operator", ColumnType::VarChar, 50},
     {"J_SuoYongWeiZhi", "AddTime", ColumnType::DateTime},
     // J_SheBeiPinPai
-    {"J_SheBeiPinPai", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_SheBeiPinPai", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_SheBeiPinPai", "SheBeiPinPai", ColumnType::VarChar, 100},
     {"J_SheBeiPinPai", "JianMa", ColumnType::VarChar, 50},
     {"J_SheBeiPinPai", "Operator", ColumnType::VarChar, 50},
     {"J_SheBeiPinPai", "AddTime", ColumnType::DateTime},
     // J_SheBeiDengJi
-    {"J_SheBeiDengJi", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_SheBeiDengJi", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_SheBeiDengJi", "SheBeiDengJi", ColumnType::VarChar, 100},
     {"J_SheBeiDengJi", "JianMa", ColumnType::VarChar, 50},
     {"J_SheBeiDengJi", "Operator", ColumnType::VarChar, 50},
     {"J_SheBeiDengJi", "AddTime", ColumnType::DateTime},
     // J_SheBeiJingDu
-    {"J_SheBeiJingDu", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_SheBeiJingDu", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_SheBeiJingDu", "SheBeiJingDu", ColumnType::VarChar, 100},
     {"J_SheBeiJingDu", "JianMa", ColumnType::VarChar, 50},
     {"J_SheBeiJingDu", "Operator", ColumnType::VarChar, 50},
     {"J_SheBeiJingDu", "AddTime", ColumnType::DateTime},
     // J_PeiShuDanWei
-    {"J_PeiShuDanWei", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_PeiShuDanWei", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_PeiShuDanWei", "PeiShuDanWei", ColumnType::VarChar, 100},
     {"J_PeiShuDanWei", "JianMa", ColumnType::VarChar, 50},
     {"J_PeiShuDanWei", "Operator", ColumnType::VarChar, 50},
     {"J_PeiShuDanWei", "AddTime", ColumnType::DateTime},
     // J_BaoYangFangShi
-    {"J_BaoYangFangShi", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_BaoYangFangShi", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_BaoYangFangShi", "BaoYangFangShi", ColumnType::VarChar, 100},
     {"J_BaoYangFangShi", "JianMa", ColumnType::VarChar, 50},
     {"J_BaoYangFangShi", "Operator", ColumnType::VarChar, 50},
     {"J_BaoYangFangShi", "AddTime", ColumnType::DateTime},
     // J_JianDingYaoQiu
-    {"J_JianDingYaoQiu", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_JianDingYaoQiu", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_JianDingYaoQiu", "JianDingYaoQiu", ColumnType::VarChar, 100},
     {"J_JianDingYaoQiu", "JianMa", ColumnType::VarChar, 50},
     {"J_JianDingYaoQiu", "Operator", ColumnType::VarChar, 50},
     {"J_JianDingYaoQiu", "AddTime", ColumnType::DateTime},
     // J_ChangJia
-    {"J_ChangJia", "id", ColumnType::AutoKey, 0, true},
+    {"J_ChangJia", "id", ColumnType::AutoKey, 0, Key},
     {"J_ChangJia", "sname", ColumnType::VarChar, 200},
     {"J_ChangJia", "bianhao", ColumnType::VarChar, 50},
     {"J_ChangJia", "Address", ColumnType::VarChar, 200},
@@ -181,7 +181,7 @@ const std::vector<Column> &columns()
     {"J_ChangJia", "Operator", ColumnType::VarChar, 50},
     {"J_ChangJia", "AddTime", ColumnType::DateTime},
     // J_JingXiaoShang
-    {"J_JingXiaoShang", "id", ColumnType::AutoKey, 0, true},
+    {"J_JingXiaoShang", "id", ColumnType::AutoKey, 0, Key},
     {"J_JingXiaoShang", "sname", ColumnType::VarChar, 200},
     {"J_JingXiaoShang", "bianhao", ColumnType::VarChar, 50},
     {"J_JingXiaoShang", "Address", ColumnType::VarChar, 200},
@@ -193,7 +193,7 @@ const std::vector<Column> &columns()
     {"J_JingXiaoShang", "Operator", ColumnType::VarChar, 50},
     {"J_JingXiaoShang", "AddTime", ColumnType::DateTime},
     // J_SheBeiLieBie
-    {"J_SheBeiLieBie", "ID", ColumnType::Integer, 0, true},
+    {"J_SheBeiLieBie", "ID", ColumnType::Integer, 0, Key},
     {"J_SheBeiLieBie", "ParentID", ColumnType::Integer},
     {"J_SheBeiLieBie", "Name", ColumnType::VarChar, 100},
     {"J_SheBeiLieBie", "YeZi", ColumnType::SmallInt},
@@ -203,14 +203,14 @@ const std::vector<Column> &columns()
     {"J_SheBeiLieBie", "Operator", ColumnType::VarChar, 50},
     {"J_SheBeiLieBie", "AddTime", ColumnType::DateTime},
     // J_SheBeiMingCheng
-    {"J_SheBeiMingCheng", "BianHao", ColumnType::AutoKey, 0, true},
+    {"J_SheBeiMingCheng", "BianHao", ColumnType::AutoKey, 0, Key},
     {"J_SheBeiMingCheng", "SheBeiMingCheng", ColumnType::VarChar, 50},
     {"J_SheBeiMingCheng", "JianMa", ColumnType::VarChar, 50},
     {"J_SheBeiMingCheng", "CatalogID", ColumnType::Integer},
     {"J_SheBeiMingCheng", "Operator", ColumnType::VarChar, 50},
     {"J_SheBeiMingCheng", "AddTime", ColumnType::DateTime},
     // J_YiQiType
-    {"J_YiQiType", "ID", ColumnType::Integer, 0, true},
+    {"J_YiQiType", "ID", ColumnType::Integer, 0, Key},
     {"J_YiQiType", "ParentID", ColumnType::Integer},
     {"J_YiQiType", "Name", ColumnType::VarChar, 100},
     {"J_YiQiType", "Del", ColumnType::SmallInt},
@@ -257,7 +257,7 @@ const std::vector<Column> &columns()
     {"D_YiQiSheBei", "JieYongRiQi", ColumnType::DateTime},
     {"D_YiQiSheBei", "FangZhiDiDian_ID", ColumnType::Integer},
     {"D_YiQiSheBei", "IsNoInfoCar", ColumnType::YesNo},
-    {"D_YiQiSheBei", "BianHao", ColumnType::Integer, 0, true},
+    {"D_YiQiSheBei", "BianHao", ColumnType::Integer, 0, Key},
     {"D_YiQiSheBei", "SuoYongWeiZhi", ColumnType::VarChar, 200},
     {"D_YiQiSheBei", "ZhiXingRiQi", ColumnType::DateTime},
     {"D_YiQiSheBei", "ZuZiRiQi", ColumnType::VarChar, 50},
@@ -304,7 +304,7 @@ const std::vector<Column> &columns()
     {"D_YiQiSheBei", "Ext", ColumnType::VarChar, 50},
     {"D_YiQiSheBei", "BeiZhu", ColumnType::Memo},
     // C_JianDingRiQi
-    {"C_JianDingRiQi", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_JianDingRiQi", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_JianDingRiQi", "SBBH", ColumnType::Integer},
     {"C_JianDingRiQi", "JianDingRiQi", ColumnType::DateTime},
     {"C_JianDingRiQi", "JianDingDanWei", ColumnType::VarChar, 100},
@@ -318,7 +318,7 @@ const std::vector<Column> &columns()
     {"C_JianDingRiQi", "IsNoGuiDang", ColumnType::YesNo},
     {"C_JianDingRiQi", "BeiZhu", ColumnType::VarChar, 255},
     // C_F_JianDingRiQi
-    {"C_F_JianDingRiQi", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_F_JianDingRiQi", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_F_JianDingRiQi", "FJBH", ColumnType::Integer},
     {"C_F_JianDingRiQi", "JianDingRiQi", ColumnType::DateTime},
     {"C_F_JianDingRiQi", "JianDingDanWei", ColumnType::VarChar, 100},
@@ -332,7 +332,7 @@ const std::vector<Column> &columns()
     {"C_F_JianDingRiQi", "IsNoGuiDang", ColumnType::YesNo},
     {"C_F_JianDingRiQi", "BeiZhu", ColumnType::VarChar, 255},
     // C_JieYongJiLv
-    {"C_JieYongJiLv", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_JieYongJiLv", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_JieYongJiLv", "SBBH", ColumnType::Integer},
     {"C_JieYongJiLv", "JiLvType", ColumnType::SmallInt},
     {"C_JieYongJiLv", "JieYongRen", ColumnType::VarChar, 50},
@@ -351,7 +351,7 @@ const std::vector<Column> &columns()
     {"C_JieYongJiLv", "GuiHuanYanShouRen", ColumnType::VarChar, 50},
     {"C_JieYongJiLv", "GuiHuanZhuangKuang", ColumnType::VarChar, 200},
     // C_WeiXiuJiLv
-    {"C_WeiXiuJiLv", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_WeiXiuJiLv", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_WeiXiuJiLv", "SBBH", ColumnType::Integer},
     {"C_WeiXiuJiLv", "WeiXiuRiQi", ColumnType::DateTime},
     {"C_WeiXiuJiLv", "SunHuaiYuanYin", ColumnType::VarChar, 200},
@@ -367,7 +367,7 @@ const std::vector<Column> &columns()
     {"C_WeiXiuJiLv", "IsNoGuiDang", ColumnType::YesNo},
     {"C_WeiXiuJiLv", "BeiZhu", ColumnType::VarChar, 255},
     // C_BaoYangJiLu
-    {"C_BaoYangJiLu", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_BaoYangJiLu", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_BaoYangJiLu", "SBBH", ColumnType::Integer},
     {"C_BaoYangJiLu", "XuHao", ColumnType::Integer},
     {"C_BaoYangJiLu", "BaoYangRiQi", ColumnType::DateTime},
@@ -379,7 +379,7 @@ const std::vector<Column> &columns()
     {"C_BaoYangJiLu", "ShuLiang", ColumnType::Integer},
     {"C_BaoYangJiLu", "IsNoGuiDang", ColumnType::YesNo},
     // C_HeChaJiLu
-    {"C_HeChaJiLu", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_HeChaJiLu", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_HeChaJiLu", "SBBH", ColumnType::Integer},
     {"C_HeChaJiLu", "HeChaRiQi", ColumnType::DateTime},
     {"C_HeChaJiLu", "HeChaDanWei", ColumnType::VarChar, 200},
@@ -391,7 +391,7 @@ const std::vector<Column> &columns()
     {"C_HeChaJiLu", "IsNoGuiDang", ColumnType::YesNo},
     {"C_HeChaJiLu", "BeiZhu", ColumnType::VarChar, 255},
     // C_SuiJiZiLiao
-    {"C_SuiJiZiLiao", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_SuiJiZiLiao", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_SuiJiZiLiao", "SBBH", ColumnType::Integer},
     {"C_SuiJiZiLiao", "XuHao", ColumnType::Integer},
     {"C_SuiJiZiLiao", "sName", ColumnType::VarChar, 200},
@@ -399,7 +399,7 @@ const std::vector<Column> &columns()
     {"C_SuiJiZiLiao", "IsNoGuiDang", ColumnType::YesNo},
     {"C_SuiJiZiLiao", "BeiZhu", ColumnType::VarChar, 255},
     // C_FuJian
-    {"C_FuJian", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_FuJian", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_FuJian", "SBBH", ColumnType::Integer},
     {"C_FuJian", "XuHao", ColumnType::Integer},
     {"C_FuJian", "sName", ColumnType::VarChar, 200},
@@ -411,7 +411,7 @@ const std::vector<Column> &columns()
     {"C_FuJian", "IsNoGuiDang", ColumnType::YesNo},
     {"C_FuJian", "BeiZhu", ColumnType::VarChar, 255},
     // C_TingYongJiLv
-    {"C_TingYongJiLv", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_TingYongJiLv", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_TingYongJiLv", "SBBH", ColumnType::Integer},
     {"C_TingYongJiLv", "ShenQingRiQi", ColumnType::DateTime},
     {"C_TingYongJiLv", "ShenQingRen", ColumnType::VarChar, 50},
@@ -421,7 +421,7 @@ const std::vector<Column> &columns()
     {"C_TingYongJiLv", "IsNoGuiDang", ColumnType::YesNo},
     {"C_TingYongJiLv", "BeiZhu", ColumnType::VarChar, 255},
     // C_BaoFeiJiLv
-    {"C_BaoFeiJiLv", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_BaoFeiJiLv", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_BaoFeiJiLv", "SBBH", ColumnType::Integer},
     {"C_BaoFeiJiLv", "ShenQingRiQi", ColumnType::DateTime},
     {"C_BaoFeiJiLv", "ShenQingRen", ColumnType::VarChar, 50},
@@ -430,7 +430,7 @@ const std::vector<Column> &columns()
     {"C_BaoFeiJiLv", "IsNoGuiDang", ColumnType::YesNo},
     {"C_BaoFeiJiLv", "BeiZhu", ColumnType::VarChar, 255},
     // JianDingRiQi_File
-    {"JianDingRiQi_File", "FileID", ColumnType::Integer, 0, true},
+    {"JianDingRiQi_File", "FileID", ColumnType::Integer, 0, Key},
     {"JianDingRiQi_File", "CatalogID", ColumnType::Integer},
     {"JianDingRiQi_File", "FileType", ColumnType::SmallInt},
     {"JianDingRiQi_File", "FileName", ColumnType::VarChar, 255},
@@ -439,7 +439,7 @@ const std::vector<Column> &columns()
     {"JianDingRiQi_File", "Operator", ColumnType::VarChar, 50},
     {"JianDingRiQi_File", "AddTime", ColumnType::DateTime},
     // D_ChuRuKuDengJi
-    {"D_ChuRuKuDengJi", "ChuRuKuDengJiID", ColumnType::AutoKey, 0, true},
+    {"D_ChuRuKuDengJi", "ChuRuKuDengJiID", ColumnType::AutoKey, 0, Key},
     {"D_ChuRuKuDengJi", "DengJiNum", ColumnType::VarChar, 100},
     {"D_ChuRuKuDengJi", "DengJiRiQi", ColumnType::DateTime},
     {"D_ChuRuKuDengJi", "ProjectNum", ColumnType::VarChar, 100},
@@ -456,7 +456,7 @@ const std::vector<Column> &columns()
     {"D_ChuRuKuDengJi", "InputDate", ColumnType::DateTime},
     {"D_ChuRuKuDengJi", "ModifyDate", ColumnType::DateTime},
     // C_ChuRuKuJiLu
-    {"C_ChuRuKuJiLu", "ChuRuKuJiLuID", ColumnType::AutoKey, 0, true},
+    {"C_ChuRuKuJiLu", "ChuRuKuJiLuID", ColumnType::AutoKey, 0, Key},
     {"C_ChuRuKuJiLu", "ChuRuKuDengJiID", ColumnType::Integer},
     {"C_ChuRuKuJiLu", "SheBeiBianHao", ColumnType::Integer},
     {"C_ChuRuKuJiLu", "LingYongRiQi", ColumnType::DateTime},
@@ -474,7 +474,7 @@ const std::vector<Column> &columns()
     {"C_ChuRuKuJiLu", "GuiHuanZhuangKuang", ColumnType::VarChar, 200},
     {"C_ChuRuKuJiLu", "BeiZhu", ColumnType::Memo},
     // T_BaoXiuJiLu
-    {"T_BaoXiuJiLu", "BianHao", ColumnType::Integer, 0, true},
+    {"T_BaoXiuJiLu", "BianHao", ColumnType::Integer, 0, Key},
     {"T_BaoXiuJiLu", "Sequence", ColumnType::Integer},
     {"T_BaoXiuJiLu", "BaoXiuRiQi", ColumnType::DateTime},
     {"T_BaoXiuJiLu", "SheBeiID", ColumnType::Integer},
@@ -489,7 +489,7 @@ const std::vector<Column> &columns()
     {"T_BaoXiuJiLu", "Operator", ColumnType::VarChar, 50},
     {"T_BaoXiuJiLu", "AddTime", ColumnType::DateTime},
     // D_BiaoZhunWuZhi
-    {"D_BiaoZhunWuZhi", "BianHao", ColumnType::AutoKey, 0, true},
+    {"D_BiaoZhunWuZhi", "BianHao", ColumnType::AutoKey, 0, Key},
     {"D_BiaoZhunWuZhi", "TaiZhangType", ColumnType::SmallInt},
     {"D_BiaoZhunWuZhi", "WuZhiBianHao", ColumnType::VarChar, 50},
     {"D_BiaoZhunWuZhi", "ChuChangBianHao", ColumnType::VarChar, 50},
@@ -521,20 +521,20 @@ const std::vector<Column> &columns()
     {"D_BiaoZhunWuZhi", "LuRuYuan", ColumnType::VarChar, 50},
     {"D_BiaoZhunWuZhi", "LuRuRiQi", ColumnType::DateTime},
     // C_B_JianDingRiQi
-    {"C_B_JianDingRiQi", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_B_JianDingRiQi", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_B_JianDingRiQi", "SBBH", ColumnType::Integer},
     {"C_B_JianDingRiQi", "JianDingRiQi", ColumnType::DateTime},
     {"C_B_JianDingRiQi", "JianDingDanWei", ColumnType::VarChar, 100},
     {"C_B_JianDingRiQi", "JianDingJieGuo", ColumnType::VarChar, 10},
     // C_B_JieYongJiLv
-    {"C_B_JieYongJiLv", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_B_JieYongJiLv", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_B_JieYongJiLv", "SBBH", ColumnType::Integer},
     {"C_B_JieYongJiLv", "JieYongRen", ColumnType::VarChar, 50},
     {"C_B_JieYongJiLv", "JieYongRiQi", ColumnType::DateTime},
     {"C_B_JieYongJiLv", "GuiHuanRen", ColumnType::VarChar, 50},
     {"C_B_JieYongJiLv", "GuiHuanRiQi", ColumnType::DateTime},
     // C_B_BaoFeiJiLv
-    {"C_B_BaoFeiJiLv", "BianHao", ColumnType::AutoKey, 0, true},
+    {"C_B_BaoFeiJiLv", "BianHao", ColumnType::AutoKey, 0, Key},
     {"C_B_BaoFeiJiLv", "SBBH", ColumnType::Integer},
     {"C_B_BaoFeiJiLv", "TingYongRiQi", ColumnType::DateTime},
     {"C_B_BaoFeiJiLv", "ShenQingRiQi", ColumnType::DateTime},
@@ -542,12 +542,12 @@ const std::vector<Column> &columns()
     {"C_B_BaoFeiJiLv", "IsNoPiFu", ColumnType::YesNo},
     {"C_B_BaoFeiJiLv", "BaoFeiRiQi", ColumnType::DateTime},
     // Experience_Catalog
-    {"Experience_Catalog", "ID", ColumnType::Integer, 0, true},
+    {"Experience_Catalog", "ID", ColumnType::Integer, 0, Key},
     {"Experience_Catalog", "ParentID", ColumnType::Integer},
     {"Experience_Catalog", "Name", ColumnType::VarChar, 100},
     {"Experience_Catalog", "Code", ColumnType::VarChar, 50},
     // Experience_File
-    {"Experience_File", "FileID", ColumnType::Integer, 0, true},
+    {"Experience_File", "FileID", ColumnType::Integer, 0, Key},
     {"Experience_File", "CatalogID", ColumnType::Integer},
     {"Experience_File", "FileType", ColumnType::Integer},
     {"Experience_File", "FileName", ColumnType::VarChar, 255},
@@ -556,7 +556,7 @@ const std::vector<Column> &columns()
     {"Experience_File", "Operator", ColumnType::VarChar, 50},
     {"Experience_File", "AddTime", ColumnType::DateTime},
     // J_BiaoZhunType
-    {"J_BiaoZhunType", "ID", ColumnType::Integer, 0, true},
+    {"J_BiaoZhunType", "ID", ColumnType::Integer, 0, Key},
     {"J_BiaoZhunType", "ParentID", ColumnType::Integer},
     {"J_BiaoZhunType", "Name", ColumnType::VarChar, 100},
     {"J_BiaoZhunType", "Code", ColumnType::VarChar, 50},
@@ -567,7 +567,7 @@ const std::vector<Column> &columns()
     {"J_BiaoZhunType", "Operator", ColumnType::VarChar, 50},
     {"J_BiaoZhunType", "AddTime", ColumnType::DateTime},
     // D_BiaoZhunInfo
-    {"D_BiaoZhunInfo", "BiaoZhunID", ColumnType::Integer, 0, true},
+    {"D_BiaoZhunInfo", "BiaoZhunID", ColumnType::Integer, 0, Key},
     {"D_BiaoZhunInfo", "CatalogID", ColumnType::Integer},
     {"D_BiaoZhunInfo", "BiaoZhunBianHao", ColumnType::VarChar, 50},
     {"D_BiaoZhunInfo", "BiaoZhunName", ColumnType::VarChar, 200},
@@ -590,7 +590,7 @@ const std::vector<Column> &columns()
     {"D_BiaoZhunInfo", "Operator", ColumnType::VarChar, 50},
     {"D_BiaoZhunInfo", "AddTime", ColumnType::DateTime},
     // C_BiaoZhun_JiLu
-    {"C_BiaoZhun_JiLu", "BiaoZhunJiLuID", ColumnType::Integer, 0, true},
+    {"C_BiaoZhun_JiLu", "BiaoZhunJiLuID", ColumnType::Integer, 0, Key},
     {"C_BiaoZhun_JiLu", "BiaoZhunID", ColumnType::Integer},
     {"C_BiaoZhun_JiLu", "BiaoZhunBianHao", ColumnType::VarChar, 50},
     {"C_BiaoZhun_JiLu", "BeiAnHao", ColumnType::VarChar, 50},
@@ -604,7 +604,7 @@ const std::vector<Column> &columns()
     {"C_BiaoZhun_JiLu", "Operator", ColumnType::VarChar, 50},
     {"C_BiaoZhun_JiLu", "AddTime", ColumnType::DateTime},
     // C_BiaoZhun_File
-    {"C_BiaoZhun_File", "FileID", ColumnType::Integer, 0, true},
+    {"C_BiaoZhun_File", "FileID", ColumnType::Integer, 0, Key},
     {"C_BiaoZhun_File", "CatalogID", ColumnType::Integer},
     {"C_BiaoZhun_File", "FileType", ColumnType::Integer},
     {"C_BiaoZhun_File", "FileName", ColumnType::VarChar, 255},
@@ -615,7 +615,7 @@ const std::vector<Column> &columns()
     {"C_BiaoZhun_File", "ModifyPeople", ColumnType::VarChar, 50},
     {"C_BiaoZhun_File", "ModifyDate", ColumnType::DateTime},
     // J_ZhengShuType
-    {"J_ZhengShuType", "ID", ColumnType::Integer, 0, true},
+    {"J_ZhengShuType", "ID", ColumnType::Integer, 0, Key},
     {"J_ZhengShuType", "ParentID", ColumnType::Integer},
     {"J_ZhengShuType", "Name", ColumnType::VarChar, 100},
     {"J_ZhengShuType", "Code", ColumnType::VarChar, 50},
@@ -626,7 +626,7 @@ const std::vector<Column> &columns()
     {"J_ZhengShuType", "Operator", ColumnType::VarChar, 50},
     {"J_ZhengShuType", "AddTime", ColumnType::DateTime},
     // D_ZhengShuInfo
-    {"D_ZhengShuInfo", "ZhengShuID", ColumnType::Integer, 0, true},
+    {"D_ZhengShuInfo", "ZhengShuID", ColumnType::Integer, 0, Key},
     {"D_ZhengShuInfo", "CatalogID", ColumnType::Integer},
     {"D_ZhengShuInfo", "ZhengShuBianHao", ColumnType::VarChar, 50},
     {"D_ZhengShuInfo", "ZhengShuName", ColumnType::VarChar, 200},
@@ -641,7 +641,7 @@ const std::vector<Column> &columns()
     {"D_ZhengShuInfo", "AddTime", ColumnType::DateTime},
     {"D_ZhengShuInfo", "ChengPinInfoKeyID", ColumnType::VarChar, 50},
     // C_ZhengShu_JiLu
-    {"C_ZhengShu_JiLu", "ZhengShuJiLuID", ColumnType::Integer, 0, true},
+    {"C_ZhengShu_JiLu", "ZhengShuJiLuID", ColumnType::Integer, 0, Key},
     {"C_ZhengShu_JiLu", "ZhengShuID", ColumnType::Integer},
     {"C_ZhengShu_JiLu", "ZhengShuBianHao", ColumnType::VarChar, 50},
     {"C_ZhengShu_JiLu", "ZhengShuName", ColumnType::VarChar, 200},
@@ -654,7 +654,7 @@ const std::vector<Column> &columns()
     {"C_ZhengShu_JiLu", "Operator", ColumnType::VarChar, 50},
     {"C_ZhengShu_JiLu", "AddTime", ColumnType::DateTime},
     // C_ZhengShu_File
-    {"C_ZhengShu_File", "FileID", ColumnType::Integer, 0, true},
+    {"C_ZhengShu_File", "FileID", ColumnType::Integer, 0, Key},
     {"C_ZhengShu_File", "CatalogID", ColumnType::Integer},
     {"C_ZhengShu_File", "FileType", ColumnType::Integer},
     {"C_ZhengShu_File", "FileName", ColumnType::VarChar, 255},
@@ -662,11 +662,14 @@ const std::vector<Column> &columns()
     {"C_ZhengShu_File", "FileContent", ColumnType::Blob},
     {"C_ZhengShu_File", "Operator", ColumnType::VarChar, 50},
     {"C_ZhengShu_File", "AddTime", ColumnType::DateTime},
-    // NextDueDate: the reminders' due dates as the views compute them, kept by triggers
-    {"NextDueDate", "Kind", ColumnType::SmallInt, 0, true},
-    {"NextDueDate", "OwnerKey", ColumnType::Integer, 0, true},
-    {"NextDueDate", "SBBH", ColumnType::Integer},
-    {"NextDueDate", "DueDate", ColumnType::DateTime},
+    // NextDueDate: the reminders' due dates as the views compute them, kept by triggers; born in step 3
+    {"NextDueDate", "Kind", ColumnType::SmallInt, 0, Key | NotNull, 3},
+    {"NextDueDate", "OwnerKey", ColumnType::Integer, 0, Key | NotNull, 3},
+    {"NextDueDate", "SBBH", ColumnType::Integer, 0, NoFlags, 3},
+    {"NextDueDate", "DueDate", ColumnType::DateTime, 0, NoFlags, 3},
+    // LatestCalibration: every instrument's latest calibration date, kept by triggers; born in step 7
+    {"LatestCalibration", "SBBH", ColumnType::Integer, 0, Key, 7},
+    {"LatestCalibration", "JianDingRiQi", ColumnType::DateTime, 0, NoFlags, 7},
     // v_JianDingBianHao
     {"v_JianDingBianHao", "SBBH", ColumnType::View},
     {"v_JianDingBianHao", "MaxBianHao", ColumnType::View},

@@ -202,6 +202,8 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : TBase_Form(par
     for (const char *d : {"GouRuRiQi", "ShengChanRiQi", "JianDingRiQi", "XiaCiJianDingRiQi", "LingYongRiQi"})
         m_ds->setFieldType(QString::fromLatin1(d), FieldType::DateTime);
     m_ds->setFieldType(QStringLiteral("DanJia"), FieldType::Money);
+    // The bottom line's total comes with the count, in one pass over the list.
+    m_ds->setCountedSums({QStringLiteral("DanJia")});
     m_ds->addLookupField(QStringLiteral("Lookup_YiQiType"), QStringLiteral("仪器类别"), QStringLiteral("CatalogID"),
                          QStringLiteral("SELECT ID, Name FROM J_YiQiType"));
     m_ds->addCalcField(QStringLiteral("XuHao"), QStringLiteral("序号"), [](const DataSet &, int row) { return QVariant(row + 1); },
@@ -364,8 +366,8 @@ void TYiQiSheBei_Query_Form::resort(const QString &field, DataGrid::SortMarker m
     else
         column = field;
     m_ds->setRowSql(rowSelectText(m_where, column));
-    // The text and values of the last search stay; only the order changes.
-    m_ds->open();
+    // The text and values of the last search stay; only the order changes, and so the count stays.
+    m_ds->resort();
 }
 
 void TYiQiSheBei_Query_Form::showTotals()

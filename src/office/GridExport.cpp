@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMap>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -21,7 +23,7 @@ namespace GridExport {
 namespace {
 
 int g_progressThreshold = 2000;
-constexpr int ProgressStep = 500;
+constexpr int ProgressStep = 500;   // rows between two progress calls on long lists
 
 XlsxStyle styleOf(const Font &f)
 {
@@ -82,219 +84,345 @@ void failureBox(const Member &m)
                                QMessageBox::Ok);
 }
 
+// Why the member's rows cannot stand where it puts them; empty when they can.
+QString layoutProblem(const Member &m)
+{
+    if (m.headerRow < 1 || (!m.title.isEmpty() && m.headerRow < 2))
+        return QStringLiteral("the column titles must stand below the title");
+    for (const Line &l : m.above)
+        if (l.row <= (m.title.isEmpty() ? 0 : 1) || l.row >= m.headerRow)
+            return QStringLiteral("a line above the table must lie between the title and the column titles");
+    for (const Line &l : m.below)
+        if (l.row < 1)
+            return QStringLiteral("a line below the table must lie below it");
+    return {};
+}
+
+// A short list still moves its progress dialog (and can be cancelled) part of the way through.
+int progressStep(int rows) { return std::clamp(rows / 100, 1, ProgressStep); }
+
+// The workbook is written under a temporary name beside its final one, so that no file of the
+// final name exists until it is complete; the temporary file goes unless it was given that name.
+class PartFile {
+public:
+    explicit PartFile(const QString &finalPath)
+    {
+        const QFileInfo target(finalPath);
+        QTemporaryFile f(target.dir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+        f.setAutoRemove(false);
+        if (f.open())
+            m_path = f.fileName();
+    }
+    ~PartFile()
+    {
+        if (!m_path.isEmpty() && !m_renamed)
+            QFile::remove(m_path);
+    }
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+
+    QString path() const { return m_path; }
+
+    // Renames the complete file. A file that took the final name meanwhile (another export in
+    // the same second) is kept; the workbook takes the next free name, given in *used.
+    bool rename(const QString &finalPath, QString *used)
+    {
+        const QFileInfo target(finalPath);
+        QString name = finalPath;
+        for (int attempt = 0; attempt < 5 && !name.isEmpty(); ++attempt) {
+            if (QFile::rename(m_path, name)) {   // never over an existing file
+                m_renamed = true;
+                if (used)
+                    *used = name;
+                return true;
+            }
+            if (!QFileInfo::exists(name))
+                return false;
+            name = SafeFile::uniquePath(target.absolutePath(), target.fileName());
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
+    bool m_renamed = false;
+};
+
+// One export's sheet, written from the top down as its rows go to disk: the title and the lines
+// above the table, the column titles, the rows, the lines below and the widths.
+class Sheet {
+public:
+    Sheet(const DataSetModel &model, const Member &m, XlsxWriter &x)
+        : m_model(model), m_ds(model.dataSet()), m_m(m), m_x(x), m_cols(model.columnCount()),
+          m_rows(m_ds ? model.rowCount() : 0), m_borderLast(m.borderLastColumn > 0 ? m.borderLastColumn : m_cols),
+          m_yes(m.yesNo ? QStringLiteral("是") : QStringLiteral("True")),
+          m_no(m.yesNo ? QStringLiteral("否") : QStringLiteral("False"))
+    {
+        makeFormats();
+    }
+
+    int rows() const { return m_rows; }
+
+    void writeTitleAndLinesAbove()
+    {
+        if (!m_m.title.isEmpty()) {
+            if (m_m.titleHeight > 0)
+                m_x.setRowHeight(0, m_m.titleHeight);
+            m_x.writeString(0, std::max(1, m_m.titleColumn) - 1, m_m.title, m_x.format(styleOf(m_m.titleFont)));
+        }
+        QMap<int, OuterRow> above;   // in row order: rows go to disk in order
+        for (const Line &l : m_m.above)
+            addTo(above[l.row], l);
+        for (auto it = above.cbegin(); it != above.cend(); ++it)
+            writeOuter(it.key(), it.value());
+    }
+
+    // Only the titles and the data set the widths, as a fit before the title would.
+    void writeColumnTitles()
+    {
+        m_x.setMeasuring(true, m_m.headerFont.size);
+        for (int c = 0; c < m_headerFormat.size(); ++c) {
+            const QString caption =
+                c < m_cols ? oneLine(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) : QString();
+            m_x.writeString(m_m.headerRow - 1, c, caption, m_headerFormat.at(c));
+        }
+    }
+
+    // False when progress asked to stop.
+    bool writeRows(const Progress &progress)
+    {
+        m_x.setMeasuring(true, m_m.dataFont.size);
+        // A paged list is read ahead in order while the rows are written.
+        std::optional<DataSet::SequentialRead> walk;
+        if (m_ds)
+            walk.emplace(*m_ds);
+        const int step = progressStep(m_rows);
+        for (int r = 0; r < m_rows && m_x.ok(); ++r) {
+            if (r >= m_model.rowCount())   // the list changed under a progress dialog
+                break;
+            writeRow(r, m_m.headerRow + r);
+            if (progress && (r + 1) % step == 0 && r + 1 < m_rows && !progress(r + 1, m_rows))
+                return false;
+        }
+        m_x.setMeasuring(false);
+        return true;
+    }
+
+    void writeLinesBelowAndWidths(const QString &preparer, const QDate &printDate)
+    {
+        const int lastRow = m_m.headerRow + m_rows;   // the table's last row (the titles when empty)
+        QMap<int, OuterRow> below;
+        for (const Line &l : m_m.below)
+            addTo(below[lastRow + l.row], l);
+        if (m_m.preparer || m_m.dateColumn > 0) {
+            OuterRow &o = below[lastRow + std::max(1, m_m.footerRow)];
+            if (m_m.preparer)
+                o.cells += Cell{1, QStringLiteral("制单员：") + preparer};
+            if (m_m.dateColumn > 0)
+                o.cells += Cell{m_m.dateColumn, m_m.dateLabel + QLocale::c().toString(printDate, m_m.dateFormat)};
+        }
+        for (auto it = below.cbegin(); it != below.cend(); ++it)
+            writeOuter(it.key(), it.value());
+        m_x.fitMeasuredColumns();
+    }
+
+private:
+    XlsxStyle cellStyle(const Font &f, int col) const
+    {
+        XlsxStyle s = styleOf(f);
+        s.border = col < m_borderLast;
+        return s;
+    }
+
+    // Formats per column, made once.
+    void makeFormats()
+    {
+        m_headerFormat.resize(std::max(m_cols, m_borderLast));
+        for (int c = 0; c < m_headerFormat.size(); ++c) {
+            XlsxStyle h = cellStyle(m_m.headerFont, c);
+            h.wrap = m_m.headerWrap;
+            if (m_m.headerCentred)
+                h.align = Qt::AlignHCenter | Qt::AlignVCenter;
+            m_headerFormat[c] = m_x.format(h);
+        }
+        m_columns.resize(m_cols);
+        for (int c = 0; c < m_cols; ++c)
+            m_columns[c] = columnAt(c);
+        XlsxStyle blankStyle = styleOf(m_m.dataFont);
+        blankStyle.border = true;
+        m_borderBlank = m_x.format(blankStyle);
+        m_lineFormat = m_x.format(styleOf(m_m.lineFont));
+        for (int c = 0; c < m_m.widths.size(); ++c)
+            if (m_m.widths.at(c) > 0)
+                m_x.setColumnWidth(c, m_m.widths.at(c));
+    }
+
+    // How column c is written: its field, its kind of cell and its format.
+    Column columnAt(int c)
+    {
+        Column col;
+        const QString name = m_model.fieldAt(c);
+        col.field = m_ds ? m_ds->fieldIndex(name) : -1;
+        const FieldType type = col.field >= 0 ? m_ds->field(col.field).type : FieldType::String;
+        const bool number = type == FieldType::Int || type == FieldType::Double || type == FieldType::Money;
+        const bool keptNumber = m_m.typing == Typing::Display || m_m.numericFields.contains(name, Qt::CaseInsensitive);
+        const bool typed = m_m.typedCells && m_m.typing == Typing::Display && c >= m_m.plainTextColumns;
+        if (c >= m_m.plainTextColumns && number && keptNumber)
+            col.kind = Kind::Number;
+        else if (type == FieldType::Bool)
+            col.kind = Kind::Bool;
+        else if (typed && type == FieldType::DateTime)
+            col.kind = Kind::Date;
+        XlsxStyle d = cellStyle(m_m.dataFont, c);
+        d.wrap = m_m.dataWrap;
+        if (m_m.dataVCentred)
+            d.align = Qt::AlignVCenter;
+        if (col.kind == Kind::Number) {
+            if (m_model.moneyFormat(name) || (typed && type == FieldType::Money))
+                d.numFormat = QStringLiteral("#,##0.00");
+        } else if (col.kind == Kind::Date) {
+            d.numFormat = QStringLiteral("yyyy-mm-dd");
+            XlsxStyle withTime = d;
+            withTime.numFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+            col.timeFormat = m_x.format(withTime);
+        } else if (m_m.typing == Typing::Text && c >= m_m.plainTextColumns) {
+            d.textFormat = true;
+        }
+        col.format = m_x.format(d);
+        return col;
+    }
+
+    // Row r of the list on sheet row `row` (from 0).
+    void writeRow(int r, int row)
+    {
+        for (int c = 0; c < m_cols; ++c) {
+            const Column &col = m_columns.at(c);
+            if (col.field < 0)
+                m_x.writeString(row, c, QString(), col.format);
+            else
+                writeCell(row, c, col, m_ds->valueAt(r, col.field));
+        }
+        for (int c = m_cols; c < m_borderLast; ++c)
+            m_x.writeBlank(row, c, m_borderBlank);
+    }
+
+    void writeCell(int row, int c, const Column &col, const QVariant &v)
+    {
+        switch (col.kind) {
+        case Kind::Number: {
+            bool isNumber = false;
+            const double d = v.isNull() ? 0 : v.toDouble(&isNumber);
+            if (isNumber)
+                m_x.writeNumber(row, c, d, col.format, m_model.textOf(c, v));
+            else
+                m_x.writeString(row, c, m_model.textOf(c, v), col.format);
+            break;
+        }
+        case Kind::Date: {
+            const QDateTime when = v.isNull() ? QDateTime() : v.toDateTime();
+            // The sheet counts days from 1900; anything earlier stays text.
+            if (!when.isValid() || when.date().year() < 1900)
+                m_x.writeString(row, c, m_model.textOf(c, v), col.format);
+            else if (when.time() == QTime(0, 0))   // widths only: every date from 1900 to 9999 is as wide as its pattern
+                m_x.writeDateTime(row, c, when, col.format, m_dayWidth);
+            else
+                m_x.writeDateTime(row, c, when, col.timeFormat, m_timeWidth);
+            break;
+        }
+        case Kind::Bool:
+            m_x.writeString(row, c, v.isNull() ? QString() : (v.toBool() ? m_yes : m_no), col.format);
+            break;
+        case Kind::Text: {
+            QString text = m_model.textOf(c, v);
+            bool b = false;
+            if (m_m.yesNo && isTrueFalse(text, &b))
+                text = b ? m_yes : m_no;
+            m_x.writeString(row, c, text, col.format);
+            break;
+        }
+        }
+    }
+
+    static void addTo(OuterRow &o, const Line &l)
+    {
+        o.height = std::max(o.height, l.height);
+        o.cells += l.cells;
+    }
+
+    // A line outside the table on sheet row row1 (from 1).
+    void writeOuter(int row1, const OuterRow &line)
+    {
+        if (line.height > 0)
+            m_x.setRowHeight(row1 - 1, line.height);
+        for (const Cell &cell : line.cells)
+            if (cell.column >= 1)
+                m_x.writeString(row1 - 1, cell.column - 1, cell.text, m_lineFormat);
+    }
+
+    const DataSetModel &m_model;
+    const DataSet *m_ds;
+    const Member &m_m;
+    XlsxWriter &m_x;
+    const int m_cols;
+    const int m_rows;
+    const int m_borderLast;   // columns with borders
+    const QString m_yes;
+    const QString m_no;
+    const QString m_dayWidth = QStringLiteral("yyyy-MM-dd");            // what a date is measured as
+    const QString m_timeWidth = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    QVector<lxw_format *> m_headerFormat;
+    QVector<Column> m_columns;
+    lxw_format *m_borderBlank = nullptr;
+    lxw_format *m_lineFormat = nullptr;
+};
+
 }
 
 int progressThreshold() { return g_progressThreshold; }
 void setProgressThreshold(int rows) { g_progressThreshold = rows; }
 
 bool write(const DataSetModel &model, const Member &m, const QString &preparer, const QString &path,
-           const QDate &printDate, QString *error, const Progress &progress)
+           const QDate &printDate, QString *error, const Progress &progress, QString *written)
 {
     auto failed = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    const DataSet *ds = model.dataSet();
-    if (m.headerRow < 1 || (!m.title.isEmpty() && m.headerRow < 2))
-        return failed(QStringLiteral("the column titles must stand below the title"));
-    for (const Line &l : m.above)
-        if (l.row <= (m.title.isEmpty() ? 0 : 1) || l.row >= m.headerRow)
-            return failed(QStringLiteral("a line above the table must lie between the title and the column titles"));
-    for (const Line &l : m.below)
-        if (l.row < 1)
-            return failed(QStringLiteral("a line below the table must lie below it"));
+    if (const QString why = layoutProblem(m); !why.isEmpty())
+        return failed(why);
+    PartFile part(path);
+    if (part.path().isEmpty())
+        return failed(QStringLiteral("cannot make a file beside ") + path);
 
     XlsxWriter::Options opt;
     opt.constantMemory = m.constantMemory;
-    XlsxWriter x(path, opt);
+    XlsxWriter x(part.path(), opt);   // done with before `part` removes an unfinished file
+    bool complete = false;
+    int rows = 0;
     try {
-        const int cols = model.columnCount();
-        const int rows = ds ? model.rowCount() : 0;
-        const int borderLast = m.borderLastColumn > 0 ? m.borderLastColumn : cols;   // columns with borders
-
-        auto cellStyle = [&](const Font &f, int col) {
-            XlsxStyle s = styleOf(f);
-            s.border = col < borderLast;
-            return s;
-        };
-
-        // Formats per column, made once.
-        QVector<lxw_format *> headerFormat(std::max(cols, borderLast));
-        QVector<Column> columns(cols);
-        for (int c = 0; c < headerFormat.size(); ++c) {
-            XlsxStyle h = cellStyle(m.headerFont, c);
-            h.wrap = m.headerWrap;
-            if (m.headerCentred)
-                h.align = Qt::AlignHCenter | Qt::AlignVCenter;
-            headerFormat[c] = x.format(h);
-        }
-        for (int c = 0; c < cols; ++c) {
-            Column &col = columns[c];
-            const QString name = model.fieldAt(c);
-            col.field = ds ? ds->fieldIndex(name) : -1;
-            const FieldType type = col.field >= 0 ? ds->field(col.field).type : FieldType::String;
-            const bool number = type == FieldType::Int || type == FieldType::Double || type == FieldType::Money;
-            const bool keptNumber = m.typing == Typing::Display
-                                    || m.numericFields.contains(name, Qt::CaseInsensitive);
-            const bool typed = m.typedCells && m.typing == Typing::Display && c >= m.plainTextColumns;
-            if (c >= m.plainTextColumns && number && keptNumber)
-                col.kind = Kind::Number;
-            else if (type == FieldType::Bool)
-                col.kind = Kind::Bool;
-            else if (typed && type == FieldType::DateTime)
-                col.kind = Kind::Date;
-            XlsxStyle d = cellStyle(m.dataFont, c);
-            d.wrap = m.dataWrap;
-            if (m.dataVCentred)
-                d.align = Qt::AlignVCenter;
-            if (col.kind == Kind::Number) {
-                if (model.moneyFormat(name) || (typed && type == FieldType::Money))
-                    d.numFormat = QStringLiteral("#,##0.00");
-            } else if (col.kind == Kind::Date) {
-                d.numFormat = QStringLiteral("yyyy-mm-dd");
-                XlsxStyle withTime = d;
-                withTime.numFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
-                col.timeFormat = x.format(withTime);
-            } else if (m.typing == Typing::Text && c >= m.plainTextColumns) {
-                d.textFormat = true;
-            }
-            col.format = x.format(d);
-        }
-        XlsxStyle blankStyle = styleOf(m.dataFont);
-        blankStyle.border = true;
-        lxw_format *borderBlank = x.format(blankStyle);
-        lxw_format *lineFormat = x.format(styleOf(m.lineFont));
-
-        for (int c = 0; c < m.widths.size(); ++c)
-            if (m.widths.at(c) > 0)
-                x.setColumnWidth(c, m.widths.at(c));
-
-        auto writeOuter = [&](int row1, const OuterRow &line) {
-            if (line.height > 0)
-                x.setRowHeight(row1 - 1, line.height);
-            for (const Cell &cell : line.cells)
-                if (cell.column >= 1)
-                    x.writeString(row1 - 1, cell.column - 1, cell.text, lineFormat);
-        };
-
-        // Title and the lines above the table, in row order (rows go to disk in order).
-        if (!m.title.isEmpty()) {
-            if (m.titleHeight > 0)
-                x.setRowHeight(0, m.titleHeight);
-            x.writeString(0, std::max(1, m.titleColumn) - 1, m.title, x.format(styleOf(m.titleFont)));
-        }
-        QMap<int, OuterRow> above;
-        for (const Line &l : m.above) {
-            OuterRow &o = above[l.row];
-            o.height = std::max(o.height, l.height);
-            o.cells += l.cells;
-        }
-        for (auto it = above.cbegin(); it != above.cend(); ++it)
-            writeOuter(it.key(), it.value());
-
-        // Column titles and data: only these set the widths, as a fit before the title would.
-        const int headerIndex = m.headerRow - 1;
-        x.setMeasuring(true, m.headerFont.size);
-        for (int c = 0; c < headerFormat.size(); ++c) {
-            const QString caption = c < cols ? oneLine(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
-                                             : QString();
-            x.writeString(headerIndex, c, caption, headerFormat.at(c));
-        }
-        x.setMeasuring(true, m.dataFont.size);
-        // A paged list is read ahead in order while the rows are written.
-        std::optional<DataSet::SequentialRead> walk;
-        if (ds)
-            walk.emplace(*ds);
-        const QString dayWidth = QStringLiteral("yyyy-MM-dd");
-        const QString timeWidth = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-        const QString yes = m.yesNo ? QStringLiteral("是") : QStringLiteral("True");
-        const QString no = m.yesNo ? QStringLiteral("否") : QStringLiteral("False");
-        for (int r = 0; r < rows && x.ok(); ++r) {
-            if (r >= model.rowCount())   // the list changed under a progress dialog
-                break;
-            const int row = headerIndex + 1 + r;
-            for (int c = 0; c < cols; ++c) {
-                const Column &col = columns.at(c);
-                if (col.field < 0) {
-                    x.writeString(row, c, QString(), col.format);
-                    continue;
-                }
-                switch (col.kind) {
-                case Kind::Number: {
-                    const QVariant v = ds->valueAt(r, col.field);
-                    bool isNumber = false;
-                    const double d = v.isNull() ? 0 : v.toDouble(&isNumber);
-                    if (isNumber)
-                        x.writeNumber(row, c, d, col.format, model.textOf(c, v));
-                    else
-                        x.writeString(row, c, model.textOf(c, v), col.format);
-                    break;
-                }
-                case Kind::Date: {
-                    const QVariant v = ds->valueAt(r, col.field);
-                    const QDateTime when = v.isNull() ? QDateTime() : v.toDateTime();
-                    // The sheet counts days from 1900; anything earlier stays text.
-                    if (!when.isValid() || when.date().year() < 1900) {
-                        x.writeString(row, c, model.textOf(c, v), col.format);
-                    } else if (when.time() == QTime(0, 0)) {
-                        // Widths only: every date from 1900 to 9999 is as wide as its pattern.
-                        x.writeDateTime(row, c, when, col.format, dayWidth);
-                    } else {
-                        x.writeDateTime(row, c, when, col.timeFormat, timeWidth);
-                    }
-                    break;
-                }
-                case Kind::Bool: {
-                    const QVariant v = ds->valueAt(r, col.field);
-                    x.writeString(row, c, v.isNull() ? QString() : (v.toBool() ? yes : no), col.format);
-                    break;
-                }
-                case Kind::Text: {
-                    QString text = model.textOf(c, ds->valueAt(r, col.field));
-                    bool b = false;
-                    if (m.yesNo && isTrueFalse(text, &b))
-                        text = b ? yes : no;
-                    x.writeString(row, c, text, col.format);
-                    break;
-                }
-                }
-            }
-            for (int c = cols; c < borderLast; ++c)
-                x.writeBlank(row, c, borderBlank);
-            if (progress && (r + 1) % ProgressStep == 0)
-                progress(r + 1, rows);
-        }
-        x.setMeasuring(false);
-
-        // Lines below the table and the footer.
-        const int lastRow = m.headerRow + rows;   // the table's last row (the titles when empty)
-        QMap<int, OuterRow> below;
-        for (const Line &l : m.below) {
-            OuterRow &o = below[lastRow + l.row];
-            o.height = std::max(o.height, l.height);
-            o.cells += l.cells;
-        }
-        if (m.preparer || m.dateColumn > 0) {
-            OuterRow &o = below[lastRow + std::max(1, m.footerRow)];
-            if (m.preparer)
-                o.cells += Cell{1, QStringLiteral("制单员：") + preparer};
-            if (m.dateColumn > 0)
-                o.cells += Cell{m.dateColumn, m.dateLabel + QLocale::c().toString(printDate, m.dateFormat)};
-        }
-        for (auto it = below.cbegin(); it != below.cend(); ++it)
-            writeOuter(it.key(), it.value());
-
-        x.fitMeasuredColumns();
-        if (progress)
-            progress(rows, rows);
+        Sheet sheet(model, m, x);
+        rows = sheet.rows();
+        sheet.writeTitleAndLinesAbove();
+        sheet.writeColumnTitles();
+        complete = sheet.writeRows(progress);
+        if (complete)
+            sheet.writeLinesBelowAndWidths(preparer, printDate);
     } catch (const std::exception &e) {
-        x.close();
-        QFile::remove(path);   // half a list is no export
-        return failed(QString::fromUtf8(e.what()));
+        x.discard();
+        return failed(QString::fromUtf8(e.what()));   // half a list is no export
+    }
+    // The last word before the file is made: a cancel now still leaves nothing.
+    if (complete && progress)
+        complete = progress(rows, rows);
+    if (!complete) {
+        x.discard();
+        return failed(QStringLiteral("cancelled"));
     }
     if (!x.close())
         return failed(x.errorText());
+    if (!part.rename(path, written))
+        return failed(QStringLiteral("cannot give the workbook its name ") + path);
     return true;
 }
 
@@ -310,6 +438,25 @@ QString targetPath(const Member &member, const QDateTime &when)
     return SafeFile::uniquePath(dir, name);
 }
 
+namespace {
+// From progressThreshold() rows: the dialog with 取消, modal, so that nothing changes the list meanwhile.
+std::unique_ptr<QProgressDialog> progressDialog(int rows, const Member &member, QWidget *parent)
+{
+    if (rows < g_progressThreshold)
+        return {};
+    auto dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在输出数据到Excel……"), QStringLiteral("取消"), 0,
+                                                    rows, parent);
+    dialog->setObjectName(QStringLiteral("ExportProgress"));
+    dialog->setWindowTitle(member.title.isEmpty() ? member.fileTitle : member.title);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);   // a reset at the last row would forget a cancel
+    dialog->setValue(0);
+    return dialog;
+}
+}
+
 QString run(const DataSetModel &model, const Member &member, const QString &preparer, QWidget *parent)
 {
     const QString path = targetPath(member);
@@ -317,34 +464,33 @@ QString run(const DataSetModel &model, const Member &member, const QString &prep
         failureBox(member);
         return {};
     }
-    std::unique_ptr<QProgressDialog> dialog;
-    const int rows = model.rowCount();
-    if (rows >= g_progressThreshold) {
-        dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在输出数据到Excel……"), QString(), 0, rows, parent);
-        dialog->setObjectName(QStringLiteral("ExportProgress"));
-        dialog->setWindowTitle(member.title.isEmpty() ? member.fileTitle : member.title);
-        dialog->setWindowModality(Qt::ApplicationModal);   // nothing may change the list meanwhile
-        dialog->setCancelButton(nullptr);
-        dialog->setMinimumDuration(0);
-        dialog->setAutoClose(false);
-        dialog->setValue(0);
-    }
+    std::unique_ptr<QProgressDialog> dialog = progressDialog(model.rowCount(), member, parent);
     QPointer<QProgressDialog> shown = dialog.get();
+    bool cancelled = false;
     QString error;
-    const bool ok = write(model, member, preparer, path, QDate::currentDate(), &error, [shown](int done, int) {
-        if (shown)
-            shown->setValue(done);
-    });
+    QString written;
+    const bool ok = write(
+        model, member, preparer, path, QDate::currentDate(), &error,
+        [shown, &cancelled](int done, int) {
+            if (shown) {
+                shown->setValue(done);   // takes the click on 取消
+                cancelled = shown->wasCanceled();
+            }
+            return !cancelled;
+        },
+        &written);
     dialog.reset();
+    if (cancelled)
+        return {};   // asked for: no box, no file
     if (!ok) {
         failureBox(member);
         return {};
     }
-    if (!Prompt::current()->openWith(path))
+    if (!Prompt::current()->openWith(written))
         Prompt::current()->message(Prompt::Icon::Warning, QStringLiteral("Tessaly"),
-                                   QStringLiteral("数据已输出到文件“%1”，但无法用默认程序打开它。").arg(QDir::toNativeSeparators(path)),
+                                   QStringLiteral("数据已输出到文件“%1”，但无法用默认程序打开它。").arg(QDir::toNativeSeparators(written)),
                                    QMessageBox::Ok, QMessageBox::Ok);
-    return path;
+    return written;
 }
 
 QString run(const DataGrid &grid, const Member &member, const QString &preparer, QWidget *parent)

@@ -82,22 +82,28 @@ struct Member {
 // The box shown when the workbook cannot be written.
 inline constexpr const char *FailureText = "无法输出数据到Excel，可能是系统中未安装Excel。";
 
-// done rows of total; called every few hundred rows and at the end.
-using Progress = std::function<void(int done, int total)>;
+// done rows of total; called every few hundred rows (a short list: about every hundredth) and
+// once more when the sheet is complete, before the file is made. False stops the export.
+using Progress = std::function<bool(int done, int total)>;
 
-// Writes the workbook at path without showing anything. False on failure, with the reason in
-// *error; a partly written file is removed.
+// Writes the workbook at path without showing anything. It is written under a temporary name in
+// path's folder and takes the name path only when complete, never over an existing file: when
+// one took that name meanwhile, the workbook takes the next free name (" (2)" ...), given in
+// *written. False on failure or when progress stopped it, with the reason in *error; no file
+// is left then, neither the temporary one nor one of the final name.
 bool write(const DataSetModel &model, const Member &member, const QString &preparer, const QString &path,
-           const QDate &printDate, QString *error = nullptr, const Progress &progress = {});
+           const QDate &printDate, QString *error = nullptr, const Progress &progress = {},
+           QString *written = nullptr);
 
 // Excel/<file title>_<yyyyMMdd_HHmmss>.xlsx in the base folder (made when missing), the title
 // reduced to a bare file name; a name already taken gets " (2)" and so on. Empty when the folder
 // cannot be made.
 QString targetPath(const Member &member, const QDateTime &when = QDateTime::currentDateTime());
 
-// The export as the windows run it: the file in Excel/, a progress dialog for long lists, the
-// error box "无法输出数据到Excel，可能是系统中未安装Excel。" (titled member.errorTitle) on failure,
-// and the file opened with the desktop's default program. Returns the file written, or empty.
+// The export as the windows run it: the file in Excel/, a progress dialog with 取消 for long
+// lists (a cancel leaves no file and shows nothing), the error box
+// "无法输出数据到Excel，可能是系统中未安装Excel。" (titled member.errorTitle) on failure, and
+// the file opened with the desktop's default program. Returns the file written, or empty.
 QString run(const DataSetModel &model, const Member &member, const QString &preparer, QWidget *parent = nullptr);
 QString run(const DataGrid &grid, const Member &member, const QString &preparer, QWidget *parent = nullptr);
 

@@ -240,6 +240,26 @@ bool XlsxWriter::close()
     return true;
 }
 
+void XlsxWriter::discard()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_book) {
+        // The rows written so far wait in the sheet's temporary file, which only packing the
+        // workbook would close; the library's free leaves it open.
+        if (m_sheet && m_sheet->optimize_tmpfile) {
+            fclose(m_sheet->optimize_tmpfile);
+            m_sheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(m_book);
+        m_book = nullptr;
+        m_sheet = nullptr;
+    }
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("discarded");
+}
+
 int XlsxWriter::textUnits(const QString &text)
 {
     int widest = 0;

@@ -73,6 +73,9 @@ public:
 
     // Writes the file. False on failure (errorText() tells why); a partly written file is removed.
     bool close();
+    // Drops the workbook without writing it (a cancelled export): no time spent packing rows
+    // nobody wants, nothing made at path. Later calls do nothing.
+    void discard();
 
     // Display width: ASCII 1, every other character 2; the widest line of a text with line breaks.
     static int textUnits(const QString &text);

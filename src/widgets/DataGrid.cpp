@@ -1,4 +1,5 @@
 #include "widgets/DataGrid.h"
+#include "core/TypedDate.h"
 #include "platform/Prompt.h"
 #include "widgets/NullableDateEdit.h"
 #include "widgets/TextLimit.h"
@@ -105,8 +106,12 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const auto type = FieldType(index.data(DataSetModel::FieldTypeRole).toInt());
-        if (type == FieldType::DateTime && index.data(Qt::EditRole).typeId() == QMetaType::QDate)
-            return new NullableDateEdit(parent);
+        if (type == FieldType::DateTime && index.data(Qt::EditRole).typeId() == QMetaType::QDate) {
+            auto *d = new NullableDateEdit(parent);
+            d->setKeepsRefusedText(true);
+            d->setProperty("cellIndex", QVariant::fromValue(QPersistentModelIndex(index)));
+            return d;
+        }
         if (type == FieldType::Int || type == FieldType::Double || type == FieldType::Money) {
             auto *e = new QLineEdit(parent);
             e->setObjectName(QStringLiteral("NumberEditor"));
@@ -127,6 +132,19 @@ public:
     // typed text, to be corrected (Esc gives the cell back its value).
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        // So does a date that is no date: the cell stays open with it.
+        if (auto *date = qobject_cast<NullableDateEdit *>(object); date && event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            const QString typed = date->dateEdit()->text();
+            const auto index = date->property("cellIndex").value<QPersistentModelIndex>();
+            auto *model = qobject_cast<const DataSetModel *>(index.model());
+            if ((k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter) && model
+                && typed != date->text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid) {
+                const QString caption = model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'));
+                emit const_cast<DataSetModel *>(model)->editFailed(NullableDateEdit::refusalText(caption, typed));
+                return true;
+            }
+        }
         auto *editor = qobject_cast<QLineEdit *>(object);
         if (event->type() == QEvent::KeyPress && editor && editor->objectName() == QLatin1String("NumberEditor")) {
             const int k = static_cast<QKeyEvent *>(event)->key();
@@ -170,8 +188,8 @@ public:
             const QString typed = d->dateEdit()->text();
             if (!d->commit()) {
                 if (auto *m = qobject_cast<DataSetModel *>(model))
-                    emit m->editFailed(m->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'))
-                                       + QStringLiteral("：“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(typed));
+                    emit m->editFailed(NullableDateEdit::refusalText(
+                        m->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n')), typed));
                 return;
             }
             v = d->date().isValid() ? QVariant(d->date()) : QVariant();
@@ -310,7 +328,8 @@ void DataGrid::setDataSet(DataSet *dataSet, const QStringList &columns)
                     m_ds->setRecNo(cur.row());
                 } catch (const SilentAbort &) {
                 } catch (const std::exception &e) {
-                    error = QString::fromStdString(e.what());
+                    Db::log(QString::fromUtf8(e.what()));
+                    error = DbError::userText(e);
                 }
                 if (cur.row() != m_ds->recNo()) {
                     // The DataSet stayed (a post failed or was vetoed): so does the view.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -84,7 +85,7 @@ FieldBinder::FieldMeta FieldBinder::meta(const QString &field) const
         const int i = m_buffer->fieldIndex(field);
         if (i >= 0) {
             const RecordBuffer::Field &f = m_buffer->field(i);
-            m = {true, f.maxLength, f.readOnly, f.type, f.name};
+            m = {true, f.maxLength, f.readOnly, f.type, f.caption.isEmpty() ? f.name : f.caption};
         }
     }
     return m;
@@ -360,21 +361,49 @@ void FieldBinder::store(Binding &b, const QVariant &value)
     } catch (const FieldValueError &e) {
         // The field keeps its value and refuses to be saved while the box holds this text: a
         // box being typed into says so when it is left, any other at once.
-        b.inputError = e.message();
+        const QString label = e.field().compare(b.field, Qt::CaseInsensitive) == 0 ? boxLabel(b) : QString();
+        const QString message = label.isEmpty() ? e.message() : label + QStringLiteral("：") + e.reason();
+        b.inputError = message;
         if (m_ds)
-            m_ds->setInputError(b.field, e.message());
-        emit writeFailed(b.widget, e.message());
+            m_ds->setInputError(b.field, message);
+        else if (m_buffer)
+            m_buffer->setInputError(b.field, message);
+        emit writeFailed(b.widget, message);
         if (b.kind != Binding::Line && b.kind != Binding::Combo && !qobject_cast<QLineEdit *>(b.widget))
-            warn(e.message());
+            warn(message);
     } catch (const std::invalid_argument &e) {
         // A number being typed ("-", "1e") is not yet a value: keep the field as it was.
         emit writeFailed(b.widget, QString::fromStdString(e.what()));
     } catch (const SilentAbort &) {
     } catch (const std::exception &e) {
-        emit writeFailed(b.widget, QString::fromStdString(e.what()));
-        Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), QString::fromStdString(e.what()),
+        // A database's failure (the row read for editing): its details go to the log only.
+        Db::log(QString::fromUtf8(e.what()));
+        emit writeFailed(b.widget, DbError::userText(e));
+        Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), DbError::userText(e),
                                    QMessageBox::Ok, QMessageBox::Ok);
     }
+}
+
+// A field without a caption of its own is named by the label of its box, without the colon;
+// empty when the field has a caption or the box no label.
+QString FieldBinder::boxLabel(const Binding &b) const
+{
+    const QString caption = meta(b.field).caption;
+    if (!caption.isEmpty() && caption.compare(b.field, Qt::CaseInsensitive) != 0)
+        return QString();
+    if (b.widget) {
+        const QList<QLabel *> labels = b.widget->window()->findChildren<QLabel *>();
+        for (QLabel *l : labels) {
+            if (l->buddy() != b.widget)
+                continue;
+            QString text = l->text().remove(QLatin1Char('&')).trimmed();
+            while (text.endsWith(QChar(0xFF1A)) || text.endsWith(QLatin1Char(':')))
+                text.chop(1);
+            if (!text.trimmed().isEmpty())
+                return text.trimmed();
+        }
+    }
+    return QString();
 }
 
 void FieldBinder::applyMeta(Binding &b)

@@ -10,7 +10,8 @@ int charCount(const QString &text);
 
 // Holds a box to the characters its column holds (QLineEdit::maxLength counts UTF-16 units, so
 // a character outside the basic plane would count twice). Longer text is cut there, or, when
-// refuse is set, refused with the tooLong call so that the user is told.
+// refuse is set, what was just typed or pasted is cut before the cursor (typing stops, a paste
+// keeps what fits) and the tooLong call tells the user.
 class CharLimitValidator : public QValidator {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "core/Des.h"
+#include "core/IniFile.h"
 #include "core/PasswordHash.h"
 #include "core/Scramble.h"
 #include "data/ConnectionConfig.h"
@@ -32,6 +33,8 @@
 #include <QSqlQuery>
 #include <QToolBar>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using Attempt = std::pair<QString, QString>;
@@ -253,6 +256,85 @@ private slots:
         TForm_Main w;
         QVERIFY(!w.startUp());
         QCOMPARE(prompt.texts(), (QStringList{QStringLiteral("写日志文件出错！"), QStringLiteral("无法连接数据库！")}));
+    }
+
+    // The settings file and the log are for their owner alone: new ones are made so, open ones of
+    // this user are narrowed at start-up (the owner's own rights kept), another user's are left
+    // as they are with one line in the log. Start-up goes on in every case, without a box.
+    void privateFiles_data()
+    {
+        QTest::addColumn<QString>("what");   // "log", "log file" or "settings"
+        QTest::addColumn<int>("before");     // mode before start-up; -1: none yet
+        QTest::addColumn<bool>("others");    // owned by another user
+        QTest::addColumn<int>("after");
+        QTest::newRow("new log folder") << "log" << -1 << false << 0700;
+        QTest::newRow("new log file") << "log file" << -1 << false << 0600;
+        QTest::newRow("new settings file") << "settings" << -1 << false << 0600;
+        QTest::newRow("open log folder") << "log" << 0755 << false << 0700;
+        QTest::newRow("open log file") << "log file" << 0644 << false << 0600;
+        QTest::newRow("open settings file") << "settings" << 0644 << false << 0600;
+        QTest::newRow("settings for the group") << "settings" << 0660 << false << 0600;
+        QTest::newRow("read-only settings") << "settings" << 0444 << false << 0400;
+        QTest::newRow("private settings") << "settings" << 0600 << false << 0600;
+        QTest::newRow("another user's log folder") << "log" << 0755 << true << 0755;
+        QTest::newRow("another user's log file") << "log file" << 0644 << true << 0644;
+        QTest::newRow("another user's settings") << "settings" << 0644 << true << 0644;
+    }
+    void privateFiles()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, before);
+        QFETCH(bool, others);
+        QFETCH(int, after);
+        if (others && ::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QTemporaryDir dir;
+        AppDirs::setBase(dir.path());
+        const QString log = dir.filePath(QStringLiteral("log"));
+        const QString today = log + QStringLiteral("/TessalyLog") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                              + QStringLiteral(".txt");
+        const QString ini = dir.filePath(QStringLiteral("ConfigParam.ini"));
+        const QString path = what == QLatin1String("log") ? log : what == QLatin1String("log file") ? today : ini;
+        if (before >= 0) {
+            if (what != QLatin1String("settings"))
+                QVERIFY(QDir().mkdir(log));
+            if (what != QLatin1String("log")) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(what == QLatin1String("settings") ? "[DataBaseConnect]\r\nDatabaseType=0\r\n"
+                                                          : "2025-03-15 08:30:00\tearlier\n");
+            }
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+            if (others)
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+
+        ScriptedPrompt prompt;
+        {
+            TForm_Main w;
+            QVERIFY(w.startUp());
+            WriteDailyLog(QStringLiteral("after start-up"));   // as any later entry is written
+            if (what == QLatin1String("settings") && before < 0) {   // as the settings editor writes it
+                IniFile settings(ini);
+                QVERIFY(settings.setValue(QStringLiteral("DataBaseConnect"), QStringLiteral("DatabaseType"), QStringLiteral("0")));
+                QVERIFY(settings.save());
+            }
+        }
+        Db::close();
+        QCOMPARE(prompt.texts(), QStringList());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), after);
+        QCOMPARE(st.st_uid == ::geteuid(), !others);
+
+        QFile f(today);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = fromGbk(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList notes = lines.filter(QStringLiteral("权限"));
+        QCOMPARE(notes.size(), others ? 1 : 0);
+        if (others)
+            QVERIFY2(notes.first().contains(QDir::toNativeSeparators(path)), qPrintable(notes.first()));
+        QVERIFY(lines.last().endsWith(QStringLiteral("\tafter start-up")));
     }
 
     // DatabasePath naming another program's file (or no database at all): the box says so, the

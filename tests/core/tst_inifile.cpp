@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestIniFile : public QObject
 {
@@ -17,6 +18,7 @@ private slots:
     void unchangedValueWritesNothing();
     void newKeysAndSections();
     void createsNewFile();
+    void anotherUsersFileKeepsItsRights();
     void encodings_data();
     void encodings();
     void valueOutsideGbkKeepsText();
@@ -166,6 +168,24 @@ void TestIniFile::createsNewFile()
     QVERIFY(again.save());
     QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
+}
+
+// A settings file shared by another user stays readable to them when this user saves it.
+void TestIniFile::anotherUsersFileKeepsItsRights()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    write(sample);
+    const QByteArray name = QFile::encodeName(m_path);
+    QCOMPARE(::chmod(name.constData(), 0644), 0);
+    QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    IniFile ini(m_path);
+    QVERIFY(ini.setValue(QStringLiteral("DataBaseConnect"), QStringLiteral("DatabaseType"), QStringLiteral("1")));
+    QVERIFY(ini.save());
+    struct stat st {};
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0644));
+    QVERIFY(read().contains("DatabaseType=1\r\n"));
 }
 
 void TestIniFile::encodings_data()

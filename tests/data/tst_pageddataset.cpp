@@ -129,12 +129,16 @@ private slots:
     void shortListsStayInMemory();
     void rowSelectFindsPages_data() { TestDb::addBackends(); }
     void rowSelectFindsPages();
+    void resortKeepsCountUntilWritten_data() { TestDb::addBackends(); }
+    void resortKeepsCountUntilWritten();
     void exportReadsEveryPage_data() { TestDb::addBackends(); }
     void exportReadsEveryPage();
     void sequentialReadKeepsRows_data();
     void sequentialReadKeepsRows();
     void exportFailingMidwayLeavesNoFile_data();
     void exportFailingMidwayLeavesNoFile();
+    void exportNamedWhenComplete_data();
+    void exportNamedWhenComplete();
     void shortListDatesAsPaged_data() { TestDb::addBackends(); }
     void shortListDatesAsPaged();
     void collatedTieBreak_data() { TestDb::addBackends(); }
@@ -505,6 +509,48 @@ void TestPagedDataSet::rowSelectFindsPages()
     QCOMPARE(ds.recNo(), 9);
 }
 
+// The count and the total come in one statement; a re-sort reads neither again, until a change
+// written through the list (which may move a row out of it) or an open.
+void TestPagedDataSet::resortKeepsCountUntilWritten()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    fill(fixture());
+    DataSet ds;
+    ds.setSql(QStringLiteral("SELECT ID, MingCheng, DanJia, LeiBie FROM T_Item WHERE LeiBie = :lb"));
+    ds.setRowSql(QStringLiteral("SELECT ID, MingCheng, DanJia FROM T_Item WHERE LeiBie = :lb"));
+    ds.setParams({{QStringLiteral(":lb"), 1}});
+    ds.setUpdateTable(QStringLiteral("T_Item"), QStringLiteral("ID"), true);
+    ds.setCountedSums({QStringLiteral("DanJia")});
+    ds.setPageSize(PageRows);
+    QStringList seen;
+    setSqlObserver([&](const QString &text, const SqlParams &, const QSqlDatabase &) { seen << text; });
+    auto counts = [&] { return seen.filter(QRegularExpression(QStringLiteral("COUNT\\(|SUM\\("))).size(); };
+    const int danJia = [&] { ds.open(); return ds.fieldIndex(QStringLiteral("DanJia")); }();
+    QVERIFY(ds.isPaged());
+    QCOMPARE(ds.recordCount(), 13);
+    QCOMPARE(ds.sum(danJia), 55.0);
+    QCOMPARE(counts(), 1);   // one statement for both
+    QVERIFY(ds.setSortField(QStringLiteral("MingCheng"), false, {QStringLiteral("MingCheng")}));
+    seen.clear();
+    ds.resort();
+    QCOMPARE(ds.recordCount(), 13);
+    QCOMPARE(ds.sum(danJia), 55.0);
+    QCOMPARE(counts(), 0);
+    QVERIFY(ds.setRecNo(12));
+    ds.edit();
+    ds.setValue(QStringLiteral("DanJia"), ds.value(QStringLiteral("DanJia")).toDouble() + 100);
+    ds.post();
+    seen.clear();
+    ds.resort();
+    QCOMPARE(counts(), 1);
+    QCOMPARE(ds.sum(danJia), 155.0);
+    seen.clear();
+    ds.open();
+    QCOMPARE(counts(), 1);
+    setSqlObserver({});
+}
+
 // The export reads the list page by page, in the list's order, whichever row is current.
 void TestPagedDataSet::exportReadsEveryPage()
 {
@@ -638,6 +684,74 @@ void TestPagedDataSet::exportFailingMidwayLeavesNoFile()
         QVERIFY2(error.contains(QStringLiteral("row 10 cannot be read")), qPrintable(error));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// While the rows are read page by page, only a temporary file stands in the folder: none of the
+// workbook's name until it is complete. A file that takes the name meanwhile (another export in
+// the same second) is kept, and the workbook takes the next free name.
+void TestPagedDataSet::exportNamedWhenComplete_data()
+{
+    TestDb::addBackends<QString>("how", {{"name free", "free"}, {"name taken meanwhile", "taken"}});
+}
+
+void TestPagedDataSet::exportNamedWhenComplete()
+{
+    QFETCH(QString, how);
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    fill(fixture());
+    DataSet ds;
+    openPaged(ds, QStringLiteral("DanJia"));
+    DataGrid grid;
+    grid.setDataSet(&ds, {QStringLiteral("ID"), QStringLiteral("MingCheng"), QStringLiteral("DanJia")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("清单.xlsx"));
+    const QByteArray other = QByteArrayLiteral("another export");
+    QStringList wrong;   // what the folder held that it should not have, call by call
+    int calls = 0;
+    auto progress = [&](int done, int total) {
+        ++calls;
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const bool taken = how == QLatin1String("taken") && files.removeAll(QStringLiteral("清单.xlsx")) == 1;
+        const bool onlyPart = files.size() == 1 && files.first().startsWith(QStringLiteral("清单.xlsx."))
+                              && files.first().endsWith(QStringLiteral(".part"));
+        if (!onlyPart || (QFile::exists(path) && !taken))
+            wrong << QStringLiteral("%1/%2: %3").arg(done).arg(total).arg(files.join(QLatin1Char(',')));
+        if (how == QLatin1String("taken") && done == 5) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(other);
+        }
+        return true;
+    };
+    GridExport::Member m;
+    m.title = QStringLiteral("清单");
+    QString error;
+    QString written;
+    QVERIFY2(GridExport::write(*grid.model(), m, QStringLiteral("Admin"), path, QDate(2025, 3, 15), &error, progress,
+                               &written),
+             qPrintable(error));
+    QVERIFY(calls >= ds.recordCount());   // read part by part, the folder seen each time
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    if (how == QLatin1String("taken")) {
+        QCOMPARE(QFileInfo(written).fileName(), QStringLiteral("清单 (2).xlsx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), other);
+    } else {
+        QCOMPARE(written, path);
+    }
+    const xlsxbook::Book book = xlsxbook::readBook(written);
+    QVERIFY(book.ok);
+    const QList<int> order = expectedOrder(fixture(), QStringLiteral("DanJia"), true);
+    QCOMPARE(int(book.cells.value(QStringLiteral("A%1").arg(m.headerRow + int(order.size()))).number), order.last());
+    QStringList expected{QFileInfo(written).fileName()};
+    if (how == QLatin1String("taken"))
+        expected << QStringLiteral("清单.xlsx");
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
 }
 
 // A list short enough to be read whole gives the dates that its pages give, on both back ends:

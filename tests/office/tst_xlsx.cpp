@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QHash>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -383,6 +385,59 @@ private slots:
         QCOMPARE(watch.shown, 1);
         QCOMPARE(watch.maximum, 3);
         QVERIFY(!f.grid.findChild<QProgressDialog *>());
+    }
+
+    // 取消 in the progress dialog part of the way through: no file, temporary or final, no box,
+    // nothing opened, and the list as it was.
+    void cancelLeavesNoFile_data() { TestDb::addBackends(); }
+    void cancelLeavesNoFile()
+    {
+        TESSALY_OPEN_DB(db);
+        createRecords(db);
+        for (int i = 1; i <= 40; ++i)
+            addRecord(i, QString("仪器%1").arg(i), QDate(2024, 3, 5), true, 10, i, QString());
+        ScriptedPrompt prompt;
+        Fixture f;
+        QVERIFY(f.ds.setRecNo(5));
+        // As a person does: once the dialog is up, a click on its 取消.
+        struct Canceller : QObject {
+            QString buttonText;
+            int clickedAt = -1;
+            int maximum = 0;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                auto *d = qobject_cast<QProgressDialog *>(o);
+                if (e->type() != QEvent::Show || !d || d->objectName() != "ExportProgress" || clickedAt >= 0)
+                    return false;
+                QTimer::singleShot(0, d, [this, d] {
+                    auto *cancel = d->findChild<QPushButton *>();
+                    buttonText = cancel ? cancel->text() : QString();
+                    clickedAt = d->value();
+                    maximum = d->maximum();
+                    if (cancel)
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                });
+                return false;
+            }
+        } canceller;
+        qApp->installEventFilter(&canceller);
+        const int old = GridExport::progressThreshold();
+        GridExport::setProgressThreshold(3);
+        auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+        const auto filesBefore = openFiles();
+        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
+        GridExport::setProgressThreshold(old);
+        qApp->removeEventFilter(&canceller);
+        QCOMPARE(openFiles(), filesBefore);   // the rows' temporary file is closed too
+
+        QCOMPARE(canceller.buttonText, "取消");
+        QVERIFY2(canceller.clickedAt >= 0 && canceller.clickedAt < canceller.maximum,
+                 qPrintable(QString::number(canceller.clickedAt)));
+        QVERIFY(path.isEmpty());
+        QCOMPARE(prompt.calls.size(), 0);
+        QCOMPARE(QDir(db.baseDir() + "/Excel").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        QVERIFY(!f.grid.findChild<QProgressDialog *>());
+        QCOMPARE(f.ds.recNo(), 5);
     }
 
     // Two exports in one second do not overwrite each other.

@@ -1,6 +1,8 @@
 #include "TestDb.h"
 #include "data/Sql.h"
 #include "core/AppDirs.h"
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,14 +39,20 @@ void TestDb::addBackends()
     QTest::newRow("postgres") << int(Postgres);
 }
 
-TestDb::TestDb(Backend b, const QString &connection) : m_backend(b), m_connection(connection)
+TestDb::TestDb(Backend b, const QString &connection, Start start) : m_backend(b), m_connection(connection)
 {
     AppDirs::setBase(m_dir.path());
     try {
         if (b == Sqlite) {
             m_spec.dialect = Dialect::Sqlite;
             m_spec.sqlitePath = m_dir.path() + QStringLiteral("/Data/tessaly.db");
-            Db::open(m_spec, m_connection, true);
+            if (start == FirstVersion) {
+                QDir().mkpath(m_dir.path() + QStringLiteral("/Data"));
+                QFile empty(m_spec.sqlitePath);
+                if (!empty.open(QIODevice::WriteOnly))
+                    throw std::runtime_error("cannot create the database file");
+            }
+            Db::open(m_spec, m_connection, start == Current);
         } else {
             m_schema = QStringLiteral("t_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
             m_spec = pgSpec();
@@ -54,8 +62,10 @@ TestDb::TestDb(Backend b, const QString &connection) : m_backend(b), m_connectio
             }
             Db::close(QStringLiteral("testdb_admin"));
             m_spec.options = QStringLiteral("options=-csearch_path=") + m_schema;
-            Db::open(m_spec, m_connection, true);
+            Db::open(m_spec, m_connection, start == Current);
         }
+        if (start == FirstVersion)
+            Db::createSchema(db(), false);
         m_ok = true;
     } catch (const std::exception &e) {
         qWarning("TestDb: %s", e.what());

@@ -7,11 +7,15 @@
 // A fresh database per test: an SQLite file in a temporary base folder, or (when
 // TESSALY_TEST_PG holds a libpq conninfo) a fresh PostgreSQL schema that is dropped afterwards.
 // The database is opened as the main connection and the base folder points at the temp folder.
+// FirstVersion leaves it as the first schema version's scripts make it, opened without managing
+// its schema, for a test of the upgrade steps (Db::upgradeSchema brings it up).
 class TestDb {
 public:
     enum Backend { Sqlite = 0, Postgres = 1 };
+    enum Start { Current, FirstVersion };
 
-    explicit TestDb(Backend b = Sqlite, const QString &connection = QString::fromLatin1(Db::MainName));
+    explicit TestDb(Backend b = Sqlite, const QString &connection = QString::fromLatin1(Db::MainName),
+                    Start start = Current);
     ~TestDb();
 
     static bool pgAvailable();
