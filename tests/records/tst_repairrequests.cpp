@@ -47,7 +47,7 @@ void typeText(QWidget *box, const QString &text)
 // Pastes over the whole text of the box, as Ctrl+A and Ctrl+V do.
 void paste(QWidget *box, const QString &text)
 {
-    box->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QGuiApplication::clipboard()->setText(text);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);

@@ -544,7 +544,7 @@ private slots:
         TForm_StandardGoodsCurtain *w = openRegister("TForm_StandardGoodsCurtain");
         QVERIFY(w);
         auto *box = child<QLineEdit>(w, "DBE_JianDingZhouQi");
-        box->setFocus();
+        QTest::mouseClick(box, Qt::LeftButton);
         retypeHere(typed);
         const QString message = S("检定周期(月)：只能输入 0 到 1200 之间的整数，请重新输入。");
         if (refused)
@@ -591,7 +591,7 @@ private slots:
         TForm_StandardGoodsCurtain *w = openRegister("TForm_StandardGoodsCurtain");
         QVERIFY(w);
         auto *box = child<QLineEdit>(w, "DBE_DanJia");
-        box->setFocus();
+        QTest::mouseClick(box, Qt::LeftButton);
         if (!message.isEmpty())
             prompt.button(QMessageBox::Ok);
         if (pasted) {
