@@ -476,7 +476,12 @@ private slots:
             auto *editor = qobject_cast<NullableDateEdit *>(g->view()->indexWidget(cell(g, 0, field.constData())));
             QVERIFY(editor);
             QCOMPARE(editor->dateEdit()->text(), typed);
+            // 保存 takes the open cell first: told again, nothing saved, the cell stays open.
+            prompt.button(QMessageBox::Ok);
             click(w, "Tb_Save");
+            QCOMPARE(prompt.texts().size(), 2);
+            QCOMPARE(prompt.texts().last(), prompt.texts().first());
+            QCOMPARE(g->view()->indexWidget(cell(g, 0, field.constData())), editor);
             QCOMPARE(Sql::scalar("SELECT " + where + " FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :i", {{":i", id}}), before);
             QCOMPARE(state(id), 0);
             // Mended in the open cell: taken and stored.
@@ -489,7 +494,7 @@ private slots:
             QCOMPARE(sqlDate(Sql::scalar("SELECT " + where + " FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :i", {{":i", id}})),
                      Today.date().addDays(-1));
             QCOMPARE(state(id), where == "GuiHuanRiQi" ? 1 : 0);
-            QCOMPARE(prompt.calls.size(), 1);
+            QCOMPARE(prompt.calls.size(), 2);
         }
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
