@@ -492,6 +492,12 @@ void upgradeSteps(QSqlDatabase db)
         t.commit();
         forgetKnownNames();
     }
+    if (const int v = schemaVersion(db); v >= 7 && v < 8) {
+        // The register's order by model, indexed (a scan of a large register per page was too slow).
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade8_postgres.sql") : QStringLiteral("upgrade8_sqlite.sql")));
+        t.commit();
+    }
 }
 
 }
