@@ -20,7 +20,7 @@ QVariant nullFieldValue(FieldType type);
 QString cutToLength(const QString &text, int n);
 
 // A value its field cannot hold: a number past the column's range, a date the back ends cannot
-// store, text with a NUL character. The message names the field by its caption and is meant for
+// store, text neither keeps as it is (a NUL, half of a UTF-16 pair). The message names the field by its caption and is meant for
 // the user as it stands.
 class FieldValueError : public std::runtime_error {
 public:
