@@ -3,9 +3,9 @@
 #include "common/ParaPack.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "common/WindowOpeners.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
-#include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "office/GridExport.h"
 #include "office/ReportRenderer.h"
 #include "widgets/DataSetModel.h"
@@ -385,7 +385,7 @@ void TYiQiSheBei_Query_Form::openRegisterAtCurrent()
         pack.categoryId = m_ds->value(QStringLiteral("CatalogID")).toInt();
     }
     pack.pageIndex = 0;
-    OpenEquipmentRegister(pack);
+    WindowOpeners::open(QStringLiteral("OpenEquipmentRegister"), pack);
 }
 
 void TYiQiSheBei_Query_Form::exportExcel()

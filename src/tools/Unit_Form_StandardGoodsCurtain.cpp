@@ -5,9 +5,9 @@
 #include "common/Guard.h"
 #include "common/RegisterNavigation.h"
 #include "common/Sys_Functions.h"
+#include "common/WindowOpeners.h"
 #include "data/DataSet.h"
 #include "data/ListRecordLink.h"
-#include "tools/BiaoZhunWuZhi_Query_Frm.h"
 #include "tools/TaiZhang_JiaJu_Frm.h"
 #include "tools/ToolDetailLists.h"
 #include "tools/ToolRecord.h"
@@ -163,7 +163,9 @@ void TForm_StandardGoodsCurtain::wire()
     on("RzBt_Save", [this] { saveRecord(); });
     on("RzBt_Cancel", [this] { m_rec->cancel(); });
     on("RzBt_Delete", [this] { deleteRecord(); });
-    on("RzBt_Query", [this] { ToolWindows::openQuery(m_kind); });
+    on("RzBt_Query", [this] {
+        WindowOpeners::open(m_kind == ToolQueries::Fixtures ? QStringLiteral("TQuery_JiaJu_Form") : QStringLiteral("TBiaoZhunWuZhi_Query_Form"));
+    });
     on("RzBt_First", [this] { RegisterNavigation::move(*m_rec, Move::First); });
     on("RzBt_Prior", [this] { RegisterNavigation::move(*m_rec, Move::Prior); });
     on("RzBt_Next", [this] { RegisterNavigation::move(*m_rec, Move::Next); });
