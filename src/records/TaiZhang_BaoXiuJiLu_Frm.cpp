@@ -4,7 +4,7 @@
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
-#include "equipment/RepairRequests.h"
+#include "records/RepairRequests.h"
 #include "platform/Prompt.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
