@@ -6,13 +6,18 @@ namespace RegisterNavigation {
 
 void move(DataSet &list, Move m)
 {
+    move(list, m, Messages());
+}
+
+void move(DataSet &list, Move m, const Messages &messages)
+{
     const bool back = m == Move::First || m == Move::Prior;
     if (back && list.recNo() <= 0) {
-        ShowMessageForm(1, QStringLiteral("已经是首记录!"));
+        ShowMessageForm(messages.formKind, messages.atStart);
         return;
     }
     if (!back && (list.recNo() < 0 || list.recNo() >= list.recordCount() - 1)) {
-        ShowMessageForm(1, QStringLiteral("已经是最后一条记录!"));
+        ShowMessageForm(messages.formKind, messages.atEnd);
         return;
     }
     switch (m) {
