@@ -195,7 +195,7 @@ public:
     };
 
     struct Focus {
-        QString field{};             // the box 增加 puts the focus into (and a refused detail row)
+        QString field{};             // the box 增加 puts the focus into
         QStringList highlighted{};   // boxes drawn in the colour while they have the focus
         QColor colour = QColor(255, 255, 0);
     };
