@@ -168,8 +168,10 @@ int main(int argc, char **argv)
 
         printHeader();
         for (const StepResult &s : steps) {
-            print(s);
-            over = over || !s.withinGoal();
+            StepResult held = s;
+            held.limitMs = absoluteLimitMs(instruments);
+            print(held);
+            over = over || !held.ok();
         }
     } catch (const std::exception &e) {
         err(QStringLiteral("register: %1").arg(QString::fromUtf8(e.what())));

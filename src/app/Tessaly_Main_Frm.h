@@ -49,6 +49,9 @@ public:
     void RefreshUIConfigure();
     void ChangeBackground();
     void updateMenuStates();   // by the logged-in account
+    // Closes the child windows as their close boxes do; false when one stays open (its save
+    // failed, the user's input is still in it).
+    bool closeChildWindows();
 
     QString CurrentZhangHao() const;
     bool confirmExit() const { return m_confirmExit; }

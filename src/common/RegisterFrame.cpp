@@ -717,15 +717,7 @@ void RegisterFrame::reloadLookup(const QString &name)
 
 bool RegisterFrame::commitOpenCells()
 {
-    // TODO(grid): DataGrid::commitOpenEditors(this) once the grids offer it, refusals included.
-    // Until then each cell editor open in the window's grids gives its text to its row, as Tab does.
-    for (DataGrid *g : findChildren<DataGrid *>()) {
-        QWidget *viewport = g->view()->viewport();
-        for (QWidget *editor : viewport->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (editor->isVisible())
-                QMetaObject::invokeMethod(g->view(), "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
-    }
-    return true;
+    return DataGrid::commitOpenEditors(this);
 }
 
 // ---------------------------------------------------------------------------------------------

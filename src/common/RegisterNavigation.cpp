@@ -1,6 +1,7 @@
 #include "common/RegisterNavigation.h"
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
+#include "widgets/DataGrid.h"
 
 namespace RegisterNavigation {
 
@@ -11,6 +12,9 @@ void move(DataSet &list, Move m)
 
 void move(DataSet &list, Move m, const Messages &messages)
 {
+    // A cell still being typed into (the buttons may be pressed without taking the focus from it).
+    if (!DataGrid::commitOpenEditors(&list))
+        return;
     const bool back = m == Move::First || m == Move::Prior;
     if (back && list.recNo() <= 0) {
         ShowMessageForm(messages.formKind, messages.atStart);

@@ -4,11 +4,14 @@
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
 #include "data/ListRecordLink.h"
+#include "equipment/InstrumentInput.h"
 #include "tools/TaiZhang_JiaJu_Frm.h"
 #include "tools/ToolDetailLists.h"
 #include "tools/ToolRecord.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/NumberBox.h"
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -59,6 +62,7 @@ TForm_StandardGoodsCurtain::TForm_StandardGoodsCurtain(int kind, const QString &
     build(describe(className, caption));
     record()->setFieldType(QStringLiteral("JiLiang"), FieldType::Bool);
     record()->setFieldType(QStringLiteral("IsNoInfoCar"), FieldType::Bool);
+    record()->setFieldRange(QStringLiteral("JianDingZhouQi"), ValueRanges::integerRange(0, InstrumentInput::MaxCycleMonths));
     m_rules = std::make_unique<ToolRecordRules>(record(), kind);
     m_rules->showField = [this](const QString &column) { showField(column); };
     setUpOwnBoxes();
@@ -111,6 +115,10 @@ RegisterFrame::Description TForm_StandardGoodsCurtain::describe(const QString &c
 
 void TForm_StandardGoodsCurtain::setUpOwnBoxes()
 {
+    // The calibration cycle as the instrument register takes it: whole months, 0 to 1200.
+    auto *cycle = qobject_cast<QLineEdit *>(page()->editor(QStringLiteral("JianDingZhouQi")));
+    binder()->unbind(cycle);
+    NumberBox::bindWhole(binder(), record(), cycle, QStringLiteral("JianDingZhouQi"));
     // An impossible calibration date is told in the register's own words, on the input page.
     binder()->setInvalidDateHandler(qobject_cast<NullableDateEdit *>(page()->editor(QStringLiteral("JianDingRiQi"))),
                                     [this](const QString &) {
@@ -139,6 +147,7 @@ void TForm_StandardGoodsCurtain::checkRecord() { m_rules->checkBeforePost(); }
 void TForm_StandardGoodsCurtain::writeRecord(DataSet &rec) { m_rules->post([&rec] { rec.post(); }); }
 void TForm_StandardGoodsCurtain::loadDetails(const QVariant &key) { m_details->sets()->load(key); }
 void TForm_StandardGoodsCurtain::postDetails() { m_details->sets()->postAll(); }
+void TForm_StandardGoodsCurtain::lookupsReloaded() { m_details->reloadChoices(); }
 
 void TForm_StandardGoodsCurtain::recordShown()
 {

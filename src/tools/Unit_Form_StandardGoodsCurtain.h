@@ -35,6 +35,7 @@ protected:
     void recordStored() override;
     void loadDetails(const QVariant &key) override;
     void postDetails() override;
+    void lookupsReloaded() override;
     void closed() override { m_open.reset(); }
 
 private:
