@@ -48,6 +48,11 @@ public:
     void LayoutLogoLabels();
     void RefreshUIConfigure();
     void ChangeBackground();
+    // 备份数据 and 还原数据: the file is chosen here, the work is DbOperation's.
+    void BackupDatabase();
+    void RestoreDatabase();
+    // Closes every child window; false when one stays open (its save failed, the input is kept).
+    bool closeChildWindows();
     void updateMenuStates();   // by the logged-in account
 
     QString CurrentZhangHao() const;
