@@ -683,7 +683,7 @@ Result pgRestore(const ConnectionSpec &spec, const QString &file, const Progress
 
     ToolLog dumpLog(QStringLiteral("processing data for table")), loadLog;
     const qint64 total = archive.tableData;
-    const qint64 backlog = qint64(4) << 20;
+    const qint64 backlog = qint64(1) << 20;
     bool stopped = false;
     auto drain = [&] {
         dumpLog.feed(dump.readAllStandardError());
@@ -692,7 +692,7 @@ Result pgRestore(const ConnectionSpec &spec, const QString &file, const Progress
     for (;;) {
         if (dump.bytesAvailable() == 0 && dump.state() != QProcess::NotRunning)
             dump.waitForReadyRead(50);
-        const QByteArray chunk = dump.read(1 << 20);
+        const QByteArray chunk = dump.read(256 << 10);
         if (!chunk.isEmpty() && load.state() != QProcess::NotRunning)
             load.write(chunk);
         while (load.bytesToWrite() > backlog && load.state() != QProcess::NotRunning) {
