@@ -179,7 +179,8 @@ private slots:
     }
 
     // A window that stays open (its save failed, the input is kept) stops the restore before
-    // any backup; answered No at the first question, nothing happens at all.
+    // any backup; answered No at the first question, nothing happens at all; a cancelled safety
+    // backup stops it before the file is asked for.
     void restoreStops()
     {
         TestDb db;
@@ -204,7 +205,19 @@ private slots:
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
         QVERIFY(w.isVisible());
         QCOMPARE(filesIn(db.baseDir() + QStringLiteral("/Backup")), QStringList());
-        w.mdiArea()->closeAllSubWindows();
+
+        // Once the windows are closed, a cancelled safety backup stops it too.
+        click(child<TJiChu_Base_Form>(&w, "TJianDingDanWei_Form"), "SpB_Cancel");
+        prompt.clear();
+        prompt.button(QMessageBox::Yes);
+        prompt.button(QMessageBox::Ok);
+        prompt.file(QString());
+        w.action(QStringLiteral("N_Restore"))->trigger();
+        QCOMPARE(prompt.texts(), QStringList({S("是否确定真的要还原数据库吗？"), S("即将进行数据库备份！")}));
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 0);
+        QVERIFY(!callOf(prompt, "openFile"));
+        QCOMPARE(filesIn(db.baseDir() + QStringLiteral("/Backup")), QStringList());
+        QCOMPARE(prompt.unexpected, QStringList());
     }
 
     // A failed backup says so with the tool's own text, in the box and the daily log; the
