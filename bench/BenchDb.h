@@ -356,9 +356,13 @@ struct StepResult {
     double shell = std::numeric_limits<double>::max();
     int statements = 0;
     double peakMb = 0;
+    double first = -1;     // ours on the first run, the window just opened
+    double limitMs = 0;    // the absolute goal of a step a user waits on; 0: none
     // Best of the runs, each side on its own.
     void take(double oursMs, double shellMs, int n, int rowCount)
     {
+        if (first < 0)
+            first = oursMs;
         ours = std::min(ours, oursMs);
         shell = std::min(shell, shellMs);
         statements = n;
@@ -370,7 +374,17 @@ struct StepResult {
     double ratio() const { return ours / std::max(shell, 0.001); }
     // Where the shell needs 100 ms or more, at most 1.5 times its time; below, at most 100 ms more.
     bool withinGoal() const { return shell >= 100 ? ratio() <= 1.5 : ours <= shell + 100; }
+    // The first run and the best both under the absolute goal.
+    bool withinLimit() const { return limitMs <= 0 || (first < limitMs && ours < limitMs); }
+    bool ok() const { return withinGoal() && withinLimit(); }
 };
+
+// The absolute goal of a step a user waits on: 1 s on a register of more than 100,000
+// instruments (1,000,000 in the figures), 0.3 s up to 100,000.
+inline double absoluteLimitMs(int instruments)
+{
+    return instruments > 100000 ? 1000 : 300;
+}
 
 // Lets a window paint what it shows, as a user would see it, and deletes what it let go.
 inline void settle()
@@ -398,16 +412,21 @@ inline void timeRun(WarmShell &shell, StepResult &s, const std::function<int()> 
 
 inline void printHeader()
 {
-    out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8").arg(QStringLiteral("step"), -26).arg(QStringLiteral("rows"), 8)
-            .arg(QStringLiteral("ours ms"), 10).arg(QStringLiteral("shell ms"), 10).arg(QStringLiteral("stmts"), 6)
-            .arg(QStringLiteral("ratio"), 7).arg(QStringLiteral("peak MB"), 8).arg(QStringLiteral("goal"), 5));
+    out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10").arg(QStringLiteral("step"), -26).arg(QStringLiteral("rows"), 8)
+            .arg(QStringLiteral("first ms"), 10).arg(QStringLiteral("best ms"), 10).arg(QStringLiteral("shell ms"), 10)
+            .arg(QStringLiteral("stmts"), 6).arg(QStringLiteral("ratio"), 7).arg(QStringLiteral("peak MB"), 8)
+            .arg(QStringLiteral("goal"), 5).arg(QStringLiteral("limit"), 10));
 }
 
+// The ratio goal beside the absolute one ("-" for a step without).
 inline void print(const StepResult &s)
 {
-    out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8").arg(s.name, -26).arg(s.rows, 8).arg(s.ours, 10, 'f', 1)
-            .arg(s.shell, 10, 'f', 1).arg(s.statements, 6).arg(s.ratio(), 7, 'f', 2).arg(s.peakMb, 8, 'f', 1)
-            .arg(s.withinGoal() ? QStringLiteral("ok") : QStringLiteral("OVER"), 5));
+    const QString limit = s.limitMs > 0 ? QStringLiteral("%1 %2").arg(s.limitMs, 0, 'f', 0)
+                                              .arg(s.withinLimit() ? QStringLiteral("ok") : QStringLiteral("OVER"))
+                                        : QStringLiteral("-");
+    out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10").arg(s.name, -26).arg(s.rows, 8).arg(s.first, 10, 'f', 1)
+            .arg(s.ours, 10, 'f', 1).arg(s.shell, 10, 'f', 1).arg(s.statements, 6).arg(s.ratio(), 7, 'f', 2)
+            .arg(s.peakMb, 8, 'f', 1).arg(s.withinGoal() ? QStringLiteral("ok") : QStringLiteral("OVER"), 5).arg(limit, 10));
 }
 
 }

@@ -27,7 +27,6 @@ using namespace bench;
 
 namespace {
 
-const double LimitMs = 1000;
 const double LimitMb = 100;
 
 TYiQiSheBei_Query_Form *window()
@@ -45,8 +44,9 @@ void usage()
                        "  仪器名称 and back by 统一编号 (scrolled to the end between), re-sort by 检定日期, search 统一编号\n"
                        "  containing TEXT (default 99); beside each step its SELECTs in a warm sqlite3 / psql session.\n"
                        "  Prints the peak memory with every instrument listed. Exits 1 when a step misses its goal\n"
-                       "  (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms), a held step takes 1 s or more, or the\n"
-                       "  memory is over 100 MB."));
+                       "  (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms), a step (first run or best)\n"
+                       "  its absolute goal (1 s above 100,000 instruments, 0.3 s up to 100,000), or the memory is over\n"
+                       "  100 MB."));
 }
 }
 
@@ -122,11 +122,10 @@ int main(int argc, char **argv)
         }
 
         printHeader();
-        for (const StepResult &s : steps) {
+        for (StepResult s : steps) {
+            s.limitMs = absoluteLimitMs(instruments);
             print(s);
-            // The view-ordered sort and the search are not held to the second.
-            const bool held = s.name != QLatin1String("re-sort by cal date") && s.name != QLatin1String("search code");
-            over = over || !s.withinGoal() || (held && s.ours >= LimitMs);
+            over = over || !s.ok();
         }
         const bool memOk = listedMb > 0 && listedMb < LimitMb;
         over = over || !memOk;

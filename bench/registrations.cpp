@@ -32,26 +32,25 @@ void usage()
                        "  Times the out-of-store register: open it, %1 scans into 扫描出库条码 (median and worst), open\n"
                        "  the multiple chooser and search it for TEXT (万用表); opening and search best of N (3) runs.\n"
                        "  Beside each step its SELECTs in a warm sqlite3 / psql session. Exits 1 when a step misses its\n"
-                       "  goal (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms) or its limit (scan 100 ms, the\n"
-                       "  others 1 s).").arg(Scans));
+                       "  goal (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms) or its limit, first run or best (scan\n"
+                       "  100 ms, the others 1 s above 100,000 instruments, 0.3 s up to 100,000).").arg(Scans));
 }
 
 // A step's figures beside its limit in ms.
 struct Held {
     StepResult step;
     double limitMs;
-    bool ok() const { return step.withinGoal() && step.ours < limitMs; }
+    bool ok() const { return step.withinGoal() && step.first < limitMs && step.ours < limitMs; }
 };
 
 void printAll(const QList<Held> &all)
 {
     printHeader();
-    for (const Held &h : all)
-        out(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  limit %9 ms %10")
-                .arg(h.step.name, -26).arg(h.step.rows, 8).arg(h.step.ours, 10, 'f', 1).arg(h.step.shell, 10, 'f', 1)
-                .arg(h.step.statements, 6).arg(h.step.ratio(), 7, 'f', 2).arg(h.step.peakMb, 8, 'f', 1)
-                .arg(h.step.withinGoal() ? QStringLiteral("ok") : QStringLiteral("OVER"), 5)
-                .arg(h.limitMs, 0, 'f', 0).arg(h.step.ours < h.limitMs ? QStringLiteral("ok") : QStringLiteral("OVER")));
+    for (const Held &h : all) {
+        StepResult s = h.step;
+        s.limitMs = h.limitMs;
+        print(s);
+    }
 }
 }
 
@@ -167,7 +166,8 @@ int main(int argc, char **argv)
         scanMedian.takePeak(scanPeak);
         scanWorst.takePeak(scanPeak);
 
-        const QList<Held> all = {{open, 1000}, {scanMedian, 100}, {scanWorst, 100}, {chooserOpen, 1000}, {chooserSearch, 1000}};
+        const double limit = absoluteLimitMs(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei")).toInt());
+        const QList<Held> all = {{open, limit}, {scanMedian, 100}, {scanWorst, 100}, {chooserOpen, limit}, {chooserSearch, limit}};
         printAll(all);
         for (const Held &h : all)
             over = over || !h.ok();

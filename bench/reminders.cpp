@@ -22,8 +22,6 @@ using namespace bench;
 
 namespace {
 
-const double LimitMs = 1000;
-
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // The list of one kind as the window loads it (its columns), through the given form.
@@ -51,7 +49,8 @@ void usage()
                        "  Times, best of N (3) runs, the login reminder chain with its window, the worst case of the\n"
                        "  chain (every check runs, the last kind's list opens) and each kind's list through the due\n"
                        "  query the window runs and through the view alone, each beside its SELECTs in a warm sqlite3 /\n"
-                       "  psql session. Exits 1 when a chain takes %1 ms or more or a step misses its goal.").arg(LimitMs));
+                       "  psql session. Exits 1 when a step misses its goal, or a list or chain (first run or best) its\n"
+                       "  absolute goal: 1 s above 100,000 instruments, 0.3 s up to 100,000."));
 }
 
 }
@@ -125,14 +124,19 @@ int main(int argc, char **argv)
         delete WakenCheckWindow();
 
         printHeader();
-        for (const StepResult &s : steps) {
+        // The lists and chains are what a user waits on; the views alone keep their ratio goal.
+        const double limit = absoluteLimitMs(instruments);
+        bool slow = false;
+        for (StepResult s : steps) {
+            if (!s.name.endsWith(QLatin1String("view alone")))
+                s.limitMs = limit;
             print(s);
-            over = over || !s.withinGoal();
+            over = over || !s.ok();
+            slow = slow || (s.name.endsWith(QLatin1String("chain")) && !s.withinLimit());
         }
-        const bool slow = chain.ours >= LimitMs || worst.ours >= LimitMs;
-        over = over || slow;
-        out(QStringLiteral("chain %1 ms, worst case %2 ms: %3 %4 ms").arg(chain.ours, 0, 'f', 1).arg(worst.ours, 0, 'f', 1)
-                .arg(slow ? QStringLiteral("over") : QStringLiteral("within")).arg(LimitMs, 0, 'f', 0));
+        out(QStringLiteral("chain %1 ms (first %2), worst case %3 ms (first %4): %5 %6 ms").arg(chain.ours, 0, 'f', 1)
+                .arg(chain.first, 0, 'f', 1).arg(worst.ours, 0, 'f', 1).arg(worst.first, 0, 'f', 1)
+                .arg(slow ? QStringLiteral("over") : QStringLiteral("within")).arg(limit, 0, 'f', 0));
     } catch (const std::exception &e) {
         err(QStringLiteral("reminders: %1").arg(QString::fromUtf8(e.what())));
         return 1;

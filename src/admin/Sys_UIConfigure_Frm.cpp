@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 // Plain-text boxes have no length limit of their own: cut what is typed past the column width.
@@ -70,6 +72,12 @@ TSys_UIConfigure_Form::TSys_UIConfigure_Form(QWidget *parent) : QDialog(parent)
 
 void TSys_UIConfigure_Form::save()
 {
+    for (const auto &[box, name] : {std::pair{m_company, QStringLiteral("单位名称")}, std::pair{m_soft, QStringLiteral("软件名称")}}) {
+        if (const QString why = unstorableTextReason(box->toPlainText()); !why.isEmpty()) {
+            box->setFocus();
+            throw std::runtime_error(QString(name + QStringLiteral("：") + why).toStdString());
+        }
+    }
     const SqlParams p = {{QStringLiteral(":c"), m_company->toPlainText()}, {QStringLiteral(":s"), m_soft->toPlainText()}};
     if (m_id.isValid()) {
         SqlParams withId = p;
@@ -77,7 +85,7 @@ void TSys_UIConfigure_Form::save()
         const QString sql = QStringLiteral("UPDATE S_UIConfigure SET CompanyName = :c, SoftName = :s WHERE ID = :id");
         // The row deleted meanwhile: nothing was saved, the dialog stays with the input.
         if (Sql::execute(sql, withId) == 0)
-            throw DbError(QStringLiteral("要更新的记录已不存在"), QString(), sql);
+            throw DbError::refusal(QStringLiteral("要更新的记录已不存在"), sql);
     } else if (!m_company->toPlainText().isEmpty() || !m_soft->toPlainText().isEmpty()) {
         // Nothing typed on an empty table makes no row.
         Sql::execute(QStringLiteral("INSERT INTO S_UIConfigure (CompanyName, SoftName) VALUES (:c, :s)"), p);

@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
+#include <memory>
 
 namespace {
 TForm_Main *g_main = nullptr;
@@ -419,8 +420,7 @@ void TForm_Main::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    // A child that stays open (its save failed, the user's input is still in it) keeps the
-    // application open with it.
+    // A child that stays open keeps the application open with it.
     if (!closeChildWindows()) {
         e->ignore();
         return;
@@ -457,26 +457,30 @@ void TForm_Main::onLoginTimer()
 
 bool TForm_Main::ShowLogin()
 {
-    TLogin_Form dlg(this);
-    if (!dlg.listOpened()) {
+    // While the account list cannot be read the set-up wizard is offered; once it has connected
+    // the login comes back on that database.
+    auto dlg = std::make_unique<TLogin_Form>(this);
+    while (!dlg->listOpened()) {
+        dlg.reset();
         WriteDailyLog(S("无法连接数据库！"));
         SystemMessageBox(S("无法连接数据库！"), S("Tessaly"));
         if (!offerWizard()) {
             m_confirmExit = false;
             QTimer::singleShot(0, this, &QWidget::close);
+            return false;
         }
-        return false;
+        dlg = std::make_unique<TLogin_Form>(this);
     }
-    if (Prompt::current()->execDialog(&dlg) != QDialog::Accepted)
+    if (Prompt::current()->execDialog(dlg.get()) != QDialog::Accepted)
         return false;
 
-    SetCurrentZhangHao(dlg.account());
-    m_operatorPanel->setText(S("操作员：") + dlg.account());
+    SetCurrentZhangHao(dlg->account());
+    m_operatorPanel->setText(S("操作员：") + dlg->account());
     const QStringList ips = GetLocalIPList();
-    CurCaoZuoYuan = TCaoZuoYuanInfo{dlg.userId(), dlg.storedAccount(), 0, ips.isEmpty() ? QString() : ips.first(),
+    CurCaoZuoYuan = TCaoZuoYuanInfo{dlg->userId(), dlg->storedAccount(), 0, ips.isEmpty() ? QString() : ips.first(),
                                     GetAdapterMAC()};
     m_loggedIn = true;
-    m_changPass = dlg.changPass();
+    m_changPass = dlg->changPass();
     updateMenuStates();
     AllowEdit = true;
     m_confirmExit = true;

@@ -51,9 +51,10 @@ public:
     // 备份数据 and 还原数据: the file is chosen here, the work is DbOperation's.
     void BackupDatabase();
     void RestoreDatabase();
-    // Closes every child window; false when one stays open (its save failed, the input is kept).
-    bool closeChildWindows();
     void updateMenuStates();   // by the logged-in account
+    // Closes the child windows as their close boxes do; false when one stays open (its save
+    // failed, the user's input is still in it).
+    bool closeChildWindows();
 
     QString CurrentZhangHao() const;
     bool confirmExit() const { return m_confirmExit; }

@@ -51,6 +51,7 @@ void TAdd_SheBeiMingCheng_Form::emptyBuffer()
 
 void TAdd_SheBeiMingCheng_Form::RzBt_OkClick()
 {
+    m_info->checkInput();   // a box holding text its field refused says so first
     // Blanks alone are no name: the stored name is the trimmed one.
     if (trimmedName().isEmpty()) {
         WarnEmptyField(NameLabel);

@@ -275,6 +275,7 @@ QLineEdit *DictionaryQuickAdd::addLineEditor(const QString &objectName, const QS
 
 void DictionaryQuickAdd::SaveDictItem()
 {
+    m_info->checkInput();   // a box holding text its field refused says so first
     checkBeforeName();
     // Blanks alone are no name: the stored name is the trimmed one.
     if (trimmedName().isEmpty()) {

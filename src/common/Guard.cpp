@@ -5,15 +5,21 @@
 #include "platform/Prompt.h"
 
 namespace {
-void reportFailure(const QString &text)
+void reportFailure(const QString &logged, const QString &shown)
 {
     try {
-        WriteDailyLog(text);
+        WriteDailyLog(logged);
     } catch (...) {
         // the log has shown its own box
     }
-    Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), text, QMessageBox::Ok,
+    Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), shown, QMessageBox::Ok,
                                QMessageBox::Ok);
+}
+
+// The details (driver text, SQL) go to the log; the box says what the user can act on.
+void reportFailure(const std::exception &e)
+{
+    reportFailure(QString::fromUtf8(e.what()), DbError::userText(e));
 }
 
 QString unknownFailure()
@@ -29,9 +35,9 @@ void guard(QWidget *context, const std::function<void()> &action)
         action();
     } catch (const SilentAbort &) {
     } catch (const std::exception &e) {
-        reportFailure(QString::fromUtf8(e.what()));
+        reportFailure(e);
     } catch (...) {
-        reportFailure(unknownFailure());
+        reportFailure(unknownFailure(), unknownFailure());
     }
 }
 
@@ -59,9 +65,9 @@ bool TessalyApplication::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const SilentAbort &) {
     } catch (const std::exception &e) {
-        reportFailure(QString::fromUtf8(e.what()));
+        reportFailure(e);
     } catch (...) {
-        reportFailure(unknownFailure());
+        reportFailure(unknownFailure(), unknownFailure());
     }
     return false;
 }

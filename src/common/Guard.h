@@ -6,7 +6,8 @@ class DataSet;
 class QWidget;
 
 // Runs a user action: SilentAbort ends it quietly; any other exception is written to the daily
-// log and shown in the error box titled "Tessaly". Never throws.
+// log and shown in the error box titled "Tessaly" (a database's failure in words for the user,
+// DbError::userText; its driver text and SQL only in the log). Never throws.
 void guard(QWidget *context, const std::function<void()> &action);
 
 // Closing over an unposted row: askSave() comes first, so nothing is held open while the

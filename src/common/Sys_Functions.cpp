@@ -160,6 +160,75 @@ QMdiArea *MdiArea()
 
 namespace SysDetail {
 
+namespace {
+// The box an MDI child last had the focus in. The area moves the focus of a maximised window it
+// deactivates on to its next box; what the window had before that is put back when a window is
+// brought up here, so that coming back to it finds the box it left (a scan box, typically).
+class FocusMemory : public QObject {
+public:
+    explicit FocusMemory(QWidget *window) : QObject(window) { setObjectName(QString::fromLatin1(Name)); }
+    static constexpr char Name[] = "tessalyFocusMemory";
+    QPointer<QWidget> last;
+};
+
+// Made when the window is added, never while the focus moves (the area watches new children).
+FocusMemory *focusMemory(QWidget *w)
+{
+    // By name: the class has no meta-object of its own to be found by.
+    return w ? static_cast<FocusMemory *>(w->findChild<QObject *>(QString::fromLatin1(FocusMemory::Name), Qt::FindDirectChildrenOnly))
+             : nullptr;
+}
+
+void trackFocus()
+{
+    static bool tracking = false;
+    if (tracking)
+        return;
+    tracking = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
+        for (QWidget *p = now; p; p = p->parentWidget())
+            if (p->parentWidget() && qobject_cast<QMdiSubWindow *>(p->parentWidget())) {
+                if (FocusMemory *m = focusMemory(p); m && p != now)
+                    m->last = now;
+                return;
+            }
+    });
+}
+
+// The active child and its focus box, to be remembered as they are before another comes up.
+struct ActiveFocus {
+    QPointer<QWidget> window, box;
+    explicit ActiveFocus(QMdiArea *area)
+    {
+        QMdiSubWindow *sub = area->activeSubWindow();
+        window = sub ? sub->widget() : nullptr;
+        QWidget *f = QApplication::focusWidget();
+        if (window && f && window->isAncestorOf(f))
+            box = f;
+    }
+    void restore() const
+    {
+        if (FocusMemory *m = focusMemory(window); m && box)
+            m->last = box;
+    }
+};
+
+bool mayTakeFocus(QWidget *w, QWidget *box)
+{
+    return box && box != w && w->isAncestorOf(box) && box->isEnabled() && box->isVisible();
+}
+
+// The focus goes to the box the window chose (or last had), the window itself only when it
+// chose none: a code scanned at once must land in the scan box, not on the form.
+void focusChosen(QWidget *w, QWidget *chosen)
+{
+    if (mayTakeFocus(w, chosen))
+        chosen->setFocus();
+    else
+        w->setFocus();
+}
+}
+
 QWidget *FindMdiChild(const QMetaObject *exactClass)
 {
     QMdiArea *area = MdiArea();
@@ -174,17 +243,21 @@ QWidget *FindMdiChild(const QMetaObject *exactClass)
                     w->show();
                 w->raise();
                 w->activateWindow();
-                w->setFocus();
+                focusChosen(w, w->focusWidget());
                 return w;
             }
         }
         return nullptr;
     }
+    trackFocus();
     const auto subs = area->subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *sub : subs) {
         QWidget *w = sub->widget();
         if (!w || w->metaObject() != exactClass)
             continue;
+        FocusMemory *memory = focusMemory(w);
+        const QPointer<QWidget> remembered = memory ? memory->last : nullptr;
+        const ActiveFocus before(area);
         if (sub->isMinimized())
             sub->showNormal();
         else
@@ -193,7 +266,9 @@ QWidget *FindMdiChild(const QMetaObject *exactClass)
             w->show();
         area->setActiveSubWindow(sub);
         sub->raise();
-        w->setFocus();
+        if (before.window != w)
+            before.restore();
+        focusChosen(w, mayTakeFocus(w, remembered) ? remembered.data() : w->focusWidget());
         return w;
     }
     return nullptr;
@@ -207,6 +282,11 @@ void AddMdiChild(QWidget *w)
         w->show();
         return;
     }
+    trackFocus();
+    // Chosen while the window was built; showing it in the area may move the focus elsewhere.
+    QWidget *chosen = w->focusWidget();
+    const ActiveFocus before(area);
+    new FocusMemory(w);
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
@@ -214,7 +294,8 @@ void AddMdiChild(QWidget *w)
         sub->showMaximized();
     else
         sub->show();
-    w->setFocus();
+    before.restore();
+    focusChosen(w, chosen);
 }
 
 }

@@ -72,7 +72,9 @@ inline constexpr char MdiMaximizedProperty[] = "tessalyMdiMaximized";
 
 namespace SysDetail {
 template <class T> struct Identity { using type = T; };
-QWidget *FindMdiChild(const QMetaObject *exactClass);   // restored, raised and focused when found
+// Restored, raised and focused when found; the focus goes to the box the window last had (or
+// chose while it was built), the window itself only without one.
+QWidget *FindMdiChild(const QMetaObject *exactClass);
 void AddMdiChild(QWidget *w);
 }
 

@@ -57,11 +57,6 @@ void setNode(QTreeWidgetItem *item, const TNodeData &d, int image, int selected,
     item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
 }
 
-QString errorText(const DbError &e)
-{
-    return e.driverText().isEmpty() ? e.message() : e.driverText();
-}
-
 void logStatement(const QString &text)
 {
     try {
@@ -69,6 +64,13 @@ void logStatement(const QString &text)
     } catch (...) {
         // A log that cannot be written must not hide the database's error.
     }
+}
+
+// The windows show the message: the database's own text goes to the log beside the statement.
+QString errorText(const DbError &e)
+{
+    logStatement(e.detail());
+    return e.userMessage();
 }
 
 }
@@ -408,8 +410,9 @@ bool TTreeUtils::ExecTreeSql(const QString &text, const SqlParams &params, QStri
         return true;
     } catch (const DbError &e) {
         logStatement(text);
+        const QString why = errorText(e);
         if (message)
-            *message = errorText(e);
+            *message = why;
         return false;
     }
 }

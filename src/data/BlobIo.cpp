@@ -1,6 +1,7 @@
 #include "data/BlobIo.h"
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <memory>
@@ -153,11 +154,14 @@ struct ResultFree {
 };
 using Result = std::unique_ptr<PGresult, ResultFree>;
 
-[[noreturn]] void pgFailed(PGconn *c, const PGresult *r, const QString &sql)
+// A lost session is told as Sql's statements tell it; the caller may still use the libpq handle
+// (to end a COPY), so the connection is opened again only at the next statement.
+[[noreturn]] void pgFailed(const QSqlDatabase &db, PGconn *c, const PGresult *r, const QString &sql)
 {
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const char *text = r ? PQresultErrorMessage(r) : PQerrorMessage(c);
-    throw DbError(QString::fromUtf8(text).trimmed(), QString::fromLatin1(state ? state : ""), sql);
+    throw Db::failure(db, QSqlError(QString::fromUtf8(text).trimmed(), QString(), QSqlError::StatementError,
+                                    QString::fromLatin1(state ? state : "")), sql, false);
 }
 
 // One value in COPY's text format.
@@ -197,6 +201,7 @@ QByteArray copyText(const QVariant &v)
 void pgInsert(const QString &table, const SqlParams &fields, const QString &blobColumn, QIODevice &source, qint64 size,
               const Progress &progress, QSqlDatabase db)
 {
+    Db::beforeStatement(db);
     PGconn *c = driverHandle<PGconn *>(db, {"PGconn*", "pg_conn*"});
     QString columns;
     QByteArray head;
@@ -208,12 +213,12 @@ void pgInsert(const QString &table, const SqlParams &fields, const QString &blob
                         + QStringLiteral(") FROM STDIN");
     Result started(PQexec(c, sql.toUtf8().constData()));
     if (PQresultStatus(started.get()) != PGRES_COPY_IN)
-        pgFailed(c, started.get(), sql);
+        pgFailed(db, c, started.get(), sql);
     started.reset();
 
     auto put = [&](const QByteArray &bytes) {
         if (PQputCopyData(c, bytes.constData(), int(bytes.size())) != 1)
-            pgFailed(c, nullptr, sql);
+            pgFailed(db, c, nullptr, sql);
     };
     auto finish = [&](const char *error) {
         PQputCopyEnd(c, error);
@@ -246,12 +251,13 @@ void pgInsert(const QString &table, const SqlParams &fields, const QString &blob
     }
     Result r = finish(nullptr);
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-        pgFailed(c, r.get(), sql);
+        pgFailed(db, c, r.get(), sql);
 }
 
 bool pgRead(const QString &table, const QString &blobColumn, const QString &keyColumn, const QVariant &key,
             const Sink &sink, const Progress &progress, QSqlDatabase db)
 {
+    Db::beforeStatement(db);
     PGconn *c = driverHandle<PGconn *>(db, {"PGconn*", "pg_conn*"});
     const QString sql = QStringLiteral("SELECT ") + blobColumn + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
                         + keyColumn + QStringLiteral(" = $1");
@@ -259,7 +265,7 @@ bool pgRead(const QString &table, const QString &blobColumn, const QString &keyC
     const char *values[] = {keyText.constData()};
     Result r(PQexecParams(c, sql.toUtf8().constData(), 1, nullptr, values, nullptr, nullptr, 1));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-        pgFailed(c, r.get(), sql);
+        pgFailed(db, c, r.get(), sql);
     if (PQntuples(r.get()) == 0)
         return false;
     if (PQgetisnull(r.get(), 0, 0))

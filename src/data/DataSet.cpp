@@ -754,6 +754,7 @@ void DataSet::open()
     QVector<int> pgTypes;
     int rows = 0;
     bool paged = false;
+    QHash<QString, double> countedSums;   // lower-case field -> total read with the count
     try {
         m_tableColsLoaded = false;
         ensureTableInfo();
@@ -761,8 +762,22 @@ void DataSet::open()
         // columns alone (its joins would cost more than the rows they add to).
         int counted = -1;
         m_fence = false;
+        auto countRows = [&] {
+            if (m_keptRows >= 0)
+                return m_keptRows;
+            QString what = QStringLiteral("COUNT(*)");
+            for (const QString &f : std::as_const(m_countedSums))
+                what += QStringLiteral(", SUM(q.") + f + QLatin1Char(')');
+            Sql c(db);
+            c.exec(QStringLiteral("SELECT ") + what + rowsFrom(), m_params);
+            if (!c.next())
+                return 0;
+            for (int i = 0; i < m_countedSums.size(); ++i)
+                countedSums.insert(m_countedSums.at(i).toLower(), c.value(i + 1).isNull() ? 0.0 : c.value(i + 1).toDouble());
+            return c.value(0).toInt();
+        };
         if (mayPage && !m_rowSql.isEmpty())
-            counted = Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
+            counted = countRows();
         QString first = text;
         if (counted >= probe)
             first += QStringLiteral(" LIMIT 0");
@@ -864,7 +879,7 @@ void DataSet::open()
             rows = 0;
             if (startPaging(base, rawNames, pgTypes)) {
                 paged = true;
-                rows = counted >= 0 ? counted : Sql::scalar(QStringLiteral("SELECT COUNT(*)") + rowsFrom(), m_params, db).toInt();
+                rows = counted >= 0 ? counted : countRows();
                 m_fence = dialect == Dialect::Postgres && m_useRowSql && rows <= FenceRows;
                 if (m_fence) {
                     // A list that is much of its table passes few rows of others on the index.
@@ -906,6 +921,11 @@ void DataSet::open()
     m_dataFields = int(base.size());
     m_paged = paged;
     m_dbRows = paged ? rows : 0;
+    m_counted = paged;
+    m_countedSql = m_sql;
+    m_countedParams = m_params;
+    if (paged && m_keptRows >= 0)
+        m_sums = m_keptSums;
     m_excluded.clear();
     m_rows = rows;
     m_recNo = rows > 0 ? 0 : -1;
@@ -914,12 +934,41 @@ void DataSet::open()
     m_inputErrors.clear();
     m_open = true;
     rebuildFields();
+    for (auto it = countedSums.cbegin(); paged && it != countedSums.cend(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f >= 0 && f < m_dataFields)
+            m_sums.insert(f, it.value());
+    }
     emit reset();
     if (old != Browse)
         emit stateChanged(Browse);
     emit currentChanged(m_recNo);
     if (!m_quietOpen && afterScroll)
         afterScroll(*this);
+}
+
+void DataSet::setCountedSums(const QStringList &fields)
+{
+    for (const QString &f : fields)
+        if (!isIdentifier(f))
+            throw std::invalid_argument("DataSet: bad sum column");
+    m_countedSums = fields;
+}
+
+void DataSet::resort()
+{
+    const bool keep = m_open && m_paged && m_counted && m_rows == m_dbRows && m_excluded.empty()
+                      && m_sql == m_countedSql && m_params == m_countedParams;
+    m_keptRows = keep ? m_dbRows : -1;
+    m_keptSums = keep ? m_sums : QHash<int, double>();
+    try {
+        open();
+    } catch (...) {
+        m_keptRows = -1;
+        throw;
+    }
+    m_keptRows = -1;
+    m_keptSums.clear();
 }
 
 // PostgreSQL: runs a SELECT whose rows are read here. Once its columns are known (from the last
@@ -2011,8 +2060,10 @@ QVariant DataSet::checkedValue(int field, const QVariant &value) const
     const Field &f = m_fields[field];
     const QString caption = QString(f.caption).replace(QLatin1Char('\n'), QString());
     const bool isText = value.typeId() == QMetaType::QString;
-    if (isText && value.toString().contains(QChar(0)))
-        throw FieldValueError(f.name, caption, QStringLiteral("文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
+    if (isText) {
+        if (const QString why = unstorableTextReason(value.toString()); !why.isEmpty())
+            throw FieldValueError(f.name, caption, why);
+    }
     QVariant v;
     try {
         v = toFieldValue(f.type, value, f.maxLength);
@@ -2328,6 +2379,7 @@ void DataSet::post()
         put(k, toFieldValue(m_fields[k].type, newKey));
     if (m_paged) {
         m_sums.clear();
+        m_counted = false;
         if (row < m_dbRows) {
             pageFor(row).pinned = true;   // the posted values stay until the list is read again
         } else if (inserted && k >= 0 && k < m_dataFields && !storedAt(row, k).isNull()) {
@@ -2408,7 +2460,7 @@ void DataSet::writeRow(int row, QVariant &newKey)
     Sql q(db);
     q.exec(sql, params);
     if (q.numRowsAffected() == 0)
-        throw DbError(QStringLiteral("要更新的记录已不存在"), QString(), sql);   // deleted by someone else
+        throw DbError::refusal(QStringLiteral("要更新的记录已不存在"), sql);   // deleted by someone else
 }
 
 void DataSet::cancel()
@@ -2462,6 +2514,7 @@ void DataSet::removeRowAt(int row)
         }
         --m_dbRows;
         m_sums.clear();
+        m_counted = false;
     } else {
         for (auto &c : m_cols)
             c->erase(m_paged ? row - m_dbRows : row);

@@ -133,6 +133,9 @@ public:
     // finds a row's place without running those joins for every row; such a list is paged at any
     // length unless paging is Never. Empty: the list's SELECT.
     void setRowSql(const QString &selectText) { m_rowSql = selectText; }
+    // Paged lists: number fields (columns of the row SELECT, never user text) whose totals
+    // (sum()) are read in the statement that counts the list, one scan for both.
+    void setCountedSums(const QStringList &fields);
     QString rowSql() const { return m_rowSql; }
 
     // Runs the SELECT and loads its rows (or, paged, counts them); the first row becomes current.
@@ -141,6 +144,11 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     void requery(const SqlParams &params);
+    // Reads the list again in the order now set (a title click). The same SELECT with the same
+    // values lists the same rows, so a paged list keeps its count and its totals from the last
+    // open instead of having the database count them again; after a change written here, or
+    // with another SELECT or other values, it opens as open() does.
+    void resort();
     // Posts a pending change, runs the query again with the same parameters and goes back to the
     // row with the same key (the same row number when there is no key or it is gone).
     void refresh();
@@ -379,4 +387,11 @@ private:
     // PostgreSQL: the columns of the last SELECT read whole, to read its dates as text again
     QString m_wholeSql;
     QSqlRecord m_wholeRecord;
+    // paged: what the count and totals were read for; m_counted false once a change is written
+    QString m_countedSql;
+    SqlParams m_countedParams;
+    bool m_counted = false;
+    int m_keptRows = -1;                       // resort(): the count to open with, -1 none
+    QStringList m_countedSums;
+    QHash<int, double> m_keptSums;
 };

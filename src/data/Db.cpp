@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstring>
+#include <libpq-fe.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
@@ -100,10 +102,50 @@ FileKind sqliteFileKind(const QString &path, int *schemaVersion = nullptr)
 }
 }
 
+namespace {
+// What open() made of each connection: the settings to open it with again, its session count, and
+// whether its session was lost and not yet opened again.
+struct Opened {
+    ConnectionSpec spec;
+    quint64 session = 0;
+    bool broken = false;
+};
+QMutex openedLock;
+QHash<QString, Opened> opened;
+quint64 sessions = 0;
+thread_local bool t_reopening = false;
+
+void forget(const QString &name)
+{
+    QMutexLocker l(&openedLock);
+    opened.remove(name);
+}
+
+void remember(const QString &name, const ConnectionSpec &spec)
+{
+    QMutexLocker l(&openedLock);
+    Opened &o = opened[name];
+    o.spec = spec;
+    o.session = ++sessions;
+    o.broken = false;
+}
+
+void markBroken(const QString &name)
+{
+    QMutexLocker l(&openedLock);
+    auto it = opened.find(name);
+    if (it != opened.end())
+        it->broken = true;
+}
+
+const char *driverOf(Dialect d) { return d == Dialect::Postgres ? "QPSQL" : "QSQLITE"; }
+}
+
 void close(const QString &name)
 {
     if (name == QLatin1String(MainName))
         WalCheckpointer::stop();
+    forget(name);
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -114,9 +156,69 @@ void close(const QString &name)
     forgetKnownNames();
 }
 
-QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSchema)
+namespace {
+// The connection `name` ready to be opened with driver: the one there when it is of that kind
+// (closed; its holders keep it), else a new one.
+QSqlDatabase prepareConnection(const QString &name, const QString &driver, bool &reused)
 {
-    close(name);
+    reused = QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).driverName() == driver;
+    if (!reused) {
+        close(name);
+        return QSqlDatabase::addDatabase(driver, name);
+    }
+    if (name == QLatin1String(MainName))
+        WalCheckpointer::stop();
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    db.close();
+    forgetKnownNames();
+    return db;
+}
+
+// An open that failed: a new connection goes again, a reused one stays for its holders.
+[[noreturn]] void openFailed(QSqlDatabase &db, const QString &name, bool reused)
+{
+    const QSqlError e = db.lastError();
+    if (!reused) {
+        db = QSqlDatabase();   // no handle may outlive the removal
+        QSqlDatabase::removeDatabase(name);
+    }
+    // The driver's text may name the user but never holds the password.
+    throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
+}
+
+// Settings are written only where they change: a reused connection keeps its own, and a
+// worker may be copying them (QSqlDatabase::cloneDatabase) meanwhile.
+void configure(QSqlDatabase &db, const ConnectionSpec &spec)
+{
+    auto set = [](const QString &now, const QString &wanted, const std::function<void()> &write) {
+        if (now != wanted)
+            write();
+    };
+    if (spec.dialect == Dialect::Sqlite) {
+        set(db.databaseName(), spec.sqlitePath, [&] { db.setDatabaseName(spec.sqlitePath); });
+        const QString opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+        set(db.connectOptions(), opts, [&] { db.setConnectOptions(opts); });
+        return;
+    }
+    QString host = spec.host.trimmed();
+    if (host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host.clear();
+    set(db.hostName(), host, [&] { db.setHostName(host); });
+    const int port = spec.port > 0 ? spec.port : -1;
+    if (db.port() != port)
+        db.setPort(port);
+    set(db.databaseName(), spec.databaseName, [&] { db.setDatabaseName(spec.databaseName); });
+    const QString user = spec.userName, password = spec.userName.isEmpty() ? QString() : spec.password;
+    set(db.userName(), user, [&] { db.setUserName(user); });
+    set(db.password(), password, [&] { db.setPassword(password); });
+    QString opts = spec.options;
+    if (!opts.contains(QLatin1String("connect_timeout")))
+        opts += (opts.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
+    set(db.connectOptions(), opts, [&] { db.setConnectOptions(opts); });
+}
+
+QSqlDatabase openSession(const ConnectionSpec &spec, const QString &name, bool manageSchema)
+{
     if (spec.dialect == Dialect::Sqlite) {
         const bool existed = QFileInfo::exists(spec.sqlitePath);
         if (!existed && !manageSchema)
@@ -132,15 +234,13 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
             if (kind == FileKind::Unreadable)
                 throw DbError(QStringLiteral("database file cannot be read"), QString(), spec.sqlitePath);
         }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(spec.sqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            const QSqlError e = db.lastError();
-            db = QSqlDatabase();   // no handle may outlive the removal
-            QSqlDatabase::removeDatabase(name);
-            throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
-        }
+    }
+    bool reused = false;
+    QSqlDatabase db = prepareConnection(name, QString::fromLatin1(driverOf(spec.dialect)), reused);
+    configure(db, spec);
+    if (!db.open())
+        openFailed(db, name, reused);
+    if (spec.dialect == Dialect::Sqlite) {
         execOrThrow(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
         execOrThrow(db, QStringLiteral("PRAGMA journal_mode = WAL"));
         execOrThrow(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -159,35 +259,116 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSc
         }
         return db;
     }
-
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    const QString host = spec.host.trimmed();
-    if (!host.isEmpty() && host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) != 0)
-        db.setHostName(host);
-    if (spec.port > 0)
-        db.setPort(spec.port);
-    db.setDatabaseName(spec.databaseName);
-    if (!spec.userName.isEmpty()) {
-        db.setUserName(spec.userName);
-        db.setPassword(spec.password);
-    }
-    QString opts = spec.options;
-    if (!opts.contains(QLatin1String("connect_timeout")))
-        opts += (opts.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
-    db.setConnectOptions(opts);
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
-        db = QSqlDatabase();   // no handle may outlive the removal
-        QSqlDatabase::removeDatabase(name);
-        // The driver's text may name the user but never holds the password.
-        throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(), QStringLiteral("open"));
-    }
     execOrThrow(db, QStringLiteral("SET client_min_messages = warning"));
     // The planner's JIT costs more than it saves on the reminder and list queries.
     execOrThrow(db, QStringLiteral("SET jit = off"));
     if (manageSchema)
         upgradeSchema(db);
     return db;
+}
+}
+
+QSqlDatabase open(const ConnectionSpec &spec, const QString &name, bool manageSchema)
+{
+    QSqlDatabase db = openSession(spec, name, manageSchema);
+    remember(name, spec);
+    return db;
+}
+
+namespace {
+// The server ended the session (or the connection is closed under a failed statement): SQLSTATE
+// class 08 and the shutdown codes, or libpq no longer has a usable connection.
+bool sessionLost(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (dialect(db) != Dialect::Postgres)
+        return false;
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return true;
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    const QByteArray type = QByteArray(h.isValid() ? h.typeName() : "").replace(' ', "");
+    if (type != "PGconn*" && type != "pg_conn*")
+        return false;
+    PGconn *c = *static_cast<PGconn *const *>(h.constData());
+    return !c || PQstatus(c) == CONNECTION_BAD;
+}
+
+bool known(const QString &name)
+{
+    QMutexLocker l(&openedLock);
+    return opened.contains(name);
+}
+}
+
+bool isBroken(const QString &name)
+{
+    QMutexLocker l(&openedLock);
+    auto it = opened.constFind(name);
+    return it != opened.cend() && it->broken;
+}
+
+quint64 session(const QSqlDatabase &db)
+{
+    QMutexLocker l(&openedLock);
+    return opened.value(db.connectionName()).session;
+}
+
+bool reopen(const QString &name)
+{
+    ConnectionSpec spec;
+    {
+        QMutexLocker l(&openedLock);
+        auto it = opened.constFind(name);
+        if (it == opened.cend())
+            return false;
+        spec = it->spec;
+    }
+    if (t_reopening || TransactionDepth(QSqlDatabase::database(name, false)) > 0)
+        return false;
+    t_reopening = true;
+    const auto done = qScopeGuard([] { t_reopening = false; });
+    try {
+        open(spec, name, false);
+        log(QStringLiteral("数据库连接已重新建立（") + name + QStringLiteral("）"));
+        return true;
+    } catch (const std::exception &e) {
+        markBroken(name);
+        log(QStringLiteral("重新连接数据库失败（") + name + QStringLiteral("）：") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void beforeStatement(const QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    if (!isBroken(name))
+        return;
+    // Inside the transaction of the lost session nothing more can run; it ends with a rollback.
+    if (TransactionDepth(db) > 0)
+        throw DbError(QStringLiteral("the session was lost inside this transaction"), QString(), QString(),
+                      DbError::Kind::ConnectionLost, name);
+    if (!reopen(name))
+        throw DbError(QStringLiteral("the connection could not be opened again"), QString(), QString(),
+                      DbError::Kind::NoConnection, name);
+}
+
+DbError failure(const QSqlDatabase &db, const QSqlError &error, const QString &sql, bool reopenAtOnce)
+{
+    QString text = error.driverText();
+    if (!error.databaseText().isEmpty())
+        text += QStringLiteral(": ") + error.databaseText();
+    const QString name = db.connectionName();
+    if (t_reopening || !sessionLost(db, error))
+        return DbError(text, error.nativeErrorCode(), sql);
+    // Never run again: whether the server ran it before the end is unknown.
+    log(QStringLiteral("与数据库服务器的连接已中断（") + name + QStringLiteral("）：") + text);
+    if (!known(name))   // a worker's copy of a connection: it is not opened again
+        return DbError(text, error.nativeErrorCode(), sql, DbError::Kind::ConnectionLost);
+    markBroken(name);
+    if (reopenAtOnce && TransactionDepth(db) == 0)
+        reopen(name);
+    return DbError(text, error.nativeErrorCode(), sql, DbError::Kind::ConnectionLost, name);
 }
 
 QStringList splitScript(const QString &script)
@@ -311,6 +492,19 @@ void upgradeSteps(QSqlDatabase db)
                                                          : QStringLiteral("PRAGMA user_version = 6"));
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 6 && v < 7) {
+        // The latest calibration date of every instrument, indexed (LatestCalibration).
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade7_postgres.sql") : QStringLiteral("upgrade7_sqlite.sql")));
+        t.commit();
+        forgetKnownNames();
+    }
+    if (const int v = schemaVersion(db); v >= 7 && v < 8) {
+        // The register's order by model, indexed (a scan of a large register per page was too slow).
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade8_postgres.sql") : QStringLiteral("upgrade8_sqlite.sql")));
+        t.commit();
+    }
 }
 
 }
@@ -380,7 +574,8 @@ struct Names {
     QSet<QString> tables;
     QHash<QString, QSet<QString>> columns;   // lower-case table -> lower-case columns
 };
-QMutex namesLock;
+// Recursive: reading the names may open a lost connection again, which forgets them.
+QRecursiveMutex namesLock;
 QHash<QString, Names> namesByConn;
 
 const Names &names(QSqlDatabase db)
@@ -390,13 +585,13 @@ const Names &names(QSqlDatabase db)
         return *it;
     Names n;
     if (dialect(db) == Dialect::Postgres) {
+        beforeStatement(db);
         QSqlQuery q(db);
         // A lost session reads no names: nothing is kept, the next call asks again.
         const QString text = QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
                                             "WHERE table_schema = current_schema()");
         if (!q.exec(text))
-            throw DbError(q.lastError().driverText() + QStringLiteral(": ") + q.lastError().databaseText(),
-                          q.lastError().nativeErrorCode(), text);
+            throw failure(db, q.lastError(), text);
         while (q.next()) {
             n.tables.insert(q.value(0).toString());
             n.columns[q.value(0).toString()].insert(q.value(1).toString());

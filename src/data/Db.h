@@ -1,7 +1,10 @@
 #pragma once
+#include "data/DbError.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+
+class QSqlError;
 
 enum class Dialect { Sqlite, Postgres };
 
@@ -28,10 +31,31 @@ inline bool isPostgres(const QSqlDatabase &db = main()) { return dialect(db) == 
 // Opens (closing first) the connection `name` as `spec` describes it. With manageSchema a missing
 // SQLite file, or an empty database, is given the schema and seed rows and older schemas are
 // upgraded; without it the database is opened as it is (a missing SQLite file is an error).
+// A connection of the same kind already there is opened again in place: windows and queries
+// holding it go on working with the new session (when the open fails it stays, closed).
 // Throws DbError on failure.
 QSqlDatabase open(const ConnectionSpec &spec, const QString &name = QString::fromLatin1(MainName),
                   bool manageSchema = true);
 void close(const QString &name = QString::fromLatin1(MainName));
+
+// A lost session. A statement that fails because the server ended the session (PostgreSQL; an
+// SQLite file has no session to lose) fails as DbError ConnectionLost and is never run again,
+// since its effect is unknown; its transaction rolls back. The connection is opened again through
+// open() with the settings it was last opened with: at once when no transaction is open, else when
+// the last one ends, and when that fails, before each later statement outside a transaction
+// (NoConnection while it keeps failing).
+bool isBroken(const QString &name);
+// Opens `name` again as it was last opened; false (the reason logged) when it fails, inside a
+// transaction, or for a connection that open() did not make.
+bool reopen(const QString &name);
+// Called before every statement of Sql and Transaction on `db`; throws as described above.
+void beforeStatement(const QSqlDatabase &db);
+// The DbError of a failed statement; a lost session is marked (and, with reopenAtOnce, opened
+// again at once outside a transaction) before it is returned.
+DbError failure(const QSqlDatabase &db, const QSqlError &error, const QString &sql, bool reopenAtOnce = true);
+// Counts the opens of a connection: a query prepared before the count changed belongs to an
+// ended session.
+quint64 session(const QSqlDatabase &db);
 
 // Runs the schema and seed scripts on an empty database, then any upgrades in order. Without
 // `upgrade` the database stays at the first version, for a bulk load before upgradeSchema.

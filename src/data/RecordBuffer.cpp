@@ -1,4 +1,5 @@
 #include "data/RecordBuffer.h"
+#include <algorithm>
 #include <stdexcept>
 
 RecordBuffer::RecordBuffer(QObject *parent) : QObject(parent) {}
@@ -65,9 +66,12 @@ void RecordBuffer::setValue(const QString &name, const QVariant &value)
     const int i = fieldIndex(name);
     if (i < 0)
         field(name);
-    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
-        throw FieldValueError(m_fields[i].name, QString(), QStringLiteral("文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
+    if (value.typeId() == QMetaType::QString) {
+        if (const QString why = unstorableTextReason(value.toString()); !why.isEmpty())
+            throw FieldValueError(m_fields[i].name, m_fields[i].caption, why);
+    }
     m_values[i] = toFieldValue(m_fields[i].type, value, m_fields[i].maxLength);
+    m_inputErrors.remove(i);
     setEditing(true);
     emit valueChanged(i);
 }
@@ -82,8 +86,30 @@ void RecordBuffer::post()
     setEditing(false);
 }
 
+void RecordBuffer::setInputError(const QString &name, const QString &message)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        return;
+    if (message.isEmpty()) {
+        m_inputErrors.remove(i);
+        return;
+    }
+    m_inputErrors.insert(i, message);
+    setEditing(true);
+}
+
+void RecordBuffer::checkInput() const
+{
+    if (m_inputErrors.isEmpty())
+        return;
+    const auto it = std::min_element(m_inputErrors.keyBegin(), m_inputErrors.keyEnd());
+    throw FieldValueError(m_fields.at(*it).name, QString(), m_inputErrors.value(*it));
+}
+
 void RecordBuffer::clear()
 {
+    m_inputErrors.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_values[i] = nullFieldValue(m_fields[i].type);
     setEditing(false);

@@ -39,6 +39,12 @@ public:
     // editing. Throws std::invalid_argument for text that is not a value of the type.
     void setValue(const QString &name, const QVariant &value);
 
+    // What a bound box holds that its field refused (a NUL, say), in words naming the field; the
+    // field keeps its value meanwhile. A later setValue of the field clears it.
+    void setInputError(const QString &name, const QString &message);
+    // Throws FieldValueError with the first such message: a save calls it before anything else.
+    void checkInput() const;
+
     bool isEditing() const { return m_editing; }
     void edit();    // starts editing without a change
     void post();    // ends editing: the values stay, nothing is written anywhere
@@ -56,5 +62,6 @@ private:
     QVector<Field> m_fields;
     QVector<QVariant> m_values;
     QHash<QString, int> m_byName;
+    QHash<int, QString> m_inputErrors;
     bool m_editing = false;
 };

@@ -667,6 +667,9 @@ const std::vector<Column> &columns()
     {"NextDueDate", "OwnerKey", ColumnType::Integer, 0, Key | NotNull, 3},
     {"NextDueDate", "SBBH", ColumnType::Integer, 0, NoFlags, 3},
     {"NextDueDate", "DueDate", ColumnType::DateTime, 0, NoFlags, 3},
+    // LatestCalibration: every instrument's latest calibration date, kept by triggers; born in step 7
+    {"LatestCalibration", "SBBH", ColumnType::Integer, 0, Key, 7},
+    {"LatestCalibration", "JianDingRiQi", ColumnType::DateTime, 0, NoFlags, 7},
     // v_JianDingBianHao
     {"v_JianDingBianHao", "SBBH", ColumnType::View},
     {"v_JianDingBianHao", "MaxBianHao", ColumnType::View},

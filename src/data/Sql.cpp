@@ -8,14 +8,32 @@
 #include <vector>
 
 namespace {
-[[noreturn]] void fail(const QSqlQuery &q, const QString &text)
+[[noreturn]] void fail(const QSqlDatabase &db, const QSqlQuery &q, const QString &text)
 {
-    const QSqlError e = q.lastError();
-    QString driver = e.driverText();
-    if (!e.databaseText().isEmpty())
-        driver += QStringLiteral(": ") + e.databaseText();
-    throw DbError(driver, e.nativeErrorCode(), text);
+    throw Db::failure(db, q.lastError(), text);
 }
+
+// A UTF-16 unit without its partner: SQLite would store it altered, PostgreSQL as "?".
+bool hasLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+}
+
+QString unstorableTextReason(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        return QStringLiteral("文字中含有空字符（NUL），不能保存，请删去后重新输入。");
+    if (hasLoneSurrogate(text))
+        return QStringLiteral("文字中含有无法识别的字符，不能保存，请删去后重新输入。");
+    return QString();
 }
 
 namespace {
@@ -24,11 +42,28 @@ thread_local SqlObserver t_observer;
 
 void setSqlObserver(SqlObserver observer) { t_observer = std::move(observer); }
 
-Sql::Sql(QSqlDatabase db) : m_db(db), m_q(db) {}
+Sql::Sql(QSqlDatabase db) : m_db(db), m_q(db), m_session(Db::session(db)) {}
 
-Sql::Sql(const QString &text, const SqlParams &params, QSqlDatabase db) : m_db(db), m_q(db)
+Sql::Sql(const QString &text, const SqlParams &params, QSqlDatabase db) : m_db(db), m_q(db), m_session(Db::session(db))
 {
     exec(text, params);
+}
+
+void Sql::followSession()
+{
+    const quint64 now = Db::session(m_db);
+    const bool outside = TransactionDepth(m_db) == 0;
+    if (outside)
+        m_stale.clear();
+    if (now == m_session)
+        return;
+    // A statement prepared in the ended session is freed by name (DEALLOCATE) when its query
+    // goes; the new session does not know the name, and inside a transaction that error would
+    // abort it: such a query waits for a statement outside one.
+    if (!outside)
+        m_stale.push_back(std::move(m_q));
+    m_q = QSqlQuery(m_db);
+    m_session = now;
 }
 
 QVariant Sql::toDb(const QVariant &v, Dialect)
@@ -48,23 +83,32 @@ Sql &Sql::exec(const QString &text, const SqlParams &params)
     const Dialect d = Db::dialect(m_db);
     if (t_observer)
         t_observer(text, params, m_db);
+    // Neither back end keeps a NUL inside text (PostgreSQL refuses it with a driver text, SQLite
+    // reads the text back cut there), nor half of a UTF-16 pair: refuse them here, in words.
+    // The windows name the field before a value gets this far.
+    for (const auto &p : params) {
+        if (p.second.typeId() != QMetaType::QString)
+            continue;
+        const QString value = p.second.toString();
+        if (value.contains(QChar(0)))
+            throw DbError::refusal(QStringLiteral("文字中含有空字符（NUL），不能保存或查询，请删去后重试。"), text);
+        if (hasLoneSurrogate(value))
+            throw DbError::refusal(QStringLiteral("文字中含有无法识别的字符，不能保存或查询，请删去后重试。"), text);
+    }
+    Db::beforeStatement(m_db);
+    followSession();
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
     if (params.empty()) {
         if (!m_q.exec(text))
-            fail(m_q, text);
+            fail(m_db, m_q, text);
         return *this;
     }
-    // Neither back end keeps a NUL inside text (PostgreSQL refuses it with a driver text, SQLite
-    // reads the text back cut there): refuse it here, in words.
-    for (const auto &p : params)
-        if (p.second.typeId() == QMetaType::QString && p.second.toString().contains(QChar(0)))
-            throw DbError(QStringLiteral("文字中含有空字符（NUL），不能保存或查询，请删去后重试。"), QString(), text);
     if (!m_q.prepare(text))
-        fail(m_q, text);
+        fail(m_db, m_q, text);
     for (const auto &p : params)
         m_q.bindValue(p.first, toDb(p.second, d));
     if (!m_q.exec())
-        fail(m_q, text);
+        fail(m_db, m_q, text);
     return *this;
 }
 
@@ -196,13 +240,14 @@ int TransactionDepth(const QSqlDatabase &db) { return adjustDepth(db.connectionN
 
 Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
+    Db::beforeStatement(m_db);   // a lost session is opened again, or nothing more runs in it
     if (adjustDepth(m_db.connectionName(), +1) == 1) {
         QSqlQuery q(m_db);
         const QString begin = Db::dialect(m_db) == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
                                                                    : QStringLiteral("BEGIN");
         if (!q.exec(begin)) {
             adjustDepth(m_db.connectionName(), -1);
-            fail(q, begin);
+            fail(m_db, q, begin);
         }
     }
 }
@@ -212,8 +257,14 @@ Transaction::~Transaction()
     if (m_done)
         return;
     if (adjustDepth(m_db.connectionName(), -1) == 0) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("ROLLBACK"));
+        {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        // The session ended inside the transaction (the server rolled it back): open it again
+        // now that nothing of it is left.
+        if (Db::isBroken(m_db.connectionName()))
+            Db::reopen(m_db.connectionName());
     }
 }
 
@@ -224,7 +275,7 @@ void Transaction::commit()
     if (adjustDepth(m_db.connectionName(), 0) == 1) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT")))
-            fail(q, QStringLiteral("COMMIT"));   // the destructor still rolls back
+            fail(m_db, q, QStringLiteral("COMMIT"));   // the destructor still rolls back
     }
     adjustDepth(m_db.connectionName(), -1);
     m_done = true;

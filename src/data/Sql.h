@@ -36,14 +36,22 @@ public:
     static QVariant toDb(const QVariant &v, Dialect d);
 
 private:
+    void followSession();
+
     QSqlDatabase m_db;
     QSqlQuery m_q;
+    quint64 m_session = 0;             // of the connection when m_q was made
+    std::vector<QSqlQuery> m_stale;    // made in an ended session, freed outside a transaction
 };
 
 // Sees every statement that Sql runs on this thread, with its values, before it runs (the
 // benches replay what a window ran in the database's own shell). An empty function stops it.
 using SqlObserver = std::function<void(const QString &text, const SqlParams &params, const QSqlDatabase &db)>;
 void setSqlObserver(SqlObserver observer);
+
+// Why text cannot be stored as it is (a NUL, half of a UTF-16 pair), in words for the user; empty
+// when it can.
+QString unstorableTextReason(const QString &text);
 
 // Reads a stored date or date-time back whatever the back end returned (text on SQLite).
 QDateTime sqlDateTime(const QVariant &v);

@@ -206,7 +206,7 @@ QString AttachedFiles::writeToTemp(int fileId, QWidget *parent)
     try {
         dir = AttachmentStore::tempFolder();
     } catch (const std::exception &e) {
-        ShowError(QString::fromStdString(e.what()));
+        ShowError(DbError::userText(e));
         throw SilentAbort();
     }
     ClearFolderTree(dir);
@@ -225,10 +225,10 @@ bool OpenAttachment(int fileId, QWidget *parent)
     } catch (const SilentAbort &) {
         return false;
     } catch (const std::exception &e) {
-        // A full disk or a refused folder: the reason, not "the file does not exist".
-        const QString reason = QString::fromStdString(e.what());
-        logQuietly(reason);
-        ShowError(reason);
+        // A full disk or a refused folder: the reason, not "the file does not exist" (a
+        // database's in words; its details only in the log).
+        logQuietly(QString::fromUtf8(e.what()));
+        ShowError(DbError::userText(e));
         return false;
     }
     if (!path.isEmpty() && ShellOpenFile(path))

@@ -1,5 +1,6 @@
 #include "equipment/InstrumentQuery.h"
 #include "basicdata/DictionaryChooser.h"
+#include "data/Db.h"
 #include <QSet>
 #include <QTime>
 
@@ -174,6 +175,20 @@ QString rowSelectText(const Where &w, const QString &orderColumn)
     for (int i = 0; i < calibration.size(); ++i)
         if (calibration.at(i).compare(orderColumn, Qt::CaseInsensitive) == 0)
             cal = i;
+    if (w.plain && cal == 0 && Db::isKnownTable(QStringLiteral("LatestCalibration"))) {
+        // The latest calibration date is kept per instrument (one row each) and indexed with
+        // the key, so the order is walked on that index, NULLs first, ties by the key.
+        QStringList inner;
+        for (const QString &c : ownColumns())
+            inner << (c == QLatin1String("BianHao") ? QStringLiteral("l.SBBH") : QStringLiteral("d.") + c) + QStringLiteral(" AS ") + c;
+        inner << QStringLiteral("l.JianDingRiQi AS JianDingRiQi");
+        return QStringLiteral("SELECT * FROM (SELECT ") + inner.join(QStringLiteral(", "))
+               // SQLite: CROSS JOIN keeps the kept dates the outer loop, whose index gives the order
+               // (else the key range of the criteria would drive the join and every row be sorted).
+               + (Db::isPostgres() ? QStringLiteral(" FROM LatestCalibration l INNER JOIN D_YiQiSheBei d ON d.BianHao = l.SBBH) r\n")
+                                   : QStringLiteral(" FROM LatestCalibration l CROSS JOIN D_YiQiSheBei d ON d.BianHao = l.SBBH) r\n"))
+               + w.sql;
+    }
     if (w.plain && cal >= 0) {
         QStringList inner;
         for (const QString &c : ownColumns())

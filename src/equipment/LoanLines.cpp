@@ -28,6 +28,24 @@ QVariant dbDate(const QVariant &v)
 {
     return given(v) ? QVariant(sqlDateTime(v)) : QVariant(QMetaType(QMetaType::QDateTime));
 }
+
+bool isPostgres(const QSqlDatabase &db)
+{
+    return Db::dialect(db) == Dialect::Postgres;
+}
+
+// Inside a transaction: whether the registration is there, holding it (PostgreSQL) so that a
+// delete waits until the line is in and then takes it along. On SQLite the transaction's write
+// lock keeps deletes out.
+bool holdRegistration(const QVariant &registration, QSqlDatabase db)
+{
+    if (!registration.isValid() || registration.isNull())
+        return false;
+    return Sql::scalar(QStringLiteral("SELECT ChuRuKuDengJiID FROM D_ChuRuKuDengJi WHERE ChuRuKuDengJiID = :r")
+                           + (isPostgres(db) ? QStringLiteral(" FOR KEY SHARE") : QString()),
+                       {{QStringLiteral(":r"), registration}}, db)
+        .isValid();
+}
 }
 
 int stateOf(const QVariant &takeOut, const QVariant &returned)
@@ -79,6 +97,8 @@ QString message(Problem problem, bool inGrid)
     case Problem::NoTakeOut: return QStringLiteral("请选择领用时间！");
     case Problem::ReturnBeforeTakeOut: return QStringLiteral("返还时间不能小于领用时间！");
     case Problem::AlreadyOut: return AlreadyOutText;
+    case Problem::RegistrationGone: return QStringLiteral("该登记表已被其他用户删除！");
+    case Problem::LineGone: return QStringLiteral("要更新的记录已不存在");
     case Problem::None: break;
     }
     return QString();
@@ -97,12 +117,16 @@ bool isOut(const QVariant &instrument, const QVariant &exceptLine, QSqlDatabase 
     return Sql::scalar(text + QStringLiteral(" LIMIT 1"), params, db).isValid();
 }
 
-qint64 insertLine(const Line &line, const QString &inputPeople, QSqlDatabase db)
+qint64 insertLine(const Line &line, const Entered &inputPeople, QSqlDatabase db)
 {
     if (const Problem p = check(line.instrument, line.takeOut, line.returned); p != Problem::None)
         throw Refused(p);
     const int state = stateOf(line.takeOut, line.returned);
     Transaction t(db);
+    // No check or key ties a line to its registration: without this a line of a deleted
+    // registration would keep its instrument out for ever.
+    if (!holdRegistration(line.registration, db))
+        throw Refused(Problem::RegistrationGone);
     // The index refuses a second open line; the check serves databases still without it.
     if (state == Out && isOut(line.instrument, QVariant(), db))
         throw Refused(Problem::AlreadyOut);
@@ -114,14 +138,15 @@ qint64 insertLine(const Line &line, const QString &inputPeople, QSqlDatabase db)
                            {QStringLiteral(":gw"), line.returnPlace},
                            {QStringLiteral(":gp"), line.returner},
                            {QStringLiteral(":s"), state},
-                           {QStringLiteral(":p"), inputPeople},
-                           {QStringLiteral(":d"), QDateTime::currentDateTime()}};
+                           {QStringLiteral(":p"), inputPeople ? QVariant(*inputPeople) : QVariant(QMetaType(QMetaType::QString))},
+                           {QStringLiteral(":d"), inputPeople ? QVariant(QDateTime::currentDateTime())
+                                                              : QVariant(QMetaType(QMetaType::QDateTime))}};
     const QString insert = QStringLiteral(
         "INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, LingYongWeiZhi, GuiHuanRiQi, "
         "GuiHuanWeiZhi, GuiHuanRen, YiQiZhuangTai, InputPeople, InputDate) VALUES (:r, :i, :lr, :lw, :gr, :gw, :gp, :s, :p, :d)");
     qint64 id = 0;
     refusingTwice([&] {
-        if (Db::dialect(db) == Dialect::Postgres) {
+        if (isPostgres(db)) {
             id = Sql::scalar(insert + QStringLiteral(" RETURNING ChuRuKuJiLuID"), params, db).toLongLong();
         } else {
             Sql::execute(insert, params, db);
@@ -133,35 +158,44 @@ qint64 insertLine(const Line &line, const QString &inputPeople, QSqlDatabase db)
     return id;
 }
 
-void updateLine(const QVariant &lineId, const Line &line, const QString &inputPeople, QSqlDatabase db)
+void updateLine(const QVariant &lineId, const Line &line, const Entered &inputPeople, QSqlDatabase db)
 {
     if (const Problem p = check(line.instrument, line.takeOut, line.returned); p != Problem::None)
         throw Refused(p);
     const int state = stateOf(line.takeOut, line.returned);
     Transaction t(db);
+    if (!Sql::scalar(QStringLiteral("SELECT ChuRuKuJiLuID FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :id"),
+                     {{QStringLiteral(":id"), lineId}}, db)
+             .isValid())
+        throw Refused(Problem::LineGone);
     if (state == Out && isOut(line.instrument, lineId, db))
         throw Refused(Problem::AlreadyOut);
-    refusingTwice([&] {
-        return Sql::execute(
-            QStringLiteral("UPDATE C_ChuRuKuJiLu SET SheBeiBianHao = :i, LingYongRiQi = :lr, LingYongWeiZhi = :lw, "
-                           "GuiHuanRiQi = :gr, GuiHuanWeiZhi = :gw, GuiHuanRen = :gp, YiQiZhuangTai = :s, "
-                           "InputPeople = :p, InputDate = :d WHERE ChuRuKuJiLuID = :id"),
-            {{QStringLiteral(":i"), line.instrument},
-             {QStringLiteral(":lr"), dbDate(line.takeOut)},
-             {QStringLiteral(":lw"), line.takeOutPlace},
-             {QStringLiteral(":gr"), dbDate(line.returned)},
-             {QStringLiteral(":gw"), line.returnPlace},
-             {QStringLiteral(":gp"), line.returner},
-             {QStringLiteral(":s"), state},
-             {QStringLiteral(":p"), inputPeople},
-             {QStringLiteral(":d"), QDateTime::currentDateTime()},
-             {QStringLiteral(":id"), lineId}},
-            db);
+    SqlParams params{{QStringLiteral(":i"), line.instrument},
+                     {QStringLiteral(":lr"), dbDate(line.takeOut)},
+                     {QStringLiteral(":lw"), line.takeOutPlace},
+                     {QStringLiteral(":gr"), dbDate(line.returned)},
+                     {QStringLiteral(":gw"), line.returnPlace},
+                     {QStringLiteral(":gp"), line.returner},
+                     {QStringLiteral(":s"), state},
+                     {QStringLiteral(":id"), lineId}};
+    QString entered;
+    if (inputPeople) {
+        entered = QStringLiteral(", InputPeople = :p, InputDate = :d");
+        params.push_back({QStringLiteral(":p"), *inputPeople});
+        params.push_back({QStringLiteral(":d"), QDateTime::currentDateTime()});
+    }
+    const int changed = refusingTwice([&] {
+        return Sql::execute(QStringLiteral("UPDATE C_ChuRuKuJiLu SET SheBeiBianHao = :i, LingYongRiQi = :lr, LingYongWeiZhi = :lw, "
+                                           "GuiHuanRiQi = :gr, GuiHuanWeiZhi = :gw, GuiHuanRen = :gp, YiQiZhuangTai = :s")
+                                + entered + QStringLiteral(" WHERE ChuRuKuJiLuID = :id"),
+                            params, db);
     });
+    if (changed == 0)
+        throw Refused(Problem::LineGone);
     t.commit();
 }
 
-bool bookReturn(const QVariant &lineId, const QDateTime &when, const QVariant &returner, QSqlDatabase db)
+bool bookReturn(const QVariant &lineId, const QDateTime &when, const std::optional<QString> &returner, QSqlDatabase db)
 {
     Transaction t(db);
     Sql q(db);
@@ -171,12 +205,33 @@ bool bookReturn(const QVariant &lineId, const QDateTime &when, const QVariant &r
         return false;
     if (const Problem p = check(QVariant(1), q.value(0), when); p != Problem::None)
         throw Refused(p);
-    Sql::execute(QStringLiteral("UPDATE C_ChuRuKuJiLu SET GuiHuanRiQi = :g, GuiHuanRen = :r, YiQiZhuangTai = 1 "
-                                "WHERE ChuRuKuJiLuID = :id AND ")
-                     + openCondition(),
-                 {{QStringLiteral(":g"), when}, {QStringLiteral(":r"), returner}, {QStringLiteral(":id"), lineId}}, db);
+    SqlParams params{{QStringLiteral(":g"), when}, {QStringLiteral(":id"), lineId}};
+    if (returner)
+        params.push_back({QStringLiteral(":r"), *returner});
+    const int changed = Sql::execute(QStringLiteral("UPDATE C_ChuRuKuJiLu SET GuiHuanRiQi = :g, YiQiZhuangTai = 1")
+                                         + (returner ? QStringLiteral(", GuiHuanRen = :r") : QString())
+                                         + QStringLiteral(" WHERE ChuRuKuJiLuID = :id AND ") + openCondition(),
+                                     params, db);
+    if (changed == 0)
+        return false;
     t.commit();
     return true;
+}
+
+bool deleteRegistration(const QVariant &registration, QSqlDatabase db)
+{
+    Transaction t(db);
+    const SqlParams key{{QStringLiteral(":ChuRuKuDengJiID"), registration}};
+    // Locked first: a line being added waits for the delete (and is refused), or the delete waits
+    // for the line and takes it along.
+    const bool there = Sql::scalar(QStringLiteral("SELECT ChuRuKuDengJiID FROM D_ChuRuKuDengJi WHERE ChuRuKuDengJiID = :ChuRuKuDengJiID")
+                                       + (isPostgres(db) ? QStringLiteral(" FOR UPDATE") : QString()),
+                                   key, db)
+                           .isValid();
+    Sql::execute(QStringLiteral("DELETE FROM C_ChuRuKuJiLu WHERE ChuRuKuDengJiID = :ChuRuKuDengJiID"), key, db);
+    Sql::execute(QStringLiteral("DELETE FROM D_ChuRuKuDengJi WHERE ChuRuKuDengJiID = :ChuRuKuDengJiID"), key, db);
+    t.commit();
+    return there;
 }
 
 int instrumentByCode(const QString &scanned, QSqlDatabase db)
@@ -214,11 +269,13 @@ bool undoReturn(const QVariant &lineId, QSqlDatabase db)
         return false;
     if (isOut(instrument, lineId, db))
         throw Refused(Problem::AlreadyOut);
-    refusingTwice([&] {
+    const int changed = refusingTwice([&] {
         return Sql::execute(QStringLiteral("UPDATE C_ChuRuKuJiLu SET GuiHuanRiQi = NULL, GuiHuanRen = NULL, "
-                                           "YiQiZhuangTai = 0 WHERE ChuRuKuJiLuID = :id"),
+                                           "YiQiZhuangTai = 0 WHERE ChuRuKuJiLuID = :id AND YiQiZhuangTai = 1"),
                             {{QStringLiteral(":id"), lineId}}, db);
     });
+    if (changed == 0)
+        return false;
     t.commit();
     return true;
 }

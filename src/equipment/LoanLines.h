@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
 
 // Lines of the out-of-store registrations (C_ChuRuKuJiLu): the state rule, the checks a line
@@ -22,13 +23,15 @@ QString inMark(int state);
 // SQL condition of an open line, for a table alias (never user text).
 QString openCondition(const QString &alias = QString());
 
-enum class Problem { None, NoInstrument, NoTakeOut, ReturnBeforeTakeOut, AlreadyOut };
+enum class Problem { None, NoInstrument, NoTakeOut, ReturnBeforeTakeOut, AlreadyOut, RegistrationGone, LineGone };
 // The first problem of a line about to be stored (the take-out date is required, a return date
 // may not lie on an earlier day).
 Problem check(const QVariant &instrument, const QVariant &takeOut, const QVariant &returned);
 // The message of a problem; the grid asks for a double click where the dialogs have a button.
 QString message(Problem problem, bool inGrid = false);
 inline const QString AlreadyOutText = QStringLiteral("该仪器设备已出库！");
+// A line whose return or undo found it changed or gone (another user was quicker).
+inline const QString ChangedMeanwhileText = QStringLiteral("该记录已被其他用户修改或删除");
 
 // A line refused by the rule; nothing was written.
 class Refused : public std::runtime_error {
@@ -56,15 +59,26 @@ struct Line {
     QVariant returner;       // GuiHuanRen
 };
 
-// Inserts a line after the checks, inside the caller's transaction or one of its own. An
-// instrument already out (found by the check or refused by the database's index) throws
-// Refused(AlreadyOut). Returns the new key.
-qint64 insertLine(const Line &line, const QString &inputPeople, QSqlDatabase db = Db::main());
-// Changes a line's instrument, dates, places and returner under the same checks.
-void updateLine(const QVariant &lineId, const Line &line, const QString &inputPeople, QSqlDatabase db = Db::main());
+// Who entered a line: InputPeople, with InputDate the time of the write. Only the windows that
+// enter a line (新增, the scan-out, the line dialogs) give one; other writes keep what is stored
+// and a line made without one stores both empty.
+using Entered = std::optional<QString>;
+
+// Inserts a line after the checks, inside the caller's transaction or one of its own. The
+// registration is read (and held against a delete) in that transaction: gone, it throws
+// Refused(RegistrationGone). An instrument already out (found by the check or refused by the
+// database's index) throws Refused(AlreadyOut). Returns the new key.
+qint64 insertLine(const Line &line, const Entered &inputPeople, QSqlDatabase db = Db::main());
+// Changes a line's instrument, dates, places and returner under the same checks; a line that is
+// gone throws Refused(LineGone).
+void updateLine(const QVariant &lineId, const Line &line, const Entered &inputPeople, QSqlDatabase db = Db::main());
 // Books the return of an open line; a line already returned (or gone) is left alone: false.
-// A return day before the take-out day throws Refused.
-bool bookReturn(const QVariant &lineId, const QDateTime &when, const QVariant &returner, QSqlDatabase db = Db::main());
+// A return day before the take-out day throws Refused. Without a returner the stored one stays.
+bool bookReturn(const QVariant &lineId, const QDateTime &when, const std::optional<QString> &returner,
+                QSqlDatabase db = Db::main());
+// Deletes a registration with its lines, its row locked first so that no line is added to it
+// meanwhile; false when it was gone already.
+bool deleteRegistration(const QVariant &registration, QSqlDatabase db = Db::main());
 // The instrument whose unified code is the scanned text (the scanner's suffix and blanks
 // dropped, compared as codes compare), found by the code index; 0 when none.
 int instrumentByCode(const QString &scanned, QSqlDatabase db = Db::main());

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -202,6 +203,8 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : TBase_Form(par
     for (const char *d : {"GouRuRiQi", "ShengChanRiQi", "JianDingRiQi", "XiaCiJianDingRiQi", "LingYongRiQi"})
         m_ds->setFieldType(QString::fromLatin1(d), FieldType::DateTime);
     m_ds->setFieldType(QStringLiteral("DanJia"), FieldType::Money);
+    // The bottom line's total comes with the count, in one pass over the list.
+    m_ds->setCountedSums({QStringLiteral("DanJia")});
     m_ds->addLookupField(QStringLiteral("Lookup_YiQiType"), QStringLiteral("仪器类别"), QStringLiteral("CatalogID"),
                          QStringLiteral("SELECT ID, Name FROM J_YiQiType"));
     m_ds->addCalcField(QStringLiteral("XuHao"), QStringLiteral("序号"), [](const DataSet &, int row) { return QVariant(row + 1); },
@@ -236,7 +239,7 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : TBase_Form(par
     view->addAction(go);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(go, &QAction::triggered, this, [this] { guard(this, [&] { openRegisterAtCurrent(); }); });
-    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { guard(this, [&] { openRegisterAtCurrent(); }); });
+    view->viewport()->installEventFilter(this);
     connect(m_grid, &DataGrid::sortMarkerChanged, this,
             [this](const QString &field, DataGrid::SortMarker marker) { guard(this, [&] { resort(field, marker); }); });
     top->addWidget(m_grid, 1);
@@ -364,8 +367,8 @@ void TYiQiSheBei_Query_Form::resort(const QString &field, DataGrid::SortMarker m
     else
         column = field;
     m_ds->setRowSql(rowSelectText(m_where, column));
-    // The text and values of the last search stay; only the order changes.
-    m_ds->open();
+    // The text and values of the last search stay; only the order changes, and so the count stays.
+    m_ds->resort();
 }
 
 void TYiQiSheBei_Query_Form::showTotals()
@@ -374,6 +377,17 @@ void TYiQiSheBei_Query_Form::showTotals()
     m_count->setText(QString::number(open ? m_ds->recordCount() : 0));
     const int f = m_ds->fieldIndex(QStringLiteral("DanJia"));
     m_sum->setText(DataSetModel::moneyText(open && f >= 0 && !m_ds->isEmpty() ? m_ds->sum(f) : 0.0));
+}
+
+bool TYiQiSheBei_Query_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->view()->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // The press before it has made the row under the mouse current.
+        guard(this, [&] { openRegisterAtCurrent(); });
+        return true;
+    }
+    return TBase_Form::eventFilter(watched, event);
 }
 
 void TYiQiSheBei_Query_Form::openRegisterAtCurrent()

@@ -61,6 +61,13 @@ TAdd_ChuRuKuJiLu_Form::TAdd_ChuRuKuJiLu_Form(const QVariant &registration, const
     m_returned = new NullableDateEdit(this);
     m_returned->setObjectName(QStringLiteral("DE_GuiHuanRiQi"));
     form->addRow(QStringLiteral("返还时间"), m_returned);
+    // A date that is no date is told naming its box and stays there to be mended.
+    for (auto [box, field] : {std::pair{m_takeOut, "领用时间"}, std::pair{m_returned, "返还时间"}}) {
+        box->setKeepsRefusedText(true);
+        const QString name = QString::fromUtf8(field);
+        connect(box, &NullableDateEdit::invalidInput, this,
+                [name](const QString &typed) { ShowWarning(NullableDateEdit::refusalText(name, typed)); });
+    }
     m_returnPlace = new QLineEdit(this);
     m_returnPlace->setObjectName(QStringLiteral("Ed_GuiHuanWeiZhi"));
     m_returnPlace->setMaxLength(200);
@@ -130,8 +137,11 @@ void TAdd_ChuRuKuJiLu_Form::chooseInstrument()
 
 bool TAdd_ChuRuKuJiLu_Form::save()
 {
-    if (!m_takeOut->commit() || !m_returned->commit())
-        return false;
+    for (NullableDateEdit *box : {m_takeOut, m_returned})
+        if (!box->commit()) {
+            box->setFocus();
+            return false;
+        }
     LoanLines::Line l;
     l.registration = m_registration;
     l.instrument = m_instrument == 0 ? QVariant() : QVariant(m_instrument);
@@ -156,6 +166,9 @@ bool TAdd_ChuRuKuJiLu_Form::save()
             m_line = LoanLines::insertLine(l, CurrentZhangHao());
     } catch (const LoanLines::Refused &r) {
         ShowWarning(r.text());
+        // Nothing to add to any more: the caller shows what is left.
+        if (r.problem() == LoanLines::Problem::RegistrationGone)
+            reject();
         return false;
     } catch (const std::exception &e) {
         // Nothing was stored; the input stays for another try.

@@ -3,6 +3,7 @@
 #include "common/RegisterNavigation.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "core/TypedDate.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/KeyNumbering.h"
@@ -32,6 +33,14 @@
 #include <QVBoxLayout>
 
 namespace {
+// Sets a quiet flag for a scope and puts the old value back.
+struct QuietScope {
+    QuietScope(bool &flag, bool on) : m_flag(flag), m_old(flag) { m_flag = on; }
+    ~QuietScope() { m_flag = m_old; }
+    bool &m_flag;
+    bool m_old;
+};
+
 const char *const LinesSelect =
     "SELECT l.ChuRuKuJiLuID, l.ChuRuKuDengJiID, l.SheBeiBianHao, l.LingYongRiQi, l.LingYongWeiZhi, l.GuiHuanRiQi, "
     "l.GuiHuanWeiZhi, l.GuiHuanRen, l.YiQiZhuangTai, d.SheBeiBianHao AS TongYiBianHao, d.ChuChangBianHao, "
@@ -108,18 +117,16 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
         }
     };
     m_heads->beforePost = [this](DataSet &ds) {
+        checkTypedDate();
         m_binder->commitTypedDates();
         const QString number = ds.value(QStringLiteral("DengJiNum")).toString().trimmed();
         auto stop = [this](const QString &text, QWidget *focus) {
-            if (m_quiet) {
-                notice(text);
-                throw SilentAbort();
-            }
-            ShowMessageForm(1, text);
-            m_tabs->setCurrentIndex(0);
-            if (focus)
-                focus->setFocus();
-            throw SilentAbort();
+            refuse(text, [this, text, focus] {
+                ShowMessageForm(1, text);
+                m_tabs->setCurrentIndex(0);
+                if (focus)
+                    focus->setFocus();
+            });
         };
         if (number.isEmpty())
             stop(m_kind == Kind::StockInOut ? QStringLiteral("登记编号不能为空，请输入！") : QStringLiteral("登记编号不能为空！"),
@@ -143,7 +150,8 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
             const QString number = ds.value(QStringLiteral("DengJiNum")).toString();
             if (!m_proposed.isEmpty() && number == m_proposed) {
                 // Another user may have taken the proposal meanwhile: the number of the month
-                // now, inside the write.
+                // now, inside the write, with the numbering writers of other users held off.
+                KeyNumbering::lockTable(QStringLiteral("D_ChuRuKuDengJi"), ds.database());
                 QDateTime day = sqlDateTime(ds.value(QStringLiteral("DengJiRiQi")));
                 if (!day.isValid())
                     day = now;
@@ -288,7 +296,7 @@ void StockRegister::buildFrame(const Frame &frame)
     m_tabs = m_shell.pages;
     m_listGrid = m_shell.grid;
     auto on = [this](const char *name, std::function<void()> f) {
-        connect(m_shell.buttons.value(QLatin1String(name)), &QPushButton::clicked, this, [this, f] { guard(this, f); });
+        RegisterShell::onClick(this, m_shell.buttons.value(QLatin1String(name)), f);
     };
     on("Tb_Add", [this] { addRegistration(); });
     on("Tb_Save", [this] { saveRegistration(); });
@@ -304,6 +312,10 @@ void StockRegister::buildFrame(const Frame &frame)
     for (const auto &[columns, listSql] : frame.names)
         fillNames(columns, listSql);
     RegisterShell::bindEditors(m_binder, m_page->editors(), {});
+    // A date the box cannot take stays as typed, to be mended, and is never stored.
+    for (QWidget *w : m_page->editors())
+        if (auto *d = qobject_cast<NullableDateEdit *>(w))
+            d->setKeepsRefusedText(true);
     // Without the privilege the boxes only show.
     for (QWidget *w : m_page->editors()) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -466,20 +478,49 @@ void StockRegister::focusLineColumn(const QString &field)
     QTimer::singleShot(0, m_lineGrid, put);
 }
 
-void StockRegister::refuseLine(LoanLines::Problem problem)
+void StockRegister::refuse(const QString &text, const std::function<void()> &loud)
 {
-    const QString text = LoanLines::message(problem, true);
     if (m_quiet) {
-        notice(text);
+        m_refusal = text;
         throw SilentAbort();
     }
-    ShowWarning(text);
-    switch (problem) {
-    case LoanLines::Problem::NoInstrument: focusLineColumn(QString()); break;
-    case LoanLines::Problem::NoTakeOut: focusLineColumn(QStringLiteral("LingYongRiQi")); break;
-    default: focusLineColumn(QStringLiteral("GuiHuanRiQi")); break;
-    }
+    loud();
     throw SilentAbort();
+}
+
+void StockRegister::checkTypedDate()
+{
+    auto *d = qobject_cast<NullableDateEdit *>(box(QStringLiteral("DengJiRiQi")));
+    if (!d || d->isReadOnly())
+        return;
+    const QString typed = d->dateEdit()->text();
+    if (typed == d->text() || TypedDate::parse(typed).kind != TypedDate::Kind::Invalid)
+        return;
+    const QString text = NullableDateEdit::refusalText(QStringLiteral("登记日期"), typed);
+    refuse(text, [this, d, text] {
+        ShowWarning(text);
+        m_tabs->setCurrentIndex(0);
+        d->setFocus();
+    });
+}
+
+void StockRegister::refuseLine(LoanLines::Problem problem)
+{
+    // Its registration was deleted by another user: the window shows what is left, once this
+    // post has unwound.
+    if (problem == LoanLines::Problem::RegistrationGone)
+        QTimer::singleShot(0, this, [this] { reread(); });
+    const QString text = LoanLines::message(problem, true);
+    refuse(text, [this, problem, text] {
+        ShowWarning(text);
+        switch (problem) {
+        case LoanLines::Problem::NoInstrument: focusLineColumn(QString()); break;
+        case LoanLines::Problem::NoTakeOut: focusLineColumn(QStringLiteral("LingYongRiQi")); break;
+        case LoanLines::Problem::ReturnBeforeTakeOut:
+        case LoanLines::Problem::AlreadyOut: focusLineColumn(QStringLiteral("GuiHuanRiQi")); break;
+        default: break;
+        }
+    });
 }
 
 void StockRegister::storeLine(DataSet &ds)
@@ -502,9 +543,10 @@ void StockRegister::storeLine(DataSet &ds)
                     throw SilentAbort();
                 ds.setValue(QStringLiteral("ChuRuKuDengJiID"), l.registration);
             }
-            ds.setValue(QStringLiteral("ChuRuKuJiLuID"), LoanLines::insertLine(l, CurrentZhangHao()));
+            // Typed in the grid: no one entered it through the windows that stamp a line.
+            ds.setValue(QStringLiteral("ChuRuKuJiLuID"), LoanLines::insertLine(l, std::nullopt));
         } else {
-            LoanLines::updateLine(ds.value(QStringLiteral("ChuRuKuJiLuID")), l, CurrentZhangHao());
+            LoanLines::updateLine(ds.value(QStringLiteral("ChuRuKuJiLuID")), l, std::nullopt);
         }
     } catch (const LoanLines::Refused &r) {
         refuseLine(r.problem());
@@ -520,19 +562,41 @@ bool StockRegister::postLine(bool quiet)
         m_lines->cancel();
         return true;
     }
-    m_quiet = quiet;
+    if (quiet)
+        m_refusal.clear();
+    const QuietScope scope(m_quiet, quiet);
     try {
         m_lines->post();
     } catch (const SilentAbort &) {
-        m_quiet = false;
         return false;
-    } catch (...) {
-        m_quiet = false;
-        throw;
     }
-    m_quiet = false;
     updateEnabled();
     return true;
+}
+
+bool StockRegister::storePendingQuietly(QString &reason)
+{
+    m_refusal.clear();
+    bool stored = false;
+    try {
+        stored = postLine(true);
+        if (stored && m_heads->isEditing() && m_heads->isModified()) {
+            const QuietScope scope(m_quiet, true);
+            try {
+                m_heads->post();
+            } catch (const SilentAbort &) {
+                stored = false;
+            }
+        }
+    } catch (const FieldValueError &e) {
+        m_refusal = e.message();
+    } catch (const std::exception &e) {
+        WriteDailyLog(QString::fromUtf8(e.what()));
+        m_refusal = QStringLiteral("存盘出错！");
+    }
+    if (!stored)
+        reason = lastRefusal();
+    return stored;
 }
 
 void StockRegister::setLineInstrument(int instrument)
@@ -558,6 +622,8 @@ void StockRegister::addRegistration()
     m_tabs->setCurrentIndex(0);
     m_heads->append();
     loadLines();
+    if (QWidget *w = m_addFocus ? m_addFocus : m_number)
+        w->setFocus();
 }
 
 bool StockRegister::saveRegistration()
@@ -582,34 +648,25 @@ void StockRegister::cancelRegistration()
     loadLines();
 }
 
-void StockRegister::notice(const QString &text)
-{
-    ShowMessageForm(1, text);
-}
-
 QVariant StockRegister::ensureStored(bool quiet)
 {
     if (m_heads->isEmpty())
         return QVariant();
+    if (quiet)
+        m_refusal.clear();
     if (m_heads->isEditing()) {
         // Its own transaction: a line refused later never takes the registration with it.
-        const bool wasQuiet = m_quiet;
-        m_quiet = quiet;
+        const QuietScope scope(m_quiet, quiet);
         try {
             m_heads->post();
         } catch (const SilentAbort &) {
-            m_quiet = wasQuiet;
             return QVariant();
-        } catch (...) {
-            m_quiet = wasQuiet;
-            throw;
         }
-        m_quiet = wasQuiet;
     }
     const QVariant key = m_heads->value(QStringLiteral("ChuRuKuDengJiID"));
     if (key.isNull()) {
         if (quiet) {
-            notice(QStringLiteral("请先输入表单数据！"));
+            m_refusal = QStringLiteral("请先输入表单数据！");
             return QVariant();
         }
         ShowMessageForm(1, QStringLiteral("请先输入表单数据！"));
@@ -636,12 +693,7 @@ void StockRegister::deleteRegistration()
         return;
     const QVariant key = m_heads->value(QStringLiteral("ChuRuKuDengJiID"));
     try {
-        Transaction t;
-        Sql::execute(QStringLiteral("DELETE FROM C_ChuRuKuJiLu WHERE ChuRuKuDengJiID = :ChuRuKuDengJiID"),
-                     {{QStringLiteral(":ChuRuKuDengJiID"), key}});
-        Sql::execute(QStringLiteral("DELETE FROM D_ChuRuKuDengJi WHERE ChuRuKuDengJiID = :ChuRuKuDengJiID"),
-                     {{QStringLiteral(":ChuRuKuDengJiID"), key}});
-        t.commit();
+        LoanLines::deleteRegistration(key);
     } catch (const std::exception &e) {
         WriteDailyLog(QString::fromUtf8(e.what()));
         ShowMessageForm(1, QStringLiteral("删除出错!"));

@@ -42,8 +42,13 @@ public:
     void printRegistration();
     void moveTo(int step);   // -2 first, -1 prior, 1 next, 2 last
     // Stores a line being edited in the grid; false when a check or the database refused it (the
-    // message shown, or with quiet told by notice(); the input stays).
+    // message shown, or with quiet kept for lastRefusal(); the input stays).
     bool postLine(bool quiet = false);
+    // Stores a line and a registration being edited without a box (a scan is waiting): false
+    // with the reason when a check or the database refused them; the input stays.
+    bool storePendingQuietly(QString &reason);
+    // Why the last quiet store was refused.
+    QString lastRefusal() const { return m_refusal.isEmpty() ? QStringLiteral("登记表数据未能保存") : m_refusal; }
     // The close questions for a line and a registration being edited: false when the user wanted
     // a save and it failed.
     bool askSaveChanges();
@@ -51,14 +56,12 @@ public:
     void reread(const QVariant &keepKey = QVariant());
     // Posts a registration that is new or being edited, in a transaction of its own; the key
     // of the current registration (invalid when none could be had: the message was shown).
-    // quiet: a check's message goes to notice() instead of a box (a scan must not open one).
+    // quiet: a check's message is kept for lastRefusal() instead of a box (a scan must not open one).
     QVariant ensureStored(bool quiet = false);
 
 protected:
     StockRegister(Kind kind, QWidget *parent);
     void closeEvent(QCloseEvent *e) override;
-    // Where a quiet check's message goes; a box unless the window has a status line.
-    virtual void notice(const QString &text);
     // Lays the window out: the strip, the 详细信息 page (caption, header boxes, what the register
     // puts between them and the lines, the line grid with its buttons, the foot boxes) and the
     // 列表信息 list. The boxes are described as record page groups; line boxes are named DBEd_.
@@ -92,11 +95,13 @@ protected:
     DataGrid *m_lineGrid;
     DataGrid *m_listGrid;
     QLineEdit *m_number = nullptr;
+    QWidget *m_addFocus = nullptr;   // where 增 加 puts the focus (the number box when unset)
     QPushButton *m_addLine, *m_modifyLine, *m_deleteLine, *m_export;
     QString m_rememberedNumber;
     QString m_proposed;   // the number proposed to a new registration
     bool m_loading = false;
     bool m_quiet = false;
+    QString m_refusal;
 
 private:
     QLayout *buildLineRow(QWidget *parent);
@@ -105,6 +110,10 @@ private:
     // names), the registration's key, the write.
     void storeLine(DataSet &ds);
     [[noreturn]] void refuseLine(LoanLines::Problem problem);
+    // A refusal told quietly (kept for lastRefusal()) or in a box; ends the action.
+    [[noreturn]] void refuse(const QString &text, const std::function<void()> &loud);
+    // A date typed into the 登记日期 box that is no date stops the save; the typed text stays.
+    void checkTypedDate();
     void focusLineColumn(const QString &field);
 
     RegisterShell::Parts m_shell;

@@ -9,6 +9,7 @@
 #include "equipment/Choose_YiQiSheBei_Frm.h"
 #include "equipment/LoanLines.h"
 #include "records/Add_ChuRuKuJiLu_Frm.h"
+#include "records/ScanBox.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
@@ -24,6 +25,10 @@
 
 namespace {
 QPointer<TTaiZhang_ChuRuKuJiLu_Form> g_form;
+
+const QString NotFound = QStringLiteral("未找到此统一编号的仪器设备");
+const QString NoOpenLine = QStringLiteral("本登记表中没有此仪器设备的未归还记录");
+const QString SaveFailed = QStringLiteral("存盘出错！");
 
 using RecordPage::Editor;
 const QVector<RecordPage::Group> Head = {
@@ -61,12 +66,8 @@ TTaiZhang_ChuRuKuJiLu_Form::TTaiZhang_ChuRuKuJiLu_Form(QWidget *parent) : StockR
     frame.head = Head;
     frame.foot = Foot;
     frame.custom = [this](const RecordPage::Cell &cell, QWidget *parent) {
-        auto *scan = new QLineEdit(parent);
+        auto *scan = new ScanBox(parent);
         scan->setObjectName(QLatin1String(cell.column));
-        // A scanner types Latin keys fast: no input method in between.
-        scan->setAttribute(Qt::WA_InputMethodEnabled, false);
-        scan->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-        scan->setMaxLength(100);
         (scan->objectName().endsWith(QLatin1String("ChuKu")) ? m_scanOut : m_scanIn) = scan;
         return scan;
     };
@@ -79,10 +80,11 @@ TTaiZhang_ChuRuKuJiLu_Form::TTaiZhang_ChuRuKuJiLu_Form(QWidget *parent) : StockR
                     persons}};
     buildFrame(frame);
     m_department = qobject_cast<QComboBox *>(box(QStringLiteral("JieYongBuMen")));
+    m_addFocus = m_scanOut;
 
     buildLinePopup(true, [this] { addLinesByChooser(); });
-    connect(m_scanOut, &QLineEdit::returnPressed, this, [this] { guard(this, [this] { scanOut(); }); });
-    connect(m_scanIn, &QLineEdit::returnPressed, this, [this] { guard(this, [this] { scanIn(); }); });
+    connect(m_scanOut, &ScanBox::scanned, this, [this] { guard(this, [this] { scanOut(); }); });
+    connect(m_scanIn, &ScanBox::scanned, this, [this] { guard(this, [this] { scanIn(); }); });
     connect(m_addLine, &QPushButton::clicked, this, [this] { guard(this, [this] { addLinesByChooser(); }); });
     connect(m_modifyLine, &QPushButton::clicked, this, [this] { guard(this, [this] { modifyLine(); }); });
     connect(m_deleteLine, &QPushButton::clicked, this, [this] { guard(this, [this] { deleteLine(); }); });
@@ -96,15 +98,9 @@ void TTaiZhang_ChuRuKuJiLu_Form::init(const TParaPack &pack)
     showColumns(ListColumns, LineColumns);
     if (pack.recordKey > 0 && m_heads->locate(QStringLiteral("ChuRuKuDengJiID"), pack.recordKey))
         loadLines();
-    if (!pack.scannedCode.isEmpty()) {
-        m_scanIn->setText(pack.scannedCode);
-        BookReturnByScan(pack.scannedCode);
-        m_scanIn->clear();
-        m_scanIn->setFocus();
-    } else {
-        m_tabs->setCurrentIndex(0);
-        m_scanOut->setFocus();
-    }
+    // The box the window is shown with; a scanned code is booked once it is shown.
+    m_tabs->setCurrentIndex(0);
+    (pack.scannedCode.isEmpty() ? m_scanOut : m_scanIn)->setFocus();
 }
 
 void TTaiZhang_ChuRuKuJiLu_Form::status(const QString &text)
@@ -117,115 +113,134 @@ QString TTaiZhang_ChuRuKuJiLu_Form::statusText() const
     return m_status->text();
 }
 
-QString TTaiZhang_ChuRuKuJiLu_Form::takeScan(QLineEdit *box)
-{
-    // The scanner's suffix (CR, LF) and blanks go; the code compares as codes do.
-    const QString code = TextRules::trimCode(box->text().remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
-    box->clear();
-    box->setFocus();
-    return code;
-}
-
 void TTaiZhang_ChuRuKuJiLu_Form::scanOut()
 {
-    const QString code = takeScan(m_scanOut);
-    if (code.isEmpty())
-        return;
-    if (!mayChange()) {
-        status(QStringLiteral("无权限登记出库：") + code);
+    const QString code = m_scanOut->code();
+    if (code.isEmpty()) {
+        m_scanOut->booked();
+        status(QString());
         return;
     }
-    // A line being typed in the grid is stored first (quietly: no box in the middle of scans).
-    if (!postLine(true))
-        return;
+    const QString reason = takeOut(code);
+    if (reason.isEmpty()) {
+        status(QStringLiteral("已出库：") + code);
+        m_scanOut->booked();
+    } else {
+        status(code + QStringLiteral(" 未出库：") + reason);
+        m_scanOut->refused();
+    }
+}
+
+QString TTaiZhang_ChuRuKuJiLu_Form::takeOut(const QString &code)
+{
+    if (!mayChange())
+        return QStringLiteral("无权限登记出库");
     QVariant registration;
     try {
+        // A line being typed in the grid is stored first (quietly: no box in the middle of scans).
+        if (!postLine(true))
+            return lastRefusal();
         const int key = LoanLines::instrumentByCode(code);
-        if (key == 0) {
-            status(QStringLiteral("未找到统一编号为 %1 的仪器设备").arg(code));
-            return;
-        }
-        if (LoanLines::isOut(key)) {
-            status(QStringLiteral("%1：").arg(code) + LoanLines::AlreadyOutText);
-            return;
-        }
+        if (key == 0)
+            return NotFound;
+        if (LoanLines::isOut(key))
+            return LoanLines::AlreadyOutText;
         registration = ensureStored(true);
         if (!registration.isValid())
-            return;
+            return lastRefusal();
         LoanLines::Line l;
         l.registration = registration;
         l.instrument = key;
         l.takeOut = QDateTime(QDate::currentDate(), QTime(0, 0));
         LoanLines::insertLine(l, CurrentZhangHao());
-        status(QStringLiteral("已出库：") + code);
         loadLines();
+        return QString();
     } catch (const LoanLines::Refused &r) {
-        status(QStringLiteral("%1：").arg(code) + r.text());
         reread(registration);
+        return r.text();
+    } catch (const FieldValueError &e) {
+        return e.message();
     } catch (const std::exception &e) {
         WriteDailyLog(QString::fromUtf8(e.what()));
-        status(QStringLiteral("%1 出库失败：").arg(code) + QString::fromUtf8(e.what()));
         reread(registration);
+        return SaveFailed;
     }
-    m_scanOut->setFocus();
 }
 
 void TTaiZhang_ChuRuKuJiLu_Form::scanIn()
 {
-    const QString code = takeScan(m_scanIn);
-    if (code.isEmpty())
+    const QString code = m_scanIn->code();
+    if (code.isEmpty()) {
+        m_scanIn->booked();
+        status(QString());
         return;
-    BookReturnByScan(code);
-    m_scanIn->setFocus();
+    }
+    if (BookReturnByScan(code).isEmpty())
+        m_scanIn->booked();
+    else
+        m_scanIn->refused();
 }
 
-void TTaiZhang_ChuRuKuJiLu_Form::BookReturnByScan(const QString &scanned)
+QString TTaiZhang_ChuRuKuJiLu_Form::returnScanned(const QString &code)
+{
+    m_tabs->setCurrentIndex(0);
+    m_scanIn->setText(code);
+    const QString reason = BookReturnByScan(code);
+    if (reason.isEmpty())
+        m_scanIn->booked();
+    else
+        m_scanIn->refused();
+    return reason;
+}
+
+QString TTaiZhang_ChuRuKuJiLu_Form::BookReturnByScan(const QString &scanned)
 {
     const QString code = TextRules::trimCode(scanned);
     if (code.isEmpty())
-        return;
-    if (!mayChange()) {
-        status(QStringLiteral("无权限登记入库：") + code);
-        return;
-    }
-    if (!postLine(true))
-        return;
-    if (m_heads->isEmpty() || m_heads->value(QStringLiteral("ChuRuKuDengJiID")).isNull()) {
-        status(QStringLiteral("本登记表中没有统一编号为 %1 的出库记录").arg(code));
-        return;
-    }
-    try {
-        const int key = LoanLines::instrumentByCode(code);
-        if (key == 0) {
-            status(QStringLiteral("未找到统一编号为 %1 的仪器设备").arg(code));
-            return;
+        return QString();
+    const QString reason = [&]() -> QString {
+        if (!mayChange())
+            return QStringLiteral("无权限登记入库");
+        try {
+            if (!postLine(true))
+                return lastRefusal();
+            if (m_heads->isEmpty() || m_heads->value(QStringLiteral("ChuRuKuDengJiID")).isNull())
+                return NoOpenLine;
+            const int key = LoanLines::instrumentByCode(code);
+            if (key == 0)
+                return NotFound;
+            // Only an open line of this registration is returned; a returned one stays as it is.
+            const QVariant line = LoanLines::openLineOf(key, m_heads->value(QStringLiteral("ChuRuKuDengJiID")));
+            if (!line.isValid())
+                return NoOpenLine;
+            // The date and the state only: a returner typed into the grid stays.
+            const bool booked = LoanLines::bookReturn(line, QDateTime(QDate::currentDate(), QTime(0, 0)), std::nullopt);
+            loadLines();
+            return booked ? QString() : LoanLines::ChangedMeanwhileText;
+        } catch (const LoanLines::Refused &r) {
+            return r.text();
+        } catch (const FieldValueError &e) {
+            return e.message();
+        } catch (const std::exception &e) {
+            WriteDailyLog(QString::fromUtf8(e.what()));
+            loadLines();
+            return SaveFailed;
         }
-        // Only an open line of this registration is returned; a returned one stays as it is.
-        const QVariant line = LoanLines::openLineOf(key, m_heads->value(QStringLiteral("ChuRuKuDengJiID")));
-        if (!line.isValid()) {
-            status(QStringLiteral("本登记表中没有统一编号为 %1 的未归还记录").arg(code));
-            return;
-        }
-        LoanLines::bookReturn(line, QDateTime(QDate::currentDate(), QTime(0, 0)), QVariant());
-        status(QStringLiteral("已入库：") + code);
-    } catch (const LoanLines::Refused &r) {
-        status(QStringLiteral("%1：").arg(code) + r.text());
-    } catch (const std::exception &e) {
-        WriteDailyLog(QString::fromUtf8(e.what()));
-        status(QStringLiteral("%1 入库失败：").arg(code) + QString::fromUtf8(e.what()));
-    }
-    loadLines();
+    }();
+    status(reason.isEmpty() ? QStringLiteral("已入库：") + code : code + QStringLiteral(" 未入库：") + reason);
+    return reason;
 }
 
 void TTaiZhang_ChuRuKuJiLu_Form::addLinesByChooser()
 {
     if (!mayChange() || m_heads->isEmpty() || !postLine())
         return;
-    const QStringList pieces = ChooseEquipments(this).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return;
+    // The registration is stored (its checks) before anything is chosen: refused, no chooser.
     const QVariant registration = ensureStored();
     if (!registration.isValid())
+        return;
+    const QStringList pieces = ChooseEquipments(this).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
         return;
     const QString department = m_department->currentText();
     QStringList refused;
@@ -234,6 +249,7 @@ void TTaiZhang_ChuRuKuJiLu_Form::addLinesByChooser()
         const int key = piece.trimmed().toInt(&ok);
         if (!ok)
             continue;
+        QString reason;
         try {
             Transaction t;
             LoanLines::Line l;
@@ -246,12 +262,24 @@ void TTaiZhang_ChuRuKuJiLu_Form::addLinesByChooser()
                          {{QStringLiteral(":s"), key}, {QStringLiteral(":d"), QDateTime(QDate::currentDate(), QTime(0, 0))},
                           {QStringLiteral(":b"), department}});
             t.commit();
+        } catch (const LoanLines::Refused &r) {
+            reason = r.text();
         } catch (const std::exception &e) {
             WriteDailyLog(QString::fromUtf8(e.what()));
-            refused << piece.trimmed();
+            reason = SaveFailed;
         }
+        if (reason.isEmpty())
+            continue;
+        // Named as the user knows it: by its unified code, not by its key.
+        QString code;
+        try {
+            code = Sql::scalar(QStringLiteral("SELECT SheBeiBianHao FROM D_YiQiSheBei WHERE BianHao = :b"), {{QStringLiteral(":b"), key}})
+                       .toString();
+        } catch (const std::exception &) {
+        }
+        refused << (code.isEmpty() ? QStringLiteral("（无统一编号）") : code) + QStringLiteral(" 未出库：") + reason;
     }
-    status(refused.isEmpty() ? QString() : QStringLiteral("未能出库的仪器设备（编号）：") + refused.join(QStringLiteral("、")));
+    status(refused.join(QStringLiteral("；")));
     reread(registration);
 }
 
@@ -270,19 +298,26 @@ void TTaiZhang_ChuRuKuJiLu_Form::freeNow()
     MdiChild::free(this);
 }
 
-void OpenStockInOutRegister(TParaPack pack)
+QString OpenStockInOutRegister(TParaPack pack)
 {
+    const bool scanned = !pack.scannedCode.isEmpty();
     if (g_form && g_form->openedWith() != pack.recordKey) {
-        // Another registration is asked for: its save question first, then a new window.
-        if (!g_form->askSaveChanges()) {
+        if (scanned) {
+            // The operator is scanning: no question. The edits are stored when they pass their
+            // checks; when they do not, nothing is booked and the register stays as it is.
+            QString reason;
+            if (!g_form->storePendingQuietly(reason))
+                return reason;
+        } else if (!g_form->askSaveChanges()) {
+            // Another registration is asked for: its save question first, then a new window.
             TTaiZhang_ChuRuKuJiLu_Form *open = g_form.data();
             ShowMDIChild<TTaiZhang_ChuRuKuJiLu_Form>(open);
-            return;
+            return QString();
         }
         g_form->freeNow();
     }
     TTaiZhang_ChuRuKuJiLu_Form *w = g_form.data();
-    const bool made = ShowMDIChild<TTaiZhang_ChuRuKuJiLu_Form>(w, [&pack]() {
+    ShowMDIChild<TTaiZhang_ChuRuKuJiLu_Form>(w, [&pack]() {
         auto *f = new TTaiZhang_ChuRuKuJiLu_Form;
         try {
             f->init(pack);
@@ -293,7 +328,6 @@ void OpenStockInOutRegister(TParaPack pack)
         return f;
     });
     g_form = w;
-    // Brought to the front on its registration: the scanned return is booked there too.
-    if (!made && w && !pack.scannedCode.isEmpty())
-        w->BookReturnByScan(pack.scannedCode);
+    // Booked where it is shown, also when it was only brought to the front on its registration.
+    return scanned && w ? w->returnScanned(pack.scannedCode) : QString();
 }

@@ -60,6 +60,7 @@ void TTaiZhang_JieYongGuiHuanJiLu_Form::init()
     openAll();
     showColumns(ListColumns, LineColumns);
     m_number->setFocus();
+    m_addFocus = m_number;
 }
 
 void TTaiZhang_JieYongGuiHuanJiLu_Form::addLine()
@@ -69,8 +70,11 @@ void TTaiZhang_JieYongGuiHuanJiLu_Form::addLine()
     const QVariant registration = ensureStored();
     if (!registration.isValid())
         return;
-    ShowAddStockLine(registration, this);
-    loadLines();
+    // Refused because another user deleted the registration: the window shows what is left.
+    if (ShowAddStockLine(registration, this))
+        loadLines();
+    else
+        reread(registration);
 }
 
 void TTaiZhang_JieYongGuiHuanJiLu_Form::modifyLine()

@@ -4,10 +4,13 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "core/TextRules.h"
+#include "core/TypedDate.h"
 #include "data/Sql.h"
 #include "equipment/LoanLines.h"
+#include "records/ScanBox.h"
 #include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/TextLimit.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -47,6 +51,10 @@ TTaiZhang_ScanCodeForRuKu_Form::TTaiZhang_ScanCodeForRuKu_Form(QWidget *parent) 
     m_date = new NullableDateEdit(this);
     m_date->setObjectName(QStringLiteral("DTP_GuiHuanRiQi"));
     m_date->setDate(QDate::currentDate());
+    // A date that is no date stays to be mended, and no return is booked with it.
+    m_date->setKeepsRefusedText(true);
+    connect(m_date, &NullableDateEdit::invalidInput, this,
+            [](const QString &typed) { ShowWarning(NullableDateEdit::refusalText(QStringLiteral("归还日期"), typed)); });
     m_returner = new QComboBox(this);
     m_returner->setObjectName(QStringLiteral("CB_GuiHuanRen"));
     m_returner->setEditable(true);
@@ -56,11 +64,18 @@ TTaiZhang_ScanCodeForRuKu_Form::TTaiZhang_ScanCodeForRuKu_Form(QWidget *parent) 
     while (q.next())
         m_returner->addItem(q.value(0).toString());
     m_returner->setCurrentText(QString());
-    m_scan = new QLineEdit(this);
+    // Held to the 50 characters of GuiHuanRen: typing stops there, a paste keeps what fits.
+    {
+        QPointer<TTaiZhang_ScanCodeForRuKu_Form> self(this);
+        m_returner->lineEdit()->setValidator(new CharLimitValidator(50, true, [self] {
+            // Told once the box has taken the text.
+            QMetaObject::invokeMethod(self, [] {
+                ShowWarning(QStringLiteral("归还人：最多可输入 50 个字符，多出的文字没有输入。"));
+            }, Qt::QueuedConnection);
+        }, m_returner->lineEdit()));
+    }
+    m_scan = new ScanBox(this);
     m_scan->setObjectName(QStringLiteral("cxTextEd_ScanCodeForRuKu"));
-    m_scan->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_scan->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_scan->setMaxLength(100);
     m_whole = new QCheckBox(QStringLiteral("整批归还"), this);
     m_whole->setObjectName(QStringLiteral("CB_ZhengPiGuiHuan"));
     m_whole->setChecked(true);
@@ -92,7 +107,7 @@ TTaiZhang_ScanCodeForRuKu_Form::TTaiZhang_ScanCodeForRuKu_Form(QWidget *parent) 
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &p) { menu->popup(m_list->viewport()->mapToGlobal(p)); });
     connect(del, &QAction::triggered, this, [this] { guard(this, [this] { deleteReturn(); }); });
-    connect(m_scan, &QLineEdit::returnPressed, this, [this] { guard(this, [this] { scan(); }); });
+    connect(m_scan, &ScanBox::scanned, this, [this] { guard(this, [this] { scan(); }); });
     m_scan->setFocus();
 }
 
@@ -108,22 +123,40 @@ QString TTaiZhang_ScanCodeForRuKu_Form::statusText() const
 
 void TTaiZhang_ScanCodeForRuKu_Form::scan()
 {
-    const QString code = TextRules::trimCode(m_scan->text().remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
-    m_scan->clear();
-    m_scan->setFocus();
-    if (code.isEmpty())
+    const QString code = m_scan->code();
+    if (code.isEmpty()) {
+        m_scan->booked();
+        status(QString());
         return;
+    }
+    const bool whole = m_whole->isChecked();
+    const QString reason = book(code);
+    if (reason.isEmpty()) {
+        status(QStringLiteral("已入库：") + code);
+        // With 整批归还 the register is in front now, its return box ready for the next code.
+        if (whole)
+            m_scan->clear();
+        else
+            m_scan->booked();
+        return;
+    }
+    status(code + QStringLiteral(" 未入库：") + reason);
+    // Back in front when the register came up and could not book it.
+    TTaiZhang_ScanCodeForRuKu_Form *self = this;
+    if (whole)
+        ShowMDIChild<TTaiZhang_ScanCodeForRuKu_Form>(self);
+    m_scan->refused();
+}
+
+QString TTaiZhang_ScanCodeForRuKu_Form::book(const QString &code)
+{
     try {
         const int key = LoanLines::instrumentByCode(code);
-        if (key == 0) {
-            status(QStringLiteral("未找到统一编号为 %1 的仪器设备").arg(code));
-            return;
-        }
+        if (key == 0)
+            return QStringLiteral("未找到此统一编号的仪器设备");
         const QVariant line = LoanLines::openLineOf(key);
-        if (!line.isValid()) {
-            status(QStringLiteral("统一编号为 %1 的仪器设备没有未归还的出库记录").arg(code));
-            return;
-        }
+        if (!line.isValid())
+            return QStringLiteral("此仪器设备没有未归还的出库记录");
         // The register changes registrations: only with its privilege; without it the one
         // line is returned here.
         if (m_whole->isChecked() && HasPrivilege(204)) {
@@ -132,27 +165,29 @@ void TTaiZhang_ScanCodeForRuKu_Form::scan()
                                          {{QStringLiteral(":id"), line}})
                                  .toInt();
             pack.scannedCode = code;
-            status(QString());
-            OpenStockInOutRegister(pack);
-            return;
+            return OpenStockInOutRegister(pack);
         }
-        bookHere(key, line, code);
+        return bookHere(line);
+    } catch (const LoanLines::Refused &r) {
+        return r.text();
     } catch (const std::exception &e) {
         WriteDailyLog(QString::fromUtf8(e.what()));
-        status(QStringLiteral("%1 入库失败：").arg(code) + QString::fromUtf8(e.what()));
+        return QStringLiteral("存盘出错！");
     }
 }
 
-void TTaiZhang_ScanCodeForRuKu_Form::bookHere(int, const QVariant &line, const QString &code)
+QString TTaiZhang_ScanCodeForRuKu_Form::bookHere(const QVariant &line)
 {
+    const QString typed = m_date->dateEdit()->text();
+    if (typed != m_date->text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid)
+        return NullableDateEdit::refusalText(QStringLiteral("归还日期"), typed);
+    m_date->commit();
     const QDate day = m_date->isNull() ? QDate::currentDate() : m_date->date();
-    try {
-        if (!LoanLines::bookReturn(line, QDateTime(day, QTime(0, 0)), m_returner->currentText()))
-            return;
-    } catch (const LoanLines::Refused &r) {
-        status(QStringLiteral("%1：").arg(code) + r.text());
-        return;
-    }
+    // A character no column can keep is refused by its box's name, before anything is written.
+    if (const QString why = unstorableTextReason(m_returner->currentText()); !why.isEmpty())
+        return QStringLiteral("归还人：") + why;
+    if (!LoanLines::bookReturn(line, QDateTime(day, QTime(0, 0)), m_returner->currentText()))
+        return LoanLines::ChangedMeanwhileText;
     Sql v;
     v.exec(QStringLiteral("SELECT SheBeiBianHao, ChuChangBianHao, SheBeiMingCheng, XingHaoGuiGe, LingYongRiQi, JieYongBuMen, "
                           "JieYongRen, GuiHuanRiQi, GuiHuanRen FROM v_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :id"),
@@ -178,7 +213,7 @@ void TTaiZhang_ScanCodeForRuKu_Form::bookHere(int, const QVariant &line, const Q
         }
         m_list->setCurrentCell(row, 0);
     }
-    status(QStringLiteral("已入库：") + code);
+    return QString();
 }
 
 void TTaiZhang_ScanCodeForRuKu_Form::deleteReturn()
@@ -190,7 +225,11 @@ void TTaiZhang_ScanCodeForRuKu_Form::deleteReturn()
         return;
     const QVariant line = m_list->item(row, 0)->data(Qt::UserRole);
     try {
-        LoanLines::undoReturn(line);
+        if (!LoanLines::undoReturn(line)) {
+            // Another user returned it anew, changed or deleted it: the listed row stays as it is.
+            ShowMessageForm(1, m_list->item(row, 0)->text() + QStringLiteral("：") + LoanLines::ChangedMeanwhileText);
+            return;
+        }
     } catch (const LoanLines::Refused &r) {
         ShowMessageForm(1, r.text());
         return;

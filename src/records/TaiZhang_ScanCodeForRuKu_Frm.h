@@ -5,13 +5,14 @@ class NullableDateEdit;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QTableWidget;
+class ScanBox;
 
 // Returns booked by scanning codes: with 整批归还 the register opens on the registration of the
 // code's open line and books it there; without, the line is returned here with the chosen date
 // and returner and listed, and a listed return can be taken back. Nothing here opens a box in
-// the middle of a scan: refusals stand in the status line (database errors also in the log).
+// the middle of a scan, and no scan is dropped: a code that cannot be booked stays selected in
+// the box and the status line says why (database errors also in the log).
 class TTaiZhang_ScanCodeForRuKu_Form : public TBase_Form {
     Q_OBJECT
 public:
@@ -22,12 +23,14 @@ public:
     QString statusText() const;
 
 private:
-    void bookHere(int instrument, const QVariant &line, const QString &code);
+    // Why the code was not booked; empty when it was.
+    QString book(const QString &code);
+    QString bookHere(const QVariant &line);
     void status(const QString &text);
 
     NullableDateEdit *m_date;
     QComboBox *m_returner;
-    QLineEdit *m_scan;
+    ScanBox *m_scan;
     QCheckBox *m_whole;
     QLabel *m_status;
     QTableWidget *m_list;

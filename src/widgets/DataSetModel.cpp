@@ -283,7 +283,8 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         emit editFailed(caption.isEmpty() ? e.message() : caption + QStringLiteral("：") + e.reason());
         return false;
     } catch (const std::exception &e) {
-        emit editFailed(QString::fromStdString(e.what()));
+        Db::log(QString::fromUtf8(e.what()));
+        emit editFailed(DbError::userText(e));
         return false;
     }
 }

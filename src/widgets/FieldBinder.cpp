@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -84,7 +85,7 @@ FieldBinder::FieldMeta FieldBinder::meta(const QString &field) const
         const int i = m_buffer->fieldIndex(field);
         if (i >= 0) {
             const RecordBuffer::Field &f = m_buffer->field(i);
-            m = {true, f.maxLength, f.readOnly, f.type, f.name};
+            m = {true, f.maxLength, f.readOnly, f.type, f.caption.isEmpty() ? f.name : f.caption};
         }
     }
     return m;
@@ -304,12 +305,58 @@ void FieldBinder::reloadLookups()
     }
 }
 
+namespace {
+// A money box takes a number with at most the decimals its column keeps: a key past them goes
+// nothing in, a paste with more is refused and told (through `tooMany`, once the box is done).
+class MoneyValidator : public QValidator {
+public:
+    MoneyValidator(std::function<int()> decimals, std::function<void()> tooMany, QObject *parent)
+        : QValidator(parent), m_decimals(std::move(decimals)), m_tooMany(std::move(tooMany)) {}
+
+    State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression number(QStringLiteral("^-?[\\d,]*(\\.(\\d*))?$"));
+        const auto m = number.match(input);
+        if (!m.hasMatch())
+            return Invalid;
+        const int allowed = m_decimals();
+        if (allowed >= 0 && m.capturedLength(2) > allowed) {
+            if (insertedAtOnce(m_last, input) && m_tooMany) {
+                const auto tell = m_tooMany;
+                QMetaObject::invokeMethod(const_cast<MoneyValidator *>(this), [tell] { tell(); }, Qt::QueuedConnection);
+            }
+            return Invalid;
+        }
+        m_last = input;
+        return Acceptable;
+    }
+
+private:
+    std::function<int()> m_decimals;
+    std::function<void()> m_tooMany;
+    mutable QString m_last;   // the text the box holds
+};
+}
+
 void FieldBinder::bindMoney(QLineEdit *edit, const QString &field)
 {
     const auto shown = [](const QVariant &v) {
         return v.isNull() || !v.isValid() ? QString() : DataSetModel::groupedText(v.toDouble(), 2);
     };
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[\\d,]*\\.?\\d*")), edit));
+    // The decimals of the column (numeric(19,4): 4), read when typed: the field is known once the
+    // dataset is open.
+    const auto decimals = [this, field] {
+        const int i = m_ds ? m_ds->fieldIndex(field) : -1;
+        if (i < 0)
+            return -1;
+        const ValueRange &r = m_ds->field(i).range;
+        return r.kind == ValueRange::Decimal ? r.scale : -1;
+    };
+    const auto tooMany = [this, field, decimals] {
+        const QString caption = meta(field).caption;
+        warn((caption.isEmpty() ? QString() : caption + QStringLiteral("：")) + QStringLiteral("最多 %1 位小数").arg(decimals()));
+    };
+    edit->setValidator(new MoneyValidator(decimals, tooMany, edit));
     bindCustom(edit, field, {[edit, shown](const QVariant &v) { edit->setText(shown(v)); },
                              [edit](bool ro) { edit->setReadOnly(ro); }});
     connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &text) {
@@ -360,21 +407,49 @@ void FieldBinder::store(Binding &b, const QVariant &value)
     } catch (const FieldValueError &e) {
         // The field keeps its value and refuses to be saved while the box holds this text: a
         // box being typed into says so when it is left, any other at once.
-        b.inputError = e.message();
+        const QString label = e.field().compare(b.field, Qt::CaseInsensitive) == 0 ? boxLabel(b) : QString();
+        const QString message = label.isEmpty() ? e.message() : label + QStringLiteral("：") + e.reason();
+        b.inputError = message;
         if (m_ds)
-            m_ds->setInputError(b.field, e.message());
-        emit writeFailed(b.widget, e.message());
+            m_ds->setInputError(b.field, message);
+        else if (m_buffer)
+            m_buffer->setInputError(b.field, message);
+        emit writeFailed(b.widget, message);
         if (b.kind != Binding::Line && b.kind != Binding::Combo && !qobject_cast<QLineEdit *>(b.widget))
-            warn(e.message());
+            warn(message);
     } catch (const std::invalid_argument &e) {
         // A number being typed ("-", "1e") is not yet a value: keep the field as it was.
         emit writeFailed(b.widget, QString::fromStdString(e.what()));
     } catch (const SilentAbort &) {
     } catch (const std::exception &e) {
-        emit writeFailed(b.widget, QString::fromStdString(e.what()));
-        Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), QString::fromStdString(e.what()),
+        // A database's failure (the row read for editing): its details go to the log only.
+        Db::log(QString::fromUtf8(e.what()));
+        emit writeFailed(b.widget, DbError::userText(e));
+        Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), DbError::userText(e),
                                    QMessageBox::Ok, QMessageBox::Ok);
     }
+}
+
+// A field without a caption of its own is named by the label of its box, without the colon;
+// empty when the field has a caption or the box no label.
+QString FieldBinder::boxLabel(const Binding &b) const
+{
+    const QString caption = meta(b.field).caption;
+    if (!caption.isEmpty() && caption.compare(b.field, Qt::CaseInsensitive) != 0)
+        return QString();
+    if (b.widget) {
+        const QList<QLabel *> labels = b.widget->window()->findChildren<QLabel *>();
+        for (QLabel *l : labels) {
+            if (l->buddy() != b.widget)
+                continue;
+            QString text = l->text().remove(QLatin1Char('&')).trimmed();
+            while (text.endsWith(QChar(0xFF1A)) || text.endsWith(QLatin1Char(':')))
+                text.chop(1);
+            if (!text.trimmed().isEmpty())
+                return text.trimmed();
+        }
+    }
+    return QString();
 }
 
 void FieldBinder::applyMeta(Binding &b)
@@ -410,8 +485,9 @@ void FieldBinder::applyMeta(Binding &b)
         }
         // Numeric fields take only what can become a number.
         QString pattern;
+        // A point gets in, so that "12.5" is refused in words rather than read as 125.
         if (m.type == FieldType::Int)
-            pattern = QStringLiteral("-?\\d*");
+            pattern = QStringLiteral("-?\\d*\\.?\\d*");
         else if (m.type == FieldType::Double || m.type == FieldType::Money)
             pattern = QStringLiteral("-?[\\d,]*\\.?\\d*");
         const bool ours = old && old->objectName() == QLatin1String("FieldBinderValidator");

@@ -81,6 +81,7 @@ private:
     void warn(const QString &text);
     void refuseTooLong(QWidget *widget, int maxLength);
     FieldMeta meta(const QString &field) const;
+    QString boxLabel(const Binding &b) const;
     QVariant current(const QString &field) const;
     void store(Binding &b, const QVariant &value);
     void show(Binding &b);

@@ -1,7 +1,11 @@
 #include "widgets/NullableDateEdit.h"
 #include "core/TypedDate.h"
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,12 +70,53 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
         m_edit->setFocus();
     });
     connect(m_edit, &QLineEdit::textEdited, this, &NullableDateEdit::edited);
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        if (!(m_quietWhenLeft && m_keepRefused && hasRefusedText()))
+            commit();
+    });
 }
 
 QValidator *NullableDateEdit::newValidator(QObject *parent)
 {
     return new TypedDateValidator(parent);
+}
+
+bool NullableDateEdit::hasRefusedText() const
+{
+    const QString typed = m_edit->text();
+    return typed != text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid;
+}
+
+void NullableDateEdit::setKeepsRefusedText(bool keep)
+{
+    m_keepRefused = keep;
+}
+
+QString NullableDateEdit::refusalText(const QString &field, const QString &typed)
+{
+    return (field.isEmpty() ? QString() : field + QStringLiteral("：")) + QStringLiteral("“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(typed);
+}
+
+void NullableDateEdit::paste()
+{
+    if (m_edit->isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    QString result = m_edit->text();
+    int at = m_edit->cursorPosition();
+    if (m_edit->hasSelectedText()) {
+        at = m_edit->selectionStart();
+        result.remove(at, m_edit->selectedText().size());
+    }
+    result.insert(at, clip);
+    if (TypedDate::mayBecomeDate(result)) {
+        m_edit->paste();
+        return;
+    }
+    // Past the validator, as typed text: commit() then refuses it in words.
+    m_edit->setText(result.left(m_edit->maxLength()));
+    m_edit->setCursorPosition(std::min<int>(at + clip.size(), m_edit->text().size()));
+    emit edited();
 }
 
 void NullableDateEdit::showDate()
@@ -103,8 +148,14 @@ bool NullableDateEdit::commit()
         return true;
     const TypedDate::Parsed p = TypedDate::parse(typed);
     if (p.kind == TypedDate::Kind::Invalid) {
-        showDate();
+        if (!m_keepRefused) {
+            showDate();
+        } else if (m_committing) {
+            return false;   // the box lost the focus to the refusal's own message
+        }
+        m_committing = true;
         emit invalidInput(typed);
+        m_committing = false;
         return false;
     }
     setDate(p.kind == TypedDate::Kind::Date ? p.date : QDate());
@@ -191,6 +242,19 @@ bool NullableDateEdit::eventFilter(QObject *watched, QEvent *event)
         QFocusEvent copy(QEvent::FocusOut, static_cast<QFocusEvent *>(event)->reason());
         QCoreApplication::sendEvent(this, &copy);
     }
+    if (watched == m_edit && event->type() == QEvent::ContextMenu && m_keepRefused && !m_edit->isReadOnly()) {
+        // The menu's 粘贴 pastes as the keys do.
+        QMenu *menu = m_edit->createStandardContextMenu();
+        const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction *a : menu->actions())
+            if (!pasteKey.isEmpty() && a->text().endsWith(pasteKey)) {
+                a->disconnect(m_edit);
+                connect(a, &QAction::triggered, this, &NullableDateEdit::paste);
+            }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
     if (watched != m_edit || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *ke = static_cast<QKeyEvent *>(event);
@@ -204,6 +268,10 @@ bool NullableDateEdit::eventFilter(QObject *watched, QEvent *event)
     }
     if (m_edit->isReadOnly() || !m_edit->isEnabled())
         return QWidget::eventFilter(watched, event);
+    if (m_keepRefused && ke->matches(QKeySequence::Paste)) {
+        paste();
+        return true;
+    }
     if (k == Qt::Key_Delete && !(ke->modifiers() & ~Qt::KeypadModifier)) {
         clear();
         return true;

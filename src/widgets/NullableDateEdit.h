@@ -32,6 +32,18 @@ public:
     // What a date box lets be typed (what can still become a date), for other boxes that take a
     // typed date. Half-typed text is acceptable, so that leaving the box always reports it.
     static QValidator *newValidator(QObject *parent);
+    // Text that is no date stays in the box to be mended (commit() refuses it until then) instead
+    // of the box going back to its date; a paste the box cannot take is put in as typed, so that
+    // it is refused in words and never leaves the box looking empty.
+    void setKeepsRefusedText(bool keep);
+    bool keepsRefusedText() const { return m_keepRefused; }
+    // The box holds typed text that is no date.
+    bool hasRefusedText() const;
+    // Leaving the box (or Enter) with such text says nothing: whoever takes the box next tells
+    // it (a grid cell's editor, told by the grid when the cell is taken).
+    void setQuietWhenLeft(bool quiet) { m_quietWhenLeft = quiet; }
+    // "<field>：“<typed>”不是有效的日期，请按 年-月-日 重新输入。"
+    static QString refusalText(const QString &field, const QString &typed);
 
 public slots:
     void clear();
@@ -54,10 +66,14 @@ protected:
 private:
     void step(int key);
     void showDate();
+    void paste();
     QLineEdit *m_edit;
     QToolButton *m_button;
     QFrame *m_popup;
     QCalendarWidget *m_calendar;
     QDate m_date;
     QString m_format;
+    bool m_keepRefused = false;
+    bool m_quietWhenLeft = false;
+    bool m_committing = false;
 };

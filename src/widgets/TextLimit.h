@@ -3,6 +3,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 // The characters of a text (code points, as the columns count them): a pair of UTF-16 units
 // counts once.
@@ -10,7 +11,8 @@ int charCount(const QString &text);
 
 // Holds a box to the characters its column holds (QLineEdit::maxLength counts UTF-16 units, so
 // a character outside the basic plane would count twice). Longer text is cut there, or, when
-// refuse is set, refused with the tooLong call so that the user is told.
+// refuse is set, what was just typed or pasted is cut before the cursor (typing stops, a paste
+// keeps what fits) and the tooLong call tells the user.
 class CharLimitValidator : public QValidator {
     Q_OBJECT
 public:
@@ -27,3 +29,11 @@ private:
 
 // The characters a box takes: its CharLimitValidator's limit, else its maxLength.
 int charLimit(const QLineEdit *edit);
+
+// More than one character went in between two texts of a box: a paste or an input method's
+// commit, not a key.
+bool insertedAtOnce(const QString &before, const QString &after);
+
+// Holds a memo to the characters its column holds, as the line boxes are held: typing at the
+// limit puts nothing in, a paste is cut there.
+void limitPlainText(QPlainTextEdit *edit, int limit);

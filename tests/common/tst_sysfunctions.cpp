@@ -521,15 +521,19 @@ private slots:
     {
         QTest::addColumn<QString>("throws");
         QTest::addColumn<QString>("shown");   // empty: nothing shown, nothing logged
-        QTest::newRow("nothing") << "none" << "";
-        QTest::newRow("silent abort") << "silent" << "";
-        QTest::newRow("exception") << "runtime" << "数据不完整";
-        QTest::newRow("database error") << "db" << QString::fromStdString(DbError("no such table: X", "1", "SELECT 1").what());
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("nothing") << "none" << "" << "";
+        QTest::newRow("silent abort") << "silent" << "" << "";
+        QTest::newRow("exception") << "runtime" << "数据不完整" << "数据不完整";
+        // The box says it in words; the driver's text and the SQL go to the log only.
+        QTest::newRow("database error") << "db" << "数据库出错，操作没有完成（详细原因见错误日志）。"
+                                        << QString::fromStdString(DbError("no such table: X", "1", "SELECT 1").what());
     }
     void guardCatches()
     {
         QFETCH(QString, throws);
         QFETCH(QString, shown);
+        QFETCH(QString, logged);
         ScriptedPrompt prompt;
         bool ran = false;
         guard(nullptr, [&] {
@@ -550,7 +554,7 @@ private slots:
         QCOMPARE(prompt.calls[0].text, shown);
         const QStringList lines = logLines();
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].endsWith(QLatin1Char('\t') + shown));
+        QVERIFY(lines[0].endsWith(QLatin1Char('\t') + logged));
     }
 
     void applicationIsTheLastNet()

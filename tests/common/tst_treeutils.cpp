@@ -344,7 +344,9 @@ private slots:
         const QString before = shape(v);
 
         QVERIFY(!u.AddCatalogSibling(QStringLiteral("新添分类"), byId(v, 1)));
-        QVERIFY2(u.Message().contains(QLatin1String("refused by test")), qPrintable(u.Message()));
+        // The window shows the message: the database's reason only in the log.
+        QCOMPARE(u.Message(), QStringLiteral("数据库出错，操作没有完成（详细原因见错误日志）。"));
+        QVERIFY(dailyLog(db).contains(QLatin1String("refused by test")));
         QCOMPARE(shape(v), before);
         QVERIFY(dailyLog(db).contains(QLatin1String("INSERT INTO J_YiQiType (ID, ParentID, Name) VALUES (:id, :parent, :name)")));
 
@@ -352,7 +354,7 @@ private slots:
         byId(v, 1)->setText(0, QStringLiteral("改名"));
         QCOMPARE(column(t, QStringLiteral("Name"), 1).toString(), QStringLiteral("A"));
         QCOMPARE(byId(v, 1)->text(0), QStringLiteral("A"));
-        QVERIFY(u.Message().contains(QLatin1String("refused by test")));
+        QCOMPARE(u.Message(), QStringLiteral("数据库出错，操作没有完成（详细原因见错误日志）。"));
         QVERIFY(dailyLog(db).contains(QLatin1String("UPDATE J_YiQiType SET Name = :name WHERE ID = :id")));
     }
 
@@ -486,7 +488,8 @@ private slots:
         trigger(db, QStringLiteral("t_keep"), QStringLiteral("BEFORE DELETE"), t.child, QStringLiteral("OLD.CatalogID = 2"), true);
 
         QVERIFY(!u.DeleteCatalogNode(byId(v, 1)));
-        QVERIFY2(u.Message().contains(QLatin1String("refused by test")), qPrintable(u.Message()));
+        QCOMPARE(u.Message(), QStringLiteral("数据库出错，操作没有完成（详细原因见错误日志）。"));
+        QVERIFY(dailyLog(db).contains(QLatin1String("refused by test")));
         QCOMPARE(shape(v), before);
         QCOMPARE(v.currentItem(), byId(v, 2));
         QCOMPARE(count(t.table), 4);

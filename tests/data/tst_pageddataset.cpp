@@ -129,6 +129,8 @@ private slots:
     void shortListsStayInMemory();
     void rowSelectFindsPages_data() { TestDb::addBackends(); }
     void rowSelectFindsPages();
+    void resortKeepsCountUntilWritten_data() { TestDb::addBackends(); }
+    void resortKeepsCountUntilWritten();
     void exportReadsEveryPage_data() { TestDb::addBackends(); }
     void exportReadsEveryPage();
     void sequentialReadKeepsRows_data();
@@ -505,6 +507,48 @@ void TestPagedDataSet::rowSelectFindsPages()
     ds.refresh();
     QCOMPARE(ds.value(QStringLiteral("ID")), id);
     QCOMPARE(ds.recNo(), 9);
+}
+
+// The count and the total come in one statement; a re-sort reads neither again, until a change
+// written through the list (which may move a row out of it) or an open.
+void TestPagedDataSet::resortKeepsCountUntilWritten()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    fill(fixture());
+    DataSet ds;
+    ds.setSql(QStringLiteral("SELECT ID, MingCheng, DanJia, LeiBie FROM T_Item WHERE LeiBie = :lb"));
+    ds.setRowSql(QStringLiteral("SELECT ID, MingCheng, DanJia FROM T_Item WHERE LeiBie = :lb"));
+    ds.setParams({{QStringLiteral(":lb"), 1}});
+    ds.setUpdateTable(QStringLiteral("T_Item"), QStringLiteral("ID"), true);
+    ds.setCountedSums({QStringLiteral("DanJia")});
+    ds.setPageSize(PageRows);
+    QStringList seen;
+    setSqlObserver([&](const QString &text, const SqlParams &, const QSqlDatabase &) { seen << text; });
+    auto counts = [&] { return seen.filter(QRegularExpression(QStringLiteral("COUNT\\(|SUM\\("))).size(); };
+    const int danJia = [&] { ds.open(); return ds.fieldIndex(QStringLiteral("DanJia")); }();
+    QVERIFY(ds.isPaged());
+    QCOMPARE(ds.recordCount(), 13);
+    QCOMPARE(ds.sum(danJia), 55.0);
+    QCOMPARE(counts(), 1);   // one statement for both
+    QVERIFY(ds.setSortField(QStringLiteral("MingCheng"), false, {QStringLiteral("MingCheng")}));
+    seen.clear();
+    ds.resort();
+    QCOMPARE(ds.recordCount(), 13);
+    QCOMPARE(ds.sum(danJia), 55.0);
+    QCOMPARE(counts(), 0);
+    QVERIFY(ds.setRecNo(12));
+    ds.edit();
+    ds.setValue(QStringLiteral("DanJia"), ds.value(QStringLiteral("DanJia")).toDouble() + 100);
+    ds.post();
+    seen.clear();
+    ds.resort();
+    QCOMPARE(counts(), 1);
+    QCOMPARE(ds.sum(danJia), 155.0);
+    seen.clear();
+    ds.open();
+    QCOMPARE(counts(), 1);
+    setSqlObserver({});
 }
 
 // The export reads the list page by page, in the list's order, whichever row is current.

@@ -7,6 +7,7 @@
 #include "equipment/InstrumentQuery.h"
 #include "equipment/YiQiSheBei_Query_Frm.h"
 #include "office/XlsxBook.h"
+#include "widgets/DataSetModel.h"
 #include "widgets/NullableDateEdit.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -342,6 +343,88 @@ private slots:
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
 
+    // The 检定日期 order walks the kept latest dates and is the view's own order: NULLs (no
+    // record, an undated latest record) first, ties by the key, the later of two records of one
+    // day counting; it follows writes of records and instruments, and a database of the version
+    // before gets it by the upgrade. A re-sort counts and sums nothing again.
+    void calibrationOrderAsView_data() { TestDb::addBackends(); }
+    void calibrationOrderAsView()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        for (int k = 1; k <= 7; ++k)
+            instrument(k, 1, QStringLiteral("Q%1").arg(8 - k));   // codes run against the keys
+        const QDateTime may1(QDate(2024, 5, 1), QTime(0, 0));
+        calibration(1, 1, QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
+        calibration(2, 1, may1);                                            // 1: the later key counts
+        calibration(3, 3, may1);                                            // 3 ties with 1
+        calibration(4, 4, QDateTime(QDate(2024, 5, 1), QTime(16, 30)));
+        calibration(5, 4, QDateTime(QDate(2024, 5, 1), QTime(8, 0)));       // 4: two on one day, the later key
+        calibration(6, 5, QDateTime(QDate(2023, 1, 1), QTime(0, 0)));
+        Sql::execute(QStringLiteral("INSERT INTO C_JianDingRiQi (BianHao, SBBH) VALUES (7, 5)"));   // 5: undated latest
+        calibration(8, 6, QDateTime(QDate(2025, 2, 3), QTime(0, 0)));
+        // 2 and 7 have no record.
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET DanJia = BianHao * 10"));
+        const QString view = QStringLiteral("SELECT SheBeiBianHao FROM v_YiQiSheBei ORDER BY JianDingRiQi %1, BianHao %2");
+        auto viewOrder = [&](bool ascending) {
+            QStringList out;
+            Sql q;
+            q.exec(view.arg(ascending ? QStringLiteral("ASC NULLS FIRST") : QStringLiteral("DESC NULLS LAST"),
+                            QStringLiteral("ASC")));
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        };
+        ScriptedPrompt prompt;
+        TYiQiSheBei_Query_Form *w = openQuery();
+        QHeaderView *h = w->grid()->view()->horizontalHeader();
+        const int col = w->grid()->model()->columnOf(QStringLiteral("JianDingRiQi"));
+        QStringList statements;
+        auto resort = [&] {
+            statements.clear();
+            setSqlObserver([&](const QString &text, const SqlParams &, const QSqlDatabase &) { statements << text; });
+            h->sectionClicked(col);
+            setSqlObserver({});
+        };
+        auto check = [&](const QStringList &ascending) {
+            QCOMPARE(ascending, viewOrder(true));
+            const QStringList descending = viewOrder(false);   // ties stay by the key
+            search(w);
+            resort();
+            QCOMPARE(codes(w->dataSet()), ascending);
+            QVERIFY(!statements.filter(QStringLiteral("LatestCalibration")).isEmpty());
+            // The count and the total stay from the search.
+            QVERIFY2(statements.filter(QRegularExpression(QStringLiteral("COUNT\\(|SUM\\("))).isEmpty(), qPrintable(statements.join('\n')));
+            QCOMPARE(child<QLineEdit>(w, "Ed_Count")->text(), QString::number(ascending.size()));
+            resort();
+            QCOMPARE(codes(w->dataSet()), descending);
+            QVERIFY(statements.filter(QRegularExpression(QStringLiteral("COUNT\\(|SUM\\("))).isEmpty());
+        };
+        check({"Q6", "Q3", "Q1", "Q7", "Q5", "Q4", "Q2"});
+        QCOMPARE(child<QLineEdit>(w, "Ed_Sum")->text(), DataSetModel::moneyText(280));
+        // Records and instruments written afterwards.
+        calibration(9, 2, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        Sql::execute(QStringLiteral("UPDATE C_JianDingRiQi SET JianDingRiQi = :d WHERE BianHao = 7"),
+                     {{":d", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
+        Sql::execute(QStringLiteral("DELETE FROM C_JianDingRiQi WHERE BianHao = 8"));
+        Sql::execute(QStringLiteral("UPDATE C_JianDingRiQi SET SBBH = 7 WHERE BianHao = 5"));   // 4 falls back to its 16:30 one
+        Sql::execute(QStringLiteral("DELETE FROM D_YiQiSheBei WHERE BianHao = 3"));
+        instrument(8, 1, QStringLiteral("Q0"));
+        calibration(10, 8, may1);
+        check({"Q2", "Q6", "Q7", "Q0", "Q1", "Q4", "Q3"});
+        // A database of the step before: the dates are filled from the records.
+        Sql::execute(QStringLiteral("DROP TABLE LatestCalibration"));
+        if (Db::isPostgres())
+            Sql::execute(QStringLiteral("UPDATE schema_version SET version = 6"));
+        else
+            Sql::execute(QStringLiteral("PRAGMA user_version = 6"));
+        Db::upgradeSchema(db.db());
+        QVERIFY(Db::schemaVersion(db.db()) >= 7);
+        check({"Q2", "Q6", "Q7", "Q0", "Q1", "Q4", "Q3"});
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
     // The export: titles in row 3, data from row 4 as text but 原值 as a number, the count and
     // total lines below, the preparer and print time under them.
     void exportReadBack_data() { TestDb::addBackends<int>("rows", {{"two rows", 2}, {"empty", 0}}); }
@@ -505,6 +588,35 @@ private slots:
         QCOMPARE(w->dataSet()->recordCount(), 1);
         w->openRegisterAtCurrent();
         QVERIFY(Form_EquipmentCurtain());
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
+    // A double-click in the result opens the register on the row under the mouse; on an empty
+    // result it opens the register without positioning.
+    void doubleClickOpensRegister_data() { TestDb::addBackends<bool>("empty", {{"a row", false}, {"empty result", true}}); }
+    void doubleClickOpensRegister()
+    {
+        TESSALY_OPEN_DB(db);
+        QFETCH(bool, empty);
+        oneInstrument(QStringLiteral("A1"));
+        instrument(2, 1, QStringLiteral("B2"));
+        ScriptedPrompt prompt;
+        TYiQiSheBei_Query_Form *w = openQuery();
+        QVERIFY(w);
+        QVERIFY(activate(w));
+        if (empty) {
+            type(child<QLineEdit>(w, "Ed_SheBeiBianHao"), QStringLiteral("none"));
+            search(w);
+            QCOMPARE(w->dataSet()->recordCount(), 0);
+        }
+        QTableView *view = child<DataGrid>(w, "DBGridEh_YQ_Query")->view();
+        const QPoint at = empty ? QPoint(20, 10) : view->visualRect(view->model()->index(1, 2)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        TForm_EquipmentCurtain *reg = Form_EquipmentCurtain();
+        QVERIFY(reg);
+        if (!empty)
+            QCOMPARE(reg->ADOD_EquipmentCurtain()->value(QStringLiteral("BianHao")).toInt(), 2);
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
 };

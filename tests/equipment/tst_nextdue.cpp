@@ -246,7 +246,7 @@ private slots:
             q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
             while (q.next())
                 triggers << q.value(0).toString();
-            QCOMPARE(triggers.size(), 18);
+            QCOMPARE(triggers.filter(QStringLiteral("_NextDue_")).size(), 18);
             for (const QString &t : triggers)
                 Sql::execute(QStringLiteral("DROP TRIGGER ") + t);
             Sql::execute(QStringLiteral("DROP TABLE NextDueDate"));

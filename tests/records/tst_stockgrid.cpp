@@ -245,7 +245,9 @@ private slots:
     }
 
     // A scan while a line is being typed stores that line first; when the line is refused the
-    // status line says why (no box in the middle of scans) and the line keeps its input.
+    // scan is not lost: it stays in its box, all selected, with the focus, the status line says
+    // why (no box in the middle of scans) and the line keeps its input. Once the line is mended,
+    // Return in the box books the waiting code.
     void scanWhileEditing_data() { TestDb::addBackends(); }
     void scanWhileEditing()
     {
@@ -256,22 +258,26 @@ private slots:
         ScriptedPrompt prompt;
         TTaiZhang_ChuRuKuJiLu_Form *w = openRegister();
         auto *g = child<DataGrid>(w, "DBG_ChuRuKuJiLu");
-        auto scan = [w](const char *code) {
-            QLineEdit *box = child<QLineEdit>(w, "cxTextEd_ScanCodeForChuKu");
-            QTest::keyClicks(box, QString::fromLatin1(code));
-            QTest::keyClick(box, Qt::Key_Return);
-            QTest::keyClick(box, Qt::Key_Enter);
-        };
+        QLineEdit *box = child<QLineEdit>(w, "cxTextEd_ScanCodeForChuKu");
         typeCell(g, 0, "GuiHuanRiQi", day(-3));
-        scan("A-002");
-        QCOMPARE(w->statusText(), S("返还时间不能小于领用时间！"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, "A-002");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter);
+        QCOMPARE(w->statusText(), S("A-002 未出库：返还时间不能小于领用时间！"));
+        QCOMPARE(box->text(), QString("A-002"));
+        QCOMPARE(box->selectedText(), QString("A-002"));
+        QCOMPARE(focusedName(), QString("cxTextEd_ScanCodeForChuKu"));
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 1);
         QCOMPARE(w->lines()->state(), DataSet::Edit);
         QCOMPARE(sqlDate(w->lines()->value("GuiHuanRiQi")), Today.date().addDays(-3));
         QVERIFY(prompt.calls.isEmpty());
         typeCell(g, 0, "GuiHuanRiQi", day(0));
-        scan("A-002");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(w->statusText(), S("已出库：A-002"));
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(focusedName(), QString("cxTextEd_ScanCodeForChuKu"));
         QCOMPARE(count("SELECT YiQiZhuangTai FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :i", {{":i", id}}), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 2 AND YiQiZhuangTai = 0"), 1);
         QVERIFY(prompt.calls.isEmpty());

@@ -79,10 +79,13 @@ TTaiZhang_ChuRuKuJiLu_Form *openRegister(int key = -1, const QString &code = QSt
     return TaiZhang_ChuRuKuJiLu_Form();
 }
 
-// As a scanner types: the code, then its suffix CR LF (Return, then Enter).
+// As a scanner types: the code, then its suffix CR LF (Return, then Enter), into the box the
+// operator clicked when the focus was elsewhere.
 void scanInto(QWidget *w, const char *box, const QString &code)
 {
     QLineEdit *edit = child<QLineEdit>(w, box);
+    if (edit->window()->isActiveWindow() && !edit->hasFocus())
+        QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClicks(edit, code);
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(edit, Qt::Key_Enter);
@@ -229,7 +232,7 @@ private slots:
         // A blank number stops the scan in the status line, not in a box.
         type(child<QLineEdit>(w, "DBEd_DengJiNum"), " ");
         scanInto(w, "cxTextEd_ScanCodeForChuKu", "A-001");
-        QCOMPARE(w->statusText(), S("登记编号不能为空，请输入！"));
+        QCOMPARE(w->statusText(), S("A-001 未出库：登记编号不能为空，请输入！"));
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 0);
         type(child<QLineEdit>(w, "DBEd_DengJiNum"), month() + "001");
         scanInto(w, "cxTextEd_ScanCodeForChuKu", "A-001");
@@ -238,11 +241,11 @@ private slots:
         QCOMPARE(w->statusText(), S("已出库：A-001"));
         QCOMPARE(child<QLineEdit>(w, "cxTextEd_ScanCodeForChuKu")->text(), QString());
         scanInto(w, "cxTextEd_ScanCodeForChuKu", " a-001 ");
-        QCOMPARE(w->statusText(), S("a-001：该仪器设备已出库！"));
+        QCOMPARE(w->statusText(), S("a-001 未出库：该仪器设备已出库！"));
         scanInto(w, "cxTextEd_ScanCodeForChuKu", "ZZ-9");
-        QCOMPARE(w->statusText(), S("未找到统一编号为 ZZ-9 的仪器设备"));
+        QCOMPARE(w->statusText(), S("ZZ-9 未出库：未找到此统一编号的仪器设备"));
         scanInto(w, "cxTextEd_ScanCodeForChuKu", "   ");
-        QCOMPARE(w->statusText(), S("未找到统一编号为 ZZ-9 的仪器设备"));
+        QCOMPARE(w->statusText(), QString());
         scanInto(w, "cxTextEd_ScanCodeForChuKu", "A-002");
         QCOMPARE(count("SELECT COUNT(*) FROM C_ChuRuKuJiLu"), 2);
         QCOMPARE(w->lines()->recordCount(), 2);
@@ -253,7 +256,7 @@ private slots:
         QCOMPARE(count("SELECT YiQiZhuangTai FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1"), 1);
         Sql::execute("UPDATE C_ChuRuKuJiLu SET GuiHuanRiQi = :d WHERE SheBeiBianHao = 1", {{":d", Today.addDays(-1)}});
         scanInto(w, "cxTextEd_ScanCodeForRuKu", "A-001");
-        QCOMPARE(w->statusText(), S("本登记表中没有统一编号为 A-001 的未归还记录"));
+        QCOMPARE(w->statusText(), S("A-001 未入库：本登记表中没有此仪器设备的未归还记录"));
         QCOMPARE(sqlDate(Sql::scalar("SELECT GuiHuanRiQi FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1")), Today.date().addDays(-1));
         QCOMPARE(w->focusWidget(), child<QWidget>(w, "cxTextEd_ScanCodeForRuKu"));
         QVERIFY(prompt.calls.isEmpty());
@@ -275,7 +278,7 @@ private slots:
         click(w, "Tb_Add");
         type(child<QComboBox>(w, "DBCB_JieYongBuMen")->lineEdit(), S("研发部"));
         scanInto(w, "cxTextEd_ScanCodeForChuKu", "A-002");
-        QVERIFY(w->statusText().startsWith(S("A-002 出库失败")));
+        QCOMPARE(w->statusText(), S("A-002 未出库：存盘出错！"));
         QVERIFY(logText().contains("line refused"));
         QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 1);
         const int key = count("SELECT ChuRuKuDengJiID FROM D_ChuRuKuDengJi");
@@ -296,6 +299,18 @@ private slots:
         QCOMPARE(ints("SELECT SBBH FROM C_JieYongJiLv WHERE JiLvType = 1 AND JieYongBuMen = :b ORDER BY SBBH", {{":b", S("研发部")}}),
                  QList<int>({1, 4}));
         QCOMPARE(w->lines()->recordCount(), 3);
+        // The one that failed is named by its unified code.
+        QCOMPARE(w->statusText(), S("A-002 未出库：存盘出错！"));
+
+        // 新增 stores the registration first: refused by its check, no chooser opens.
+        click(w, "Tb_Add");
+        type(child<QLineEdit>(w, "DBEd_DengJiNum"), " ");
+        prompt.form(true);
+        click(w, "Bt_AddLine");
+        QCOMPARE(prompt.lastText(), S("登记编号不能为空，请输入！"));
+        QCOMPARE(prompt.calls.last().kind, QString("form"));
+        QCOMPARE(count("SELECT COUNT(*) FROM D_ChuRuKuDengJi"), 1);
+        QVERIFY(prompt.unexpected.isEmpty());
     }
 
     // The delete questions; Cancel keeps everything.
@@ -574,10 +589,10 @@ private slots:
         auto *list = child<QTableWidget>(w, "DBG_RuKu");
         QCOMPARE(list->rowCount(), 1);
         scanInto(w, "cxTextEd_ScanCodeForRuKu", "A-001");
-        QCOMPARE(w->statusText(), S("统一编号为 A-001 的仪器设备没有未归还的出库记录"));
+        QCOMPARE(w->statusText(), S("A-001 未入库：此仪器设备没有未归还的出库记录"));
         QCOMPARE(list->rowCount(), 1);
         scanInto(w, "cxTextEd_ScanCodeForRuKu", "A-003");
-        QCOMPARE(w->statusText(), S("A-003：返还时间不能小于领用时间！"));
+        QCOMPARE(w->statusText(), S("A-003 未入库：返还时间不能小于领用时间！"));
         QCOMPARE(count("SELECT YiQiZhuangTai FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 3"), 0);
         QVERIFY(prompt.calls.isEmpty());
         prompt.form(true);
