@@ -553,7 +553,7 @@ DbOperation::Result runWithProgress(QWidget *parent, const QString &label, const
         try {
             result = work(progress);
         } catch (const std::exception &e) {
-            result = {DbOperation::Status::Failed, {}, QString::fromLocal8Bit(e.what())};
+            result = {DbOperation::Status::Failed, {}, {}, QString::fromLocal8Bit(e.what())};
         }
     });
 
@@ -614,6 +614,14 @@ QString withDetail(const QString &text, const QString &detail)
     return detail.isEmpty() ? text : text + QLatin1Char('\n') + detail;
 }
 
+// A failure told: the headline, our words and the tool's own text in the box; the headline and
+// everything known in the daily log.
+void tellFailure(const QString &headline, const DbOperation::Result &r)
+{
+    logQuietly(withDetail(headline, r.log));
+    ShowError(withDetail(withDetail(headline, r.message), r.detail));
+}
+
 // The folder Backup/ in the base folder, for its owner alone (a backup holds the whole register,
 // the password hashes among it); empty when it cannot be made, and the dialog starts where the
 // system puts it.
@@ -642,10 +650,8 @@ bool makeBackup(QWidget *parent, const ConnectionSpec &spec, const QString &path
     const DbOperation::Result r = runWithProgress(parent, S("正在备份数据库，请稍候……"), [&](const DbOperation::Progress &p) {
         return DbOperation::backup(spec, path, p);
     });
-    if (r.status == DbOperation::Status::Failed) {
-        logQuietly(withDetail(S("数据库备份失败！"), r.detail));
-        ShowError(withDetail(S("数据库备份失败！"), r.detail));
-    }
+    if (r.status == DbOperation::Status::Failed)
+        tellFailure(S("数据库备份失败！"), r);
     return r.ok();
 }
 }
@@ -694,8 +700,7 @@ void TForm_Main::RestoreDatabase()
         ShowWarning(withDetail(r.message, r.detail));
         return;
     case DbOperation::Status::Failed:
-        logQuietly(withDetail(S("数据库还原失败！"), r.detail));
-        ShowError(withDetail(S("数据库还原失败，数据库未作改动！"), r.detail));
+        tellFailure(S("数据库还原失败，数据库未作改动！"), r);
         return;
     }
 }

@@ -32,10 +32,17 @@ QString foreignText() { return QStringLiteral("所选文件不是本系统的备
 QString damagedText() { return QStringLiteral("备份文件已损坏或无法读取，不能还原！"); }
 QString newerText() { return QStringLiteral("备份文件来自较新版本的程序，不能还原！"); }
 
-Result done() { return {Status::Done, {}, {}}; }
-Result cancelled() { return {Status::Cancelled, {}, {}}; }
-Result refused(const QString &why, const QString &detail = QString()) { return {Status::Refused, why, detail}; }
-Result failed(const QString &detail) { return {Status::Failed, {}, detail}; }
+Result done() { return {Status::Done, {}, {}, {}}; }
+Result cancelled() { return {Status::Cancelled, {}, {}, {}}; }
+// shown: a tool's text the user sees too; log: what only the log gets.
+Result refused(const QString &why, const QString &shown = QString(), const QString &log = QString())
+{
+    return {Status::Refused, why, shown, log.isEmpty() ? shown : log};
+}
+// A tool's or the file system's own text, shown as it stands.
+Result failed(const QString &toolText) { return {Status::Failed, {}, toolText, toolText}; }
+// The database's text goes to the log only; the user reads what kind of failure it was.
+Result failed(const DbError &e) { return {Status::Failed, e.userMessage(), {}, e.detail()}; }
 
 bool tell(const Progress &progress, qint64 done, qint64 total) { return !progress || progress(done, total); }
 
@@ -118,6 +125,14 @@ private:
 
 QString sqlError(const QSqlError &e) { return e.driverText() + QStringLiteral(": ") + e.databaseText(); }
 
+DbError sqlFailure(const QSqlError &e, const QString &what) { return DbError(sqlError(e), e.nativeErrorCode(), what); }
+
+Result sqliteFailure(sqlite3 *h, int code, const QString &text = QString())
+{
+    return failed(DbError(text.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(h)) : text, QString::number(code),
+                          QStringLiteral("backup")));
+}
+
 QVariant scalar(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -160,7 +175,7 @@ public:
         db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                                       : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
-            m_error = sqlError(db.lastError());
+            m_error = db.lastError();
     }
     ~FileConnection()
     {
@@ -173,13 +188,13 @@ public:
     FileConnection(const FileConnection &) = delete;
     FileConnection &operator=(const FileConnection &) = delete;
 
-    bool ok() const { return m_error.isEmpty(); }
-    QString error() const { return m_error; }
+    bool ok() const { return !m_error.isValid(); }
+    DbError error() const { return sqlFailure(m_error, QStringLiteral("open")); }
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
 private:
     QString m_name;
-    QString m_error;
+    QSqlError m_error;
 };
 
 // A connection of this thread to the live database, opened as Db opens one, its schema left as
@@ -203,7 +218,7 @@ Result copyPages(sqlite3 *dst, sqlite3 *src, const Progress &progress)
 {
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b)
-        return failed(QString::fromUtf8(sqlite3_errmsg(dst)));
+        return sqliteFailure(dst, sqlite3_extended_errcode(dst));
     sqlite3_stmt *st = nullptr;
     int pageSize = 4096;
     if (sqlite3_prepare_v2(src, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -220,13 +235,14 @@ Result copyPages(sqlite3 *dst, sqlite3 *src, const Progress &progress)
                 busy.start();
             if (busy.elapsed() > 30000) {
                 sqlite3_backup_finish(b);
-                return failed(QString::fromUtf8(sqlite3_errstr(rc)));
+                return sqliteFailure(dst, rc, QString::fromUtf8(sqlite3_errstr(rc)));
             }
             QThread::msleep(50);
         } else if (rc != SQLITE_OK) {
+            const QString text = QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (")
+                                 + QString::fromUtf8(sqlite3_errmsg(dst)) + QLatin1Char(')');
             sqlite3_backup_finish(b);
-            return failed(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") + QString::fromUtf8(sqlite3_errmsg(dst))
-                          + QLatin1Char(')'));
+            return sqliteFailure(dst, rc, text);
         } else {
             busy.invalidate();
         }
@@ -237,7 +253,7 @@ Result copyPages(sqlite3 *dst, sqlite3 *src, const Progress &progress)
         }
     }
     if (sqlite3_backup_finish(b) != SQLITE_OK)
-        return failed(QString::fromUtf8(sqlite3_errmsg(dst)));
+        return sqliteFailure(dst, sqlite3_extended_errcode(dst));
     return done();
 }
 
@@ -255,7 +271,7 @@ Result sqliteBackup(const ConnectionSpec &spec, const QString &target, const Pro
         // it began, whatever others commit meanwhile, and no step has to start over.
         QSqlDatabase source = live.db();
         if (!source.transaction())
-            return failed(sqlError(source.lastError()));
+            return failed(sqlFailure(source.lastError(), QStringLiteral("BEGIN")));
         scalar(source, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         const Result copied = copyPages(handleOf(out.db()), handleOf(source), progress);
         source.rollback();
@@ -265,7 +281,7 @@ Result sqliteBackup(const ConnectionSpec &spec, const QString &target, const Pro
         scalar(out.db(), QStringLiteral("PRAGMA journal_mode = DELETE"));
         const QString check = scalar(out.db(), QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))
-            return failed(check);
+            return {Status::Failed, QStringLiteral("备份出的文件没有通过检查，备份没有完成。"), {}, check};
     }
     QString error;
     if (!temp.renameOver(target, &error))
@@ -295,7 +311,7 @@ Result sqliteCheck(const ConnectionSpec &spec, const QString &file, const Progre
     try {
         kind = Db::inspectSqliteFile(file, &version);
     } catch (const DbError &e) {
-        return refused(damagedText(), e.driverText());
+        return refused(damagedText(), {}, e.detail());
     }
     if (kind == Db::FileKind::Empty || kind == Db::FileKind::Foreign)
         return refused(foreignText());
@@ -308,13 +324,13 @@ Result sqliteCheck(const ConnectionSpec &spec, const QString &file, const Progre
     }
     FileConnection in(file, true);
     if (!in.ok())
-        return refused(damagedText(), in.error());
+        return refused(damagedText(), {}, in.error().detail());
     QSet<QString> have;
     try {
         for (const QString &t : column(in.db(), QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")))
             have.insert(t);
     } catch (const DbError &e) {
-        return refused(damagedText(), e.driverText());
+        return refused(damagedText(), {}, e.detail());
     }
     if (!have.contains(tablesOf(version)))
         return refused(foreignText());
@@ -327,15 +343,15 @@ Result sqliteCheck(const ConnectionSpec &spec, const QString &file, const Progre
     try {
         problems = column(in.db(), QStringLiteral("PRAGMA integrity_check"));
     } catch (const DbError &e) {
-        error = e.driverText();
+        error = e.detail();
     }
     sqlite3_progress_handler(h, 0, nullptr, nullptr);
     if (interrupt.stopped)
         return cancelled();
     if (!error.isEmpty())
-        return refused(damagedText(), error);
+        return refused(damagedText(), {}, error);
     if (problems != QStringList{QStringLiteral("ok")})
-        return refused(damagedText(), problems.mid(0, 5).join(QLatin1Char('\n')));
+        return refused(damagedText(), {}, problems.mid(0, 5).join(QLatin1Char('\n')));
     return done();
 }
 
@@ -744,9 +760,9 @@ template <class F> Result guarded(F &&work)
     try {
         return work();
     } catch (const DbError &e) {
-        return failed(e.driverText());
+        return failed(e);
     } catch (const std::exception &e) {
-        return failed(QString::fromLocal8Bit(e.what()));
+        return {Status::Failed, QStringLiteral("操作没有完成（详细原因见错误日志）。"), {}, QString::fromLocal8Bit(e.what())};
     }
 }
 

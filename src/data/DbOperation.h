@@ -31,8 +31,9 @@ enum class Status {
 
 struct Result {
     Status status = Status::Failed;
-    QString message;   // Refused: why, for the user
-    QString detail;    // Failed (sometimes Refused): the database's or the tool's own text
+    QString message;   // for the user: why it was refused, or what failed in our words
+    QString detail;    // a tool's own text, shown under the message (pg_dump, psql, the file system)
+    QString log;       // for the daily log: everything known, the database's text among it
     bool ok() const { return status == Status::Done; }
 };
 
