@@ -380,7 +380,7 @@ QString quoted(const QString &value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-// Where the tools connect: everything of the spec but the password.
+// Where the tools connect: everything of the connection but the password.
 QString conninfo(const ConnectionSpec &s)
 {
     QStringList parts;
