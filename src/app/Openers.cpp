@@ -105,6 +105,8 @@ void registerAll()
     add(QStringLiteral("ShowUserManager"), [](TForm_Main *m) { ShowUserManager(m); });
     add(QStringLiteral("ShowChangePassword"), [](TForm_Main *m) { ShowChangePassword(m); });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
+    add(QStringLiteral("BackupDatabase"), [](TForm_Main *m) { m->BackupDatabase(); });
+    add(QStringLiteral("RestoreDatabase"), [](TForm_Main *m) { m->RestoreDatabase(); });
     // The windows that open one another, by name: the registers, their queries.
     WindowOpeners::add(QStringLiteral("OpenEquipmentRegister"), [](const TParaPack &pack) { OpenEquipmentRegister(pack); });
     WindowOpeners::add(QStringLiteral("OpenInstrumentQuery"), [](const TParaPack &) { EquipmentWindows::openInstrumentQuery(); });
