@@ -13,6 +13,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/NumberBox.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QAction>
 #include <QApplication>
@@ -274,6 +275,11 @@ void RegisterFrame::bindEditors()
         m_binder->unbind(box);
         m_binder->bindMoney(box, column);
     }
+    for (const QString &column : std::as_const(m_d.page.whole)) {
+        auto *box = qobject_cast<QLineEdit *>(m_page->editor(column));
+        m_binder->unbind(box);
+        NumberBox::bindWhole(m_binder, m_rec, box, column);
+    }
     QList<QPair<QComboBox *, QString>> clearable;
     for (const QString &column : std::as_const(m_d.page.clearOnDelete))
         if (auto *box = qobject_cast<QComboBox *>(m_page->editor(column)))
@@ -313,7 +319,10 @@ void RegisterFrame::setUpLookups()
 
 void RegisterFrame::buildList()
 {
-    const List &l = m_d.list;
+    List &l = m_d.list;
+    for (Column &c : l.columns)
+        if (c.sortKeys.isEmpty() && l.sortable.contains(QLatin1String(c.field), Qt::CaseInsensitive))
+            c.sortKeys = QStringList{QLatin1String(c.field)};
     QStringList fields, sortable;
     for (const Column &c : l.columns) {
         fields << QString::fromLatin1(c.field);

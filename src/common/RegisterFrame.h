@@ -39,8 +39,8 @@ class QTabWidget;
 //              {"RzBt_First", "首记录", Action::First}, ..., {"RzBt_Exit", "退   出", Action::Exit}};
 //   d.tree = Tree{setup, {202, 202, 202, 202} /* add, add below, delete, rename */, true, showIds};
 //   d.page = {" 输入数据 ", {RecordPage groups...}, {"Edit_Locate", "RzBt_Locate", "WuZhiBianHao"}};
-//   d.list = {" 工具列表 ", {{"WuZhiBianHao", "设备编码", 0, {"WuZhiBianHao"}}, {"BiaoZhunName", "标准名称",
-//             500, {}, {}, [](const DataSet &ds, int row) { return ds.valueAt(row, "HasFiles") ...; }}}};
+//   d.list = {" 工具列表 ", {{"WuZhiBianHao", "设备编码", 0, {"WuZhiBianHao"}},
+//             {"BiaoZhunName", "标准名称", 500, {}, [](const DataSet &ds, int row) { /* HasFiles: blue */ }}}};
 //   d.link = {{"ADOD_BiaoZhunWuZhi", select, "WuZhiBianHao", "D_BiaoZhunWuZhi", "BianHao", true}, {}, "BianHao"};
 //   d.lookups = {{"ADOD_WuZhiZhuangTai", "ZhuangTai", "SELECT BianHao, WuZhiZhuangTai FROM ...", "Lookup_ZT"}};
 //   d.details = {{" 检定记录 ", calibrationGrid}, {" 备注 ", nullptr, {remarks groups}, "Panel_BeiZhu"}};
@@ -104,6 +104,7 @@ public:
         QVector<RecordPage::Group> groups{};   // none: a register without a record page
         Locate locate{};
         QStringList money{};   // boxes shown as "#,#00.00", typed as plain numbers
+        QStringList whole{};           // boxes of whole numbers (cycles in months), refused in words otherwise
         QStringList clearOnDelete{};   // drop-downs whose column the Delete key empties
         std::function<QWidget *(const RecordPage::Cell &, QWidget *)> custom{};   // Custom cells
     };
@@ -111,19 +112,20 @@ public:
     struct Column {
         const char *field{};
         const char *title{};
-        int width = 0;            // 0: the grid's own
-        QStringList sortKeys{};   // a sort marker on the title: one column, or a pair that both follow it
+        int width = 0;                       // 0: the grid's own
+        QStringList sortKeys{};              // a sort marker on the title: one column, or a pair that both follow it
+        DataSetModel::ColourRule colour{};   // the text colour of its cells, from the row's own values
+        bool editable = true;                // in an editable list
         DataGrid::FooterKind footer = DataGrid::FooterKind::None;
-        QString footerText{};   // FooterKind::Text
+        QString footerText{};                // FooterKind::Text
         DataGrid::FooterFormat footerFormat{};
-        DataSetModel::ColourRule colour{};    // the text colour of its cells, from the row's own values
-        bool editable = true;                 // in an editable list
-        Qt::Alignment footerAlignment = {};   // {}: the grid's own
+        Qt::Alignment footerAlignment = {};  // {}: the grid's own
         bool footerBold = false;
     };
     struct List {
         QString caption{};   // the list's tab (a register with a record page)
         QVector<Column> columns{};
+        QStringList sortable{};                   // columns without sort keys that sort by themselves
         bool editable = false;                  // cells may be typed into (with the edit right)
         bool yesNoText = false;                 // yes/no cells as 是/否 rather than check boxes
         DataSetModel::ColourRule rowColour{};   // for the cells without a rule of their own

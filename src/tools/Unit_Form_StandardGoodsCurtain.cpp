@@ -10,8 +10,6 @@
 #include "tools/ToolRecord.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
-#include "widgets/NumberBox.h"
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -41,7 +39,7 @@ const QVector<RecordPage::Group> RecordGroups = {
 };
 
 // The list: field, title; the names are shown through the dictionaries.
-const QList<QPair<const char *, const char *>> ListColumns = {
+const QVector<RegisterFrame::Column> ListColumns = {
     {"ChuChangBianHao", "出厂编号"}, {"WuZhiBianHao", "设备编码"}, {"Lookup_WZMC", "设备名称"}, {"Lookup_ZT", "设备状态"},
     {"XingHaoGuiGe", "型号规格"}, {"DengJiJingDu", "精度等级"}, {"ShengChanChangJia", "生产厂家"}, {"GouRuRiQi", "购入日期"},
     {"DanJia", "单价"}, {"ShuLiang", "数量"}, {"JianDingRiQi", "检定日期"}, {"JianDingZhouQi", "检定周期"},
@@ -62,6 +60,7 @@ TForm_StandardGoodsCurtain::TForm_StandardGoodsCurtain(int kind, const QString &
     build(describe(className, caption));
     record()->setFieldType(QStringLiteral("JiLiang"), FieldType::Bool);
     record()->setFieldType(QStringLiteral("IsNoInfoCar"), FieldType::Bool);
+    // The calibration cycle as the instrument register takes it: whole months, 0 to 1200.
     record()->setFieldRange(QStringLiteral("JianDingZhouQi"), ValueRanges::integerRange(0, InstrumentInput::MaxCycleMonths));
     m_rules = std::make_unique<ToolRecordRules>(record(), kind);
     m_rules->showField = [this](const QString &column) { showField(column); };
@@ -88,12 +87,10 @@ RegisterFrame::Description TForm_StandardGoodsCurtain::describe(const QString &c
                {"RzBt_Next", "下一条", Action::Next}, {"RzBt_Last", "末记录", Action::Last},
                {"RzBt_Exit", "退   出", Action::Exit}};
     d.page = {QStringLiteral(" 输入数据 "), RecordGroups, {QStringLiteral("Edit_Locate"), QStringLiteral("RzBt_Locate"), QStringLiteral("WuZhiBianHao")},
-              {QStringLiteral("DanJia")}, {"WuZhiMingCheng", "ShiYongBuMen", "JianDingBuMen", "FangZhiDiDian_ID"}};
+              {QStringLiteral("DanJia")}, {QStringLiteral("JianDingZhouQi")}, {"WuZhiMingCheng", "ShiYongBuMen", "JianDingBuMen", "FangZhiDiDian_ID"}};
     d.list.caption = QStringLiteral(" 工具列表 ");
-    for (const auto &[field, title] : ListColumns) {
-        const QString f = QLatin1String(field);
-        d.list.columns.push_back({field, title, 0, ToolQueries::registerSortColumns().contains(f) ? QStringList{f} : QStringList()});
-    }
+    d.list.columns = ListColumns;
+    d.list.sortable = ToolQueries::registerSortColumns();
     d.list.menu = {{"N_DeleteRecord", "删除记录", Action::Own, remove, LoginEdit, Lacking::Ignore}};
     d.link.list = {QStringLiteral("ADOD_BiaoZhunWuZhi"), ToolQueries::recordSelect(m_kind), ToolQueries::recordOrder(),
                    QStringLiteral("D_BiaoZhunWuZhi"), QStringLiteral("BianHao"), true};
@@ -115,10 +112,6 @@ RegisterFrame::Description TForm_StandardGoodsCurtain::describe(const QString &c
 
 void TForm_StandardGoodsCurtain::setUpOwnBoxes()
 {
-    // The calibration cycle as the instrument register takes it: whole months, 0 to 1200.
-    auto *cycle = qobject_cast<QLineEdit *>(page()->editor(QStringLiteral("JianDingZhouQi")));
-    binder()->unbind(cycle);
-    NumberBox::bindWhole(binder(), record(), cycle, QStringLiteral("JianDingZhouQi"));
     // An impossible calibration date is told in the register's own words, on the input page.
     binder()->setInvalidDateHandler(qobject_cast<NullableDateEdit *>(page()->editor(QStringLiteral("JianDingRiQi"))),
                                     [this](const QString &) {

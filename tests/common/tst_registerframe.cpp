@@ -72,7 +72,7 @@ public:
         };
         d.tree = t;
         d.list.columns = {{"BiaoZhunBianHao", "标准号", 150, {QStringLiteral("BiaoZhunBianHao"), QStringLiteral("BiaoZhunID")}},
-                          {"BiaoZhunName", "标准名称", 500, {}, DataGrid::FooterKind::None, {}, {},
+                          {"BiaoZhunName", "标准名称", 500, {},
                            [](const DataSet &ds, int row) {
                                if (ds.valueAt(row, QStringLiteral("TechnicStandardState")).toString().contains(QStringLiteral("作废")))
                                    return QColor(Qt::red);
