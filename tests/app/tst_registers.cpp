@@ -84,6 +84,20 @@ struct ShownMdiArea {
 };
 
 // Opened as the menu opens it.
+RegisterFrame *open(const Register &r);
+
+// A register seeded and opened in a shown MDI area, its prompts answered from a script.
+struct Opened {
+    ScriptedPrompt prompt;
+    ShownMdiArea mdi;
+    RegisterFrame *w = nullptr;
+    explicit Opened(const Register &r)
+    {
+        r.seed();
+        w = open(r);
+    }
+};
+
 RegisterFrame *open(const Register &r)
 {
     if (!WindowOpeners::open(QString::fromLatin1(r.target)))
@@ -181,11 +195,10 @@ private slots:
         TESSALY_OPEN_DB(db);
         QFETCH(int, reg);
         const Register &r = registers().at(reg);
-        r.seed();
-        ScriptedPrompt prompt;
-        ShownMdiArea mdi;
-        RegisterFrame *w = open(r);
-        QVERIFY(w);
+        Opened o(r);
+        QVERIFY(o.w);
+        RegisterFrame *w = o.w;
+        ScriptedPrompt &prompt = o.prompt;
         const RegisterFrame::Navigation &n = w->description().navigation;
         DataSet *list = w->list();
         QVERIFY(list->recordCount() >= 2);
@@ -282,11 +295,10 @@ private slots:
         TESSALY_OPEN_DB(db);
         QFETCH(int, reg);
         const Register &r = registers().at(reg);
-        r.seed();
-        ScriptedPrompt prompt;
-        ShownMdiArea mdi;
-        RegisterFrame *w = open(r);
-        QVERIFY(w);
+        Opened o(r);
+        QVERIFY(o.w);
+        RegisterFrame *w = o.w;
+        ScriptedPrompt &prompt = o.prompt;
         DataSet *list = w->list();
         int checked = 0;
         for (const RegisterFrame::StripRow &s : w->description().strip) {
@@ -337,11 +349,10 @@ private slots:
         TESSALY_OPEN_DB(db);
         QFETCH(int, reg);
         const Register &r = registers().at(reg);
-        r.seed();
-        ScriptedPrompt prompt;
-        ShownMdiArea mdi;
-        RegisterFrame *w = open(r);
-        QVERIFY(w);
+        Opened o(r);
+        QVERIFY(o.w);
+        RegisterFrame *w = o.w;
+        ScriptedPrompt &prompt = o.prompt;
         const RegisterFrame::Locate &l = w->description().page.locate;
         DataSet *list = w->list();
         const int last = list->recordCount() - 1;
@@ -366,11 +377,10 @@ private slots:
         TESSALY_OPEN_DB(db);
         QFETCH(int, reg);
         const Register &r = registers().at(reg);
-        r.seed();
-        ScriptedPrompt prompt;
-        ShownMdiArea mdi;
-        RegisterFrame *w = open(r);
-        QVERIFY(w);
+        Opened o(r);
+        QVERIFY(o.w);
+        RegisterFrame *w = o.w;
+        ScriptedPrompt &prompt = o.prompt;
         const RegisterFrame::StripRow *add = row(w, RegisterFrame::Action::Add);
         if (!add)
             QSKIP("the register adds records its own way");
@@ -390,22 +400,21 @@ private slots:
         TESSALY_OPEN_DB(db);
         QFETCH(int, reg);
         const Register &r = registers().at(reg);
-        r.seed();
-        ScriptedPrompt prompt;
-        ShownMdiArea mdi;
-        RegisterFrame *w = open(r);
-        QVERIFY(w);
+        Opened o(r);
+        QVERIFY(o.w);
+        RegisterFrame *w = o.w;
+        ScriptedPrompt &prompt = o.prompt;
         auto *box = child<QComboBox>(w, r.lookupBox);
         const QString entry = QString::fromUtf8(r.entry);
         r.addDictionaryEntry();
         QCOMPARE(box->findText(entry), -1);
         auto *other = new QWidget;
-        QMdiSubWindow *sub = mdi.area.addSubWindow(other);
+        QMdiSubWindow *sub = o.mdi.area.addSubWindow(other);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
-        mdi.area.setActiveSubWindow(sub);
+        o.mdi.area.setActiveSubWindow(sub);
         QCOMPARE(box->findText(entry), -1);   // read at the return, not on leaving
-        mdi.area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+        o.mdi.area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
         QVERIFY(box->findText(entry) >= 0);
         QVERIFY(prompt.calls.isEmpty());
     }
