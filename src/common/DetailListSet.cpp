@@ -2,6 +2,7 @@
 #include "common/Sys_Functions.h"
 #include "data/DbError.h"
 #include "data/KeyNumbering.h"
+#include "data/SchemaColumns.h"
 #include "data/Sql.h"
 #include <QRegularExpression>
 #include <stdexcept>
@@ -28,6 +29,17 @@ const QString &checkedName(const QString &name)
     if (!re.match(name).hasMatch())
         throw std::invalid_argument("DetailListSet: bad name in a description");
     return name;
+}
+
+// Whether the schema leaves the key to the database. A list over a key the application numbers
+// reads, edits and deletes rows that another window added.
+bool numberedByDatabase(const QString &table, const QString &key)
+{
+    for (const Schema::Column &c : Schema::columns())
+        if (table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0
+            && key.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return c.type == Schema::ColumnType::AutoKey;
+    return true;
 }
 
 QString param(const QString &column)
@@ -64,7 +76,7 @@ void DetailListSet::setUp(int l)
     for (const auto &[column, value] : d.fixed)
         checkedName(column);
     if (!d.table.isEmpty())
-        ds->setUpdateTable(checkedName(d.table), checkedName(d.key), true);
+        ds->setUpdateTable(checkedName(d.table), checkedName(d.key), numberedByDatabase(d.table, d.key));
     else if (!d.key.isEmpty())
         ds->setKeyField(d.key);
     for (const auto &[field, type] : d.types)
