@@ -83,8 +83,9 @@ public:
     QVariant rowKey(int l) const;
 
     // Reads the lists for the record. For the record already open only the list `shown` is
-    // read again (every list with AllLists); a list holding unsaved input of that record stays
-    // as it is. The lists of another list's rows follow that list's current row.
+    // read again (every list with AllLists, none with -1), and lists not open yet; a list holding
+    // unsaved input of that record stays as it is. The lists of another list's rows follow that
+    // list's current row.
     void refresh(const QVariant &recordKey, int shown = AllLists);
     void reopen(int l);
     // Posts every list in edit or insert state in the save order; the first refusal throws.

@@ -27,7 +27,7 @@ const ListUi &ui(int list)
 
 }
 
-ToolDetailLists::ToolDetailLists(DetailListHost *host, QObject *parent) : QObject(parent), m_host(host)
+ToolDetailLists::ToolDetailLists(DetailListHost *host, QObject *parent) : QObject(parent)
 {
     ToolDetailSets::Host h;
     h.recordKey = [host] { return host->currentKey() > 0 ? QVariant(host->currentKey()) : QVariant(); };

@@ -26,7 +26,6 @@ public:
     QMenu *menu(ToolDetailSets::List list) const;
 
 private:
-    DetailListHost *m_host;
     ToolDetailSets *m_sets;
     DetailGrids *m_grids;
 };
