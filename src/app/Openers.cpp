@@ -24,6 +24,8 @@
 #include "basicdata/WuZhiZhuangTai_Frm.h"
 #include "basicdata/YiQiLeiBie_Frm.h"
 #include "common/Sys_Functions.h"
+#include "config/FrmConfigParam.h"
+#include "config/Sys_Config_Frm.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "equipment/YiQiSheBei_Query_Frm.h"
 #include "records/TaiZhang_BaoXiuJiLu_Frm.h"
@@ -102,6 +104,8 @@ void registerAll()
     add(QStringLiteral("ShowUserManager"), [](TForm_Main *m) { ShowUserManager(m); });
     add(QStringLiteral("ShowChangePassword"), [](TForm_Main *m) { ShowChangePassword(m); });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
+    add(QStringLiteral("BackupDatabase"), [](TForm_Main *m) { m->BackupDatabase(); });
+    add(QStringLiteral("RestoreDatabase"), [](TForm_Main *m) { m->RestoreDatabase(); });
     // 仪器设备台帐: the register with no record to position on.
     add(QStringLiteral("OpenEquipmentRegister"), [](TForm_Main *) {
         TParaPack pack;
@@ -119,6 +123,10 @@ void registerAll()
     add(QStringLiteral("TTaiZhang_BaoXiuJiLu_Form"), [](TForm_Main *) { RecordWindows::openRepairRequests(); });
     add(QStringLiteral("TTaiZhang_ScanCodeForRuKu_Form"), [](TForm_Main *) { RecordWindows::openScanIn(); });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
+    // The settings editor and the set-up wizard switch the main connection: the windows open on
+    // the database in use are closed first.
+    add(QStringLiteral("ShowConfigParam"), [](TForm_Main *m) { ShowConfigParam(m, [m] { return m->closeChildWindows(); }); });
+    setWizard([](TForm_Main *m) { return ShowSQLServerWizard(m, [m] { return m->closeChildWindows(); }); });
     // Due reminders: the start-up chain, the three menu pages and the setting.
     add(QStringLiteral("ReminderChain"), [](TForm_Main *) { Waken::runReminderChain(); });
     add(QStringLiteral("OpenWakenCheck0"), [](TForm_Main *) { OpenWakenCheck(0); });

@@ -12,10 +12,11 @@ using Opener = std::function<void(TForm_Main *)>;
 void add(const QString &target, Opener open);
 bool has(const QString &target);
 bool run(const QString &target, TForm_Main *main);   // false when nothing is registered
-void registerAll();
+void registerAll();                               // fills the table with every window built
 
-// The set-up wizard: true when it was finished with OK (the settings file was written).
+// The set-up wizard: true when it was finished with OK (the settings were written and the
+// database they name opens).
 using Wizard = std::function<bool(TForm_Main *)>;
 void setWizard(Wizard w);
-Wizard wizard();                                  // fills the table with every window built
+Wizard wizard();
 }

@@ -1,11 +1,15 @@
 #include "common/RegisterNavigation.h"
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
+#include "widgets/DataGrid.h"
 
 namespace RegisterNavigation {
 
 void move(DataSet &list, Move m)
 {
+    // A cell still being typed into (the buttons may be pressed without taking the focus from it).
+    if (!DataGrid::commitOpenEditors(&list))
+        return;
     const bool back = m == Move::First || m == Move::Prior;
     if (back && list.recNo() <= 0) {
         ShowMessageForm(1, QStringLiteral("已经是首记录!"));

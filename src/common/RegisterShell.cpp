@@ -70,6 +70,19 @@ Parts build(QWidget *window, const Spec &spec)
     return p;
 }
 
+void onClick(QWidget *window, QPushButton *button, std::function<void()> action, OpenCells cells)
+{
+    if (!button)
+        return;
+    QObject::connect(button, &QPushButton::clicked, window, [window, action, cells] {
+        guard(window, [&] {
+            if (cells == OpenCells::Take && !DataGrid::commitOpenEditors(window))
+                return;
+            action();
+        });
+    });
+}
+
 void bindEditors(FieldBinder *binder, const QHash<QString, QWidget *> &editors, const QHash<QString, QString> &lookups)
 {
     for (QWidget *w : editors) {

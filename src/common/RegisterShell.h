@@ -48,6 +48,13 @@ struct Parts {
 // Lays the window out; the window owns everything made.
 Parts build(QWidget *window, const Spec &spec);
 
+// Connects a strip button to its action, run guarded in `window`. A strip button may be pressed
+// without taking the focus from a grid cell being typed into (its shortcut, a click by code): the
+// cells of the window give their text first, and a cell refusing it stops the action. An action
+// that drops the input (取消) leaves the cells as they are.
+enum class OpenCells { Take, Leave };
+void onClick(QWidget *window, QPushButton *button, std::function<void()> action, OpenCells cells = OpenCells::Take);
+
 // Binds every editor of a record page to the field its objectName names (DBE_, DBCB_, DBDE_,
 // DBChk_, DBM_ and the column). Fixed lists listed in `lookups` (column -> SELECT key, name)
 // show the dictionary's names and store its keys.

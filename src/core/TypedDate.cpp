@@ -22,8 +22,9 @@ Parsed parse(const QString &text)
         out.kind = Kind::Blank;
         return out;
     }
-    static const QRegularExpression digits8(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    static const QRegularExpression separated(QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
+    // ASCII digits only: other digits (full-width ones) are no date, not a year 0.
+    static const QRegularExpression digits8(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+    static const QRegularExpression separated(QStringLiteral("^([0-9]{4})([-/.])([0-9]{1,2})\\2([0-9]{1,2})$"));
     int y = 0, m = 0, d = 0;
     if (const auto x = digits8.match(t); x.hasMatch()) {
         y = x.captured(1).toInt();
@@ -46,7 +47,8 @@ Parsed parse(const QString &text)
 
 bool mayBecomeDate(const QString &text)
 {
-    static const QRegularExpression rx(QStringLiteral("^\\s*(\\d{0,8}|\\d{4}[-/.]\\d{0,2}|\\d{4}[-/.]\\d{1,2}[-/.]\\d{0,2})\\s*$"));
+    static const QRegularExpression rx(
+        QStringLiteral("^\\s*([0-9]{0,8}|[0-9]{4}[-/.][0-9]{0,2}|[0-9]{4}[-/.][0-9]{1,2}[-/.][0-9]{0,2})\\s*$"));
     return rx.match(text).hasMatch();
 }
 

@@ -40,6 +40,18 @@ void splitServer(const QString &server, QString *host, int *port)
 }
 }
 
+ConnectionSpec ConnectionConfig::postgresSpec(const QString &server, const QString &database, const QString &user,
+                                              const QString &password)
+{
+    ConnectionSpec spec;
+    spec.dialect = Dialect::Postgres;
+    splitServer(server, &spec.host, &spec.port);
+    spec.databaseName = database.trimmed();
+    spec.userName = user.trimmed();
+    spec.password = spec.userName.isEmpty() ? QString() : password;
+    return spec;
+}
+
 bool BuildConnectionString(ConnectionSpec *out)
 {
     DBConnectionString.clear();
@@ -80,11 +92,7 @@ bool BuildConnectionString(ConnectionSpec *out)
         spec.sqlitePath = DBPath.trimmed().isEmpty() ? ConnectionConfig::defaultSqlitePath() : DBPath.trimmed();
         DBConnectionString = QStringLiteral("Data Source=") + spec.sqlitePath;
     } else if (DBType == 1) {
-        spec.dialect = Dialect::Postgres;
-        splitServer(DBServerName, &spec.host, &spec.port);
-        spec.databaseName = DBDatabaseName.trimmed();
-        spec.userName = DBUserName.trimmed();
-        spec.password = spec.userName.isEmpty() ? QString() : DBPassWord;
+        spec = ConnectionConfig::postgresSpec(DBServerName, DBDatabaseName, DBUserName, DBPassWord);
         DBConnectionString = QStringLiteral("Server=") + (spec.host.isEmpty() ? QStringLiteral("(local)") : spec.host)
                              + (spec.port ? QStringLiteral(",") + QString::number(spec.port) : QString())
                              + QStringLiteral(";Database=") + spec.databaseName
@@ -100,30 +108,39 @@ bool BuildConnectionString(ConnectionSpec *out)
     return true;
 }
 
-bool ConnectMain(QString *reason)
+bool ConnectMain(QString *reason, QString *error)
 {
     if (reason)
         reason->clear();
+    if (error)
+        error->clear();
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     try {
         ConnectionSpec spec;
         if (!BuildConnectionString(&spec))
-            return false;
+            return fail(QStringLiteral("DatabaseType is not a number"));
         if (DBConnectionString.isEmpty())
-            return false;
+            return fail(QStringLiteral("unknown DatabaseType"));
         if (spec.dialect == Dialect::Postgres && spec.databaseName.isEmpty())
-            return false;
+            return fail(QStringLiteral("no DatabaseName"));
         // Only the default file is made on first start; a configured file that is missing is an
         // error, not a reason to start an empty register in its place.
         if (spec.dialect == Dialect::Sqlite && !QFileInfo::exists(spec.sqlitePath)
             && QFileInfo(spec.sqlitePath).absoluteFilePath() != QFileInfo(ConnectionConfig::defaultSqlitePath()).absoluteFilePath())
-            return false;
+            return fail(QStringLiteral("database file not found: ") + spec.sqlitePath);
         Db::open(spec, QString::fromLatin1(Db::MainName), true);
         return true;
     } catch (const UnusableDatabase &e) {
         if (reason)
             *reason = e.userMessage();
-        return false;
+        return fail(QString::fromUtf8(e.what()));
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
     } catch (...) {
-        return false;
+        return fail(QStringLiteral("unknown error"));
     }
 }

@@ -19,6 +19,10 @@ extern int WakeNumsValue;
 namespace ConnectionConfig {
 QString configFilePath();            // base folder + ConfigParam.ini
 QString defaultSqlitePath();         // base folder + Data/tessaly.db
+// A PostgreSQL connection as the settings give it: ServerName "host", "host:port" or "host,port"
+// ("(local)" or empty: the Unix socket); no account means the operating-system user.
+ConnectionSpec postgresSpec(const QString &server, const QString &database, const QString &user,
+                            const QString &password);
 }
 
 // Reads ConfigParam.ini into the globals and the connection spec. False when DatabaseType is blank
@@ -26,5 +30,6 @@ QString defaultSqlitePath();         // base folder + Data/tessaly.db
 bool BuildConnectionString(ConnectionSpec *spec = nullptr);
 
 // Opens the main connection from ConfigParam.ini; false (nothing shown, nothing logged) on failure,
-// with the reason for the user in *reason when there is one to tell (a file that is not ours).
-bool ConnectMain(QString *reason = nullptr);
+// with the reason for the user in *reason when there is one to tell (a file that is not ours) and
+// the error's own text, for the log, in *error.
+bool ConnectMain(QString *reason = nullptr, QString *error = nullptr);

@@ -4,6 +4,7 @@
 #include "common/DetailListHost.h"
 #include "common/DetailListSet.h"
 #include "common/Guard.h"
+#include "common/RegisterShell.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "core/Utf8.h"
@@ -286,12 +287,10 @@ void InstrumentDetailLists::build(const Strip &strip, bool mayEdit)
     auto wire = [this](QPushButton *b, void (InstrumentDetailLists::*action)(List)) {
         if (!b)
             return;
-        connect(b, &QPushButton::clicked, this, [this, action] {
-            guard(m_window, [&] {
-                const int l = shownList();
-                if (l >= 0)
-                    (this->*action)(List(l));
-            });
+        RegisterShell::onClick(m_window, b, [this, action] {
+            const int l = shownList();
+            if (l >= 0)
+                (this->*action)(List(l));
         });
     };
     wire(strip.add, &InstrumentDetailLists::addRow);

@@ -1,4 +1,5 @@
 #include "equipment/RepairRequests.h"
+#include "data/DataSet.h"
 #include "data/KeyNumbering.h"
 
 namespace RepairRequests {
@@ -32,17 +33,19 @@ SqlParams listParams(bool seeAll, const QString &account)
     return {{QStringLiteral(":Operator"), account}};
 }
 
+// Every text within its column, so that both back ends keep the same (the boxes hold them there
+// already; what comes from elsewhere, the instrument's and the account's, is cut the same way).
 static SqlParams fields(const Request &r)
 {
     return {{QStringLiteral(":BaoXiuRiQi"), r.date},
             {QStringLiteral(":SheBeiID"), r.instrument},
-            {QStringLiteral(":SheBeiBianHao"), r.code},
-            {QStringLiteral(":SheBeiMingCheng"), r.name.left(NameLength)},
-            {QStringLiteral(":XingHaoGuiGe"), r.model},
-            {QStringLiteral(":BaoXiuBuMen"), r.department},
-            {QStringLiteral(":BaoXiuRenYuan"), r.reporter},
-            {QStringLiteral(":SunHuaiYuanYin"), r.cause},
-            {QStringLiteral(":TianXieBaoXiuDan"), r.formFilled}};
+            {QStringLiteral(":SheBeiBianHao"), cutToLength(r.code, TextLength)},
+            {QStringLiteral(":SheBeiMingCheng"), cutToLength(r.name, NameLength)},
+            {QStringLiteral(":XingHaoGuiGe"), cutToLength(r.model, TextLength)},
+            {QStringLiteral(":BaoXiuBuMen"), cutToLength(r.department, DepartmentLength)},
+            {QStringLiteral(":BaoXiuRenYuan"), cutToLength(r.reporter, TextLength)},
+            {QStringLiteral(":SunHuaiYuanYin"), cutToLength(r.cause, CauseLength)},
+            {QStringLiteral(":TianXieBaoXiuDan"), cutToLength(r.formFilled, TextLength)}};
 }
 
 int save(const Request &r, const QString &account, QSqlDatabase db)
@@ -89,7 +92,7 @@ bool instrument(int key, QString &code, QString &name, QString &model, QSqlDatab
     if (!q.next())
         return false;
     code = q.value(0).toString();
-    name = q.value(1).toString().left(NameLength);
+    name = cutToLength(q.value(1).toString(), NameLength);
     model = q.value(2).toString();
     return true;
 }

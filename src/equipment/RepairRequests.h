@@ -41,4 +41,8 @@ bool instrument(int key, QString &code, QString &name, QString &model, QSqlDatab
 
 // The request keeps at most this much of the instrument's name.
 constexpr int NameLength = 50;
+// What the columns hold: the department 100 characters, the cause 500, the other texts 50.
+constexpr int DepartmentLength = 100;
+constexpr int CauseLength = 500;
+constexpr int TextLength = 50;
 }

@@ -6,6 +6,7 @@
 #include "common/DictionaryNotifier.h"
 #include "common/Guard.h"
 #include "common/RegisterNavigation.h"
+#include "common/RegisterShell.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "common/TreeUtils.h"
@@ -29,6 +30,7 @@
 #include "widgets/FieldBinder.h"
 #include "widgets/LookupBoxes.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/NumberBox.h"
 #include "widgets/RecordPage.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QAction>
@@ -308,12 +310,13 @@ void TForm_EquipmentCurtain::buildUi()
     m_split->setSizes({200, 1000});
 
     // Strip actions
-    auto on = [this, &strip](const char *name, std::function<void()> f) {
-        connect(strip[QString::fromLatin1(name)], &QPushButton::clicked, this, [this, f] { guard(this, f); });
+    auto on = [this, &strip](const char *name, std::function<void()> f,
+                             RegisterShell::OpenCells cells = RegisterShell::OpenCells::Take) {
+        RegisterShell::onClick(this, strip[QString::fromLatin1(name)], f, cells);
     };
     on("RzBt_Add", [this] { addRecord(); });
     on("RzBt_Save", [this] { saveRecord(); });
-    on("RzBt_Cancel", [this] { cancelRecord(); });
+    on("RzBt_Cancel", [this] { cancelRecord(); }, RegisterShell::OpenCells::Leave);
     on("RzBt_Delete", [this] { deleteRecord(); });
     on("RzBt_First", [this] { goFirst(); });
     on("RzBt_Prior", [this] { goPrior(); });
@@ -551,7 +554,9 @@ void TForm_EquipmentCurtain::bindRecord()
         const QString column = w->objectName().mid(w->objectName().indexOf(QLatin1Char('_')) + 1);
         if (w == m_calDateBox || w == m_feeBox)
             continue;
-        if (auto *e = qobject_cast<QLineEdit *>(w))
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && column.endsWith(QLatin1String("ZhouQi")))
+            NumberBox::bindWhole(m_binder, m_rec, e, column);   // cycles in whole months
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
             m_binder->bind(e, column);
         else if (auto *c = qobject_cast<QComboBox *>(w))
             m_binder->bind(c, column);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -238,7 +239,7 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : TBase_Form(par
     view->addAction(go);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(go, &QAction::triggered, this, [this] { guard(this, [&] { openRegisterAtCurrent(); }); });
-    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { guard(this, [&] { openRegisterAtCurrent(); }); });
+    view->viewport()->installEventFilter(this);
     connect(m_grid, &DataGrid::sortMarkerChanged, this,
             [this](const QString &field, DataGrid::SortMarker marker) { guard(this, [&] { resort(field, marker); }); });
     top->addWidget(m_grid, 1);
@@ -376,6 +377,17 @@ void TYiQiSheBei_Query_Form::showTotals()
     m_count->setText(QString::number(open ? m_ds->recordCount() : 0));
     const int f = m_ds->fieldIndex(QStringLiteral("DanJia"));
     m_sum->setText(DataSetModel::moneyText(open && f >= 0 && !m_ds->isEmpty() ? m_ds->sum(f) : 0.0));
+}
+
+bool TYiQiSheBei_Query_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->view()->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // The press before it has made the row under the mouse current.
+        guard(this, [&] { openRegisterAtCurrent(); });
+        return true;
+    }
+    return TBase_Form::eventFilter(watched, event);
 }
 
 void TYiQiSheBei_Query_Form::openRegisterAtCurrent()

@@ -44,6 +44,10 @@ public:
     // More labels than this are printed only after a question.
     static constexpr int LabelsAskAbove = 2000;
 
+protected:
+    // A double-click anywhere in the grid's cells opens the register, on an empty list too.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void resort(const QString &field, DataGrid::SortMarker marker);
     void showTotals();

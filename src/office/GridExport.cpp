@@ -495,6 +495,8 @@ QString run(const DataSetModel &model, const Member &member, const QString &prep
 
 QString run(const DataGrid &grid, const Member &member, const QString &preparer, QWidget *parent)
 {
+    if (!DataGrid::commitOpenEditors(&grid))   // a cell still being typed into goes out with the rest
+        return {};
     if (!grid.model()) {
         failureBox(member);
         return {};

@@ -1,6 +1,7 @@
 #include "office/ReportRenderer.h"
 #include "office/Barcode.h"
 #include "platform/Prompt.h"
+#include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -428,6 +429,9 @@ bool ReportRenderer::writePdf(const QString &path)
 
 void ReportRenderer::preview(QWidget *parent)
 {
+    // A grid cell still being typed into is printed with the rest (or, refused, prints nothing).
+    if (!DataGrid::commitOpenEditors(parent))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(&printer);
     QPrintPreviewDialog dialog(&printer, parent);
@@ -442,6 +446,8 @@ void ReportRenderer::preview(QWidget *parent)
 
 bool ReportRenderer::print(QWidget *parent)
 {
+    if (!DataGrid::commitOpenEditors(parent))
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(&printer);
     QPrintDialog dialog(&printer, parent);

@@ -296,7 +296,7 @@ void StockRegister::buildFrame(const Frame &frame)
     m_tabs = m_shell.pages;
     m_listGrid = m_shell.grid;
     auto on = [this](const char *name, std::function<void()> f) {
-        connect(m_shell.buttons.value(QLatin1String(name)), &QPushButton::clicked, this, [this, f] { guard(this, f); });
+        RegisterShell::onClick(this, m_shell.buttons.value(QLatin1String(name)), f);
     };
     on("Tb_Add", [this] { addRegistration(); });
     on("Tb_Save", [this] { saveRegistration(); });

@@ -3,12 +3,14 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
+#include "data/Sql.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
 #include "equipment/RepairRequests.h"
 #include "platform/Prompt.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/TextLimit.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,10 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 const QString Key = QStringLiteral("BianHao");
@@ -36,6 +41,28 @@ QLabel *caption(const QString &text, bool required, QWidget *parent)
 void focusColour(QWidget *w, const char *type)
 {
     w->setStyleSheet(QString::fromLatin1(type) + QStringLiteral(":focus { background: yellow; }"));
+}
+
+// A box holds what its column holds (characters, as the columns count them).
+void holdTo(QLineEdit *e, int length)
+{
+    e->setMaxLength(32767);
+    e->setValidator(new CharLimitValidator(length, false, {}, e));
+}
+
+// An editable combo box keeps what fits its column and says so, as the registers' do.
+void holdTo(QComboBox *box, const QString &caption, int length)
+{
+    QPointer<QComboBox> guarded(box);
+    box->lineEdit()->setMaxLength(32767);
+    box->lineEdit()->setValidator(new CharLimitValidator(length, true, [guarded, caption, length] {
+        if (!guarded || !guarded->lineEdit()->hasFocus())
+            return;   // a stored text shown as it is: nothing was typed
+        // Told once the box has finished with the key or paste it is validating.
+        QMetaObject::invokeMethod(guarded, [caption, length] {
+            ShowWarning(caption + QStringLiteral("：最多可输入 %1 个字符，多出的文字没有输入。").arg(length));
+        }, Qt::QueuedConnection);
+    }, box->lineEdit()));
 }
 }
 
@@ -83,6 +110,7 @@ TTaiZhang_BaoXiuJiLu_Form::TTaiZhang_BaoXiuJiLu_Form(QWidget *parent) : TBase_Fo
         return e;
     };
     m_code = box("Ed_SheBeiBianHao", false);
+    holdTo(m_code, RepairRequests::TextLength);
     focusColour(m_code, "QLineEdit");
     m_choose = new QPushButton(QStringLiteral("…"), page);
     m_choose->setObjectName(QStringLiteral("Bt_ChooseEquipment"));
@@ -95,25 +123,31 @@ TTaiZhang_BaoXiuJiLu_Form::TTaiZhang_BaoXiuJiLu_Form(QWidget *parent) : TBase_Fo
     m_name = box("Ed_SheBeiMingCheng", true);
     m_model = box("Ed_XingHaoGuiGe", true);
     m_reporter = box("Ed_BaoXiuRenYuan", true);
+    for (QLineEdit *e : {m_name, m_model, m_reporter})
+        holdTo(e, RepairRequests::TextLength);
     m_department = new QComboBox(page);
     m_department->setObjectName(QStringLiteral("Cb_BaoXiuBuMen"));
     m_department->setEditable(true);
     m_department->setMaxVisibleItems(20);
-    m_department->lineEdit()->setMaxLength(100);
+    holdTo(m_department, QStringLiteral("报修部门"), RepairRequests::DepartmentLength);
     focusColour(m_department, "QComboBox");
     m_formFilled = new QComboBox(page);
     m_formFilled->setObjectName(QStringLiteral("Cb_TianXieBaoXiuDan"));
     m_formFilled->setEditable(true);
     m_formFilled->addItems({QStringLiteral("是"), QStringLiteral("否")});
-    m_formFilled->lineEdit()->setMaxLength(50);
+    holdTo(m_formFilled, QStringLiteral("填写报修单"), RepairRequests::TextLength);
     focusColour(m_formFilled, "QComboBox");
     m_date = new NullableDateEdit(page);
     m_date->setObjectName(QStringLiteral("DE_BaoXiuRiQi"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // An impossible date is told by the field and stays in the box to be mended; nothing is
+    // stored until it is.
+    m_date->setKeepsRefusedText(true);
     focusColour(m_date->dateEdit(), "QLineEdit");
     m_cause = new QPlainTextEdit(page);
     m_cause->setObjectName(QStringLiteral("Memo_SunHuaiYuanYin"));
     m_cause->setMaximumHeight(80);
+    limitPlainText(m_cause, RepairRequests::CauseLength);
     focusColour(m_cause, "QPlainTextEdit");
 
     g->addWidget(caption(QStringLiteral("设备编号"), true, page), 0, 0);
@@ -160,6 +194,13 @@ TTaiZhang_BaoXiuJiLu_Form::TTaiZhang_BaoXiuJiLu_Form(QWidget *parent) : TBase_Fo
     connect(m_department, &QComboBox::editTextChanged, this, [this] { markDirty(); });
     connect(m_formFilled, &QComboBox::editTextChanged, this, [this] { markDirty(); });
     connect(m_date, &NullableDateEdit::dateChanged, this, [this] { markDirty(); });
+    // Typed text not yet taken as a date is input too (closing asks about it).
+    connect(m_date, &NullableDateEdit::edited, this, [this] { markDirty(); });
+    connect(m_date, &NullableDateEdit::invalidInput, this, [this](const QString &text) {
+        guard(this, [&] {
+            ShowWarning(QStringLiteral("报修日期：“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(text));
+        });
+    });
     connect(m_cause, &QPlainTextEdit::textChanged, this, [this] { markDirty(); });
 
     connect(m_add, &QPushButton::clicked, this, [this] { guard(this, [this] { addRequest(); }); });
@@ -173,6 +214,16 @@ TTaiZhang_BaoXiuJiLu_Form::TTaiZhang_BaoXiuJiLu_Form(QWidget *parent) : TBase_Fo
     connect(m_prior, &QPushButton::clicked, this, [this] { guard(this, [this] { move(-1); }); });
     connect(m_next, &QPushButton::clicked, this, [this] { guard(this, [this] { move(1); }); });
     connect(m_last, &QPushButton::clicked, this, [this] { guard(this, [this] { move(2); }); });
+    // A click on the row already shown, while a request is being edited, asks and goes back to
+    // browsing that row, as a click on any other row does.
+    connect(m_grid->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (m_following || m_mode == Mode::Browse || !index.isValid() || index.row() != m_list->recNo())
+            return;
+        guard(this, [this] {
+            if (askToSave())
+                showRow(m_list->isEmpty() ? -1 : m_list->recNo());
+        });
+    });
     connect(m_list, &DataSet::currentChanged, this, [this](int row) {
         if (m_following || row == m_shownRow)
             return;
@@ -402,6 +453,13 @@ bool TTaiZhang_BaoXiuJiLu_Form::SaveRepairReport()
 {
     if (m_mode == Mode::Browse)
         return true;
+    // A date still being typed is taken first; an impossible one has been told (by the field)
+    // and stays in the box.
+    if (!m_date->commit()) {
+        m_content->setCurrentIndex(0);
+        m_date->dateEdit()->setFocus();
+        return false;
+    }
     auto refuse = [this](QWidget *box, const char *text) {
         ShowWarning(QString::fromUtf8(text));
         m_content->setCurrentIndex(0);
@@ -420,6 +478,16 @@ bool TTaiZhang_BaoXiuJiLu_Form::SaveRepairReport()
         return refuse(m_cause, "请输入损坏原因！");
     if (!m_dirty)
         return true;
+    // A character no column can keep is refused by its box's name, not by the database.
+    for (const auto &[box, text, label] : {std::tuple<QWidget *, QString, const char *>{m_department, m_department->currentText(), "报修部门"},
+                                           {m_cause, m_cause->toPlainText(), "损坏原因"},
+                                           {m_formFilled, m_formFilled->currentText(), "填写报修单"}})
+        if (const QString why = unstorableTextReason(text); !why.isEmpty()) {
+            ShowWarning(QString::fromUtf8(label) + QStringLiteral("：") + why);
+            m_content->setCurrentIndex(0);
+            box->setFocus();
+            return false;
+        }
 
     RepairRequests::Request r;
     r.key = m_mode == Mode::New ? QVariant() : m_key;

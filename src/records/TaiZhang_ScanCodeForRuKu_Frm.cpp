@@ -183,6 +183,9 @@ QString TTaiZhang_ScanCodeForRuKu_Form::bookHere(const QVariant &line)
         return NullableDateEdit::refusalText(QStringLiteral("归还日期"), typed);
     m_date->commit();
     const QDate day = m_date->isNull() ? QDate::currentDate() : m_date->date();
+    // A character no column can keep is refused by its box's name, before anything is written.
+    if (const QString why = unstorableTextReason(m_returner->currentText()); !why.isEmpty())
+        return QStringLiteral("归还人：") + why;
     if (!LoanLines::bookReturn(line, QDateTime(day, QTime(0, 0)), m_returner->currentText()))
         return LoanLines::ChangedMeanwhileText;
     Sql v;

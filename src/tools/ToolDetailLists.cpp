@@ -1,5 +1,7 @@
 #include "tools/ToolDetailLists.h"
 #include "common/DetailGrids.h"
+#include "data/Sql.h"
+#include "tools/ToolQueries.h"
 #include "widgets/DataGrid.h"
 
 namespace {
@@ -63,5 +65,23 @@ QVector<QPair<QString, QWidget *>> ToolDetailLists::pages()
                    {DetailGrid::Item::Delete, QStringLiteral("N_Delete_") + name, QString::fromUtf8(u.remove)}};
         out.push_back({QString::fromUtf8(u.tab), m_grids->build(i, g)});
     }
+    grid(ToolDetailSets::Calibration)->setChoices(QStringLiteral("JianDingJieGuo"), ToolQueries::calibrationResults(), false);
+    reloadChoices();
     return out;
+}
+
+void ToolDetailLists::reloadChoices()
+{
+    DataGrid *borrow = grid(ToolDetailSets::Borrow);
+    if (!borrow)
+        return;
+    QStringList names;
+    Sql q;
+    q.exec(ToolQueries::borrowers().select());
+    while (q.next())
+        if (const QString name = q.value(1).toString(); !name.isEmpty() && !names.contains(name))
+            names << name;
+    // Names from the list, or typed: a borrower need not be in it.
+    borrow->setChoices(QStringLiteral("JieYongRen"), names, true);
+    borrow->setChoices(QStringLiteral("GuiHuanRen"), names, true);
 }

@@ -24,6 +24,9 @@ public:
     ToolDetailSets *sets() const { return m_sets; }
     DataGrid *grid(ToolDetailSets::List list) const;
     QMenu *menu(ToolDetailSets::List list) const;
+    // The borrow list's 借用人 and 归还人 cells offer the borrowers' names again (entries added
+    // meanwhile appear); 检定结果 chooses 合格 or 不合格.
+    void reloadChoices();
 
 private:
     ToolDetailSets *m_sets;

@@ -7,6 +7,7 @@
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
 #include "data/ListRecordLink.h"
+#include "equipment/InstrumentInput.h"
 #include "tools/BiaoZhunWuZhi_Query_Frm.h"
 #include "tools/TaiZhang_JiaJu_Frm.h"
 #include "tools/ToolDetailLists.h"
@@ -15,6 +16,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
+#include "widgets/NumberBox.h"
 #include "widgets/RecordPage.h"
 #include <QCloseEvent>
 #include <QComboBox>
@@ -86,6 +88,7 @@ TForm_StandardGoodsCurtain::TForm_StandardGoodsCurtain(int kind, const QString &
     m_rec->setFieldType(QStringLiteral("JiLiang"), FieldType::Bool);
     m_rec->setFieldType(QStringLiteral("IsNoInfoCar"), FieldType::Bool);
     m_rec->setFieldReadOnly(QStringLiteral("XiaCiJianDingRiQi"), true);
+    m_rec->setFieldRange(QStringLiteral("JianDingZhouQi"), ValueRanges::integerRange(0, InstrumentInput::MaxCycleMonths));
     for (const ToolQueries::RegisterLookup &r : ToolQueries::registerLookups())
         if (!r.listField.isEmpty())
             m_rec->addLookupField(r.listField, QString(), r.column, r.lookup->select());
@@ -139,6 +142,10 @@ void TForm_StandardGoodsCurtain::wire()
     auto *price = qobject_cast<QLineEdit *>(m_page->editor(QStringLiteral("DanJia")));
     m_binder->unbind(price);
     m_binder->bindMoney(price, QStringLiteral("DanJia"));
+    // The calibration cycle as the instrument register takes it: whole months, 0 to 1200.
+    auto *cycle = qobject_cast<QLineEdit *>(m_page->editor(QStringLiteral("JianDingZhouQi")));
+    m_binder->unbind(cycle);
+    NumberBox::bindWhole(m_binder, m_rec, cycle, QStringLiteral("JianDingZhouQi"));
     // An impossible calibration date is told in the register's own words, on the input page.
     auto *calibrated = qobject_cast<NullableDateEdit *>(m_page->editor(QStringLiteral("JianDingRiQi")));
     m_binder->setInvalidDateHandler(calibrated, [this](const QString &) {
@@ -155,13 +162,13 @@ void TForm_StandardGoodsCurtain::wire()
     RegisterShell::sortByTitles(this, m_shell.grid, m_rec, ToolQueries::registerSortColumns());
     RegisterShell::gridMenu(this, m_shell.grid, QStringLiteral("PopupMenu_List"),
                             {{"N_DeleteRecord", QStringLiteral("删除记录"), [this] { deleteRecord(); }}});
-    auto on = [this](const char *name, std::function<void()> f) {
-        connect(m_shell.buttons.value(QLatin1String(name)), &QPushButton::clicked, this, [this, f] { guard(this, f); });
+    auto on = [this](const char *name, std::function<void()> f, RegisterShell::OpenCells cells = RegisterShell::OpenCells::Take) {
+        RegisterShell::onClick(this, m_shell.buttons.value(QLatin1String(name)), f, cells);
     };
     using RegisterNavigation::Move;
     on("RzBt_Add", [this] { addRecord(); });
     on("RzBt_Save", [this] { saveRecord(); });
-    on("RzBt_Cancel", [this] { m_rec->cancel(); });
+    on("RzBt_Cancel", [this] { m_rec->cancel(); }, RegisterShell::OpenCells::Leave);
     on("RzBt_Delete", [this] { deleteRecord(); });
     on("RzBt_Query", [this] { ToolWindows::openQuery(m_kind); });
     on("RzBt_First", [this] { RegisterNavigation::move(*m_rec, Move::First); });
@@ -229,6 +236,7 @@ void TForm_StandardGoodsCurtain::reloadAllLookups()
     m_binder->reloadLookups();
     m_rec->reloadLookups();
     m_binder->refresh();
+    m_details->reloadChoices();
 }
 
 void TForm_StandardGoodsCurtain::addRecord()

@@ -3,12 +3,14 @@
 #include "platform/Prompt.h"
 #include "widgets/NullableDateEdit.h"
 #include "widgets/TextLimit.h"
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -26,6 +28,16 @@ public:
     QWidget *footer = nullptr;
     int footerHeight() const { return footer && !footer->isHidden() ? fontMetrics().height() + 8 : 0; }
     void relayout() { updateGeometries(); }
+    // The editor open on the current cell, if any.
+    QWidget *openEditor() const { return state() == EditingState ? indexWidget(currentIndex()) : nullptr; }
+    // Gives the editor's text to the cell and closes it, as leaving the cell does.
+    void takeEditor(QWidget *editor)
+    {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    // Closes the editor, the cell keeping its value (as Esc does).
+    void dropEditor(QWidget *editor) { closeEditor(editor, QAbstractItemDelegate::RevertModelCache); }
 
 protected:
     void updateGeometries() override
@@ -97,19 +109,91 @@ QString numberText(const QVariant &v)
     return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
 }
 
+QString captionOf(const QModelIndex &index)
+{
+    return index.model()->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'));
+}
+
+QString withCaption(const QModelIndex &index, const QString &text)
+{
+    const QString caption = captionOf(index);
+    return caption.isEmpty() ? text : caption + QStringLiteral("：") + text;
+}
+
+// Every grid that lives, for the actions that take the open cell editors of a window.
+QList<DataGrid *> &liveGrids()
+{
+    static QList<DataGrid *> grids;
+    return grids;
+}
+
+// The window a widget belongs to: its MDI child (the widget in a subwindow) or its own window.
+const QWidget *windowRoot(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->isWindow() || qobject_cast<const QMdiSubWindow *>(p->parentWidget()))
+            return p;
+    return w;
+}
+
+// Takes the open cell editors of a window before the window's own close (and its questions)
+// runs; a cell that refuses its text keeps the window open.
+class CellCloseGuard : public QObject {
+public:
+    explicit CellCloseGuard(QWidget *window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("CellCloseGuard"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched == parent()
+            && !DataGrid::commitOpenEditors(static_cast<QWidget *>(watched))) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+}
+
 // Date columns edit in a NullableDateEdit, numbers as text (no spin box rounding them), text
-// within the field's maximum length; an editor left unchanged does not start an edit.
+// within the field's maximum length, columns with choices in a drop-down; an editor left
+// unchanged does not start an edit. Tab or Enter on text the field cannot take says so and
+// leaves the cell open with it, to be corrected (Esc gives the cell back its value).
 class GridDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    GridDelegate(DataGrid *grid, QObject *parent) : QStyledItemDelegate(parent), m_grid(grid) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const auto type = FieldType(index.data(DataSetModel::FieldTypeRole).toInt());
+        const int n = index.data(DataSetModel::MaxLengthRole).toInt();
+        const auto *model = qobject_cast<const DataSetModel *>(index.model());
+        const auto choices = model ? m_grid->m_choices.constFind(model->fieldAt(index.column()).toLower())
+                                   : m_grid->m_choices.cend();
+        if (choices != m_grid->m_choices.cend()) {
+            auto *c = new QComboBox(parent);
+            c->setObjectName(QStringLiteral("ChoiceEditor"));
+            c->setFrame(false);
+            c->setEditable(choices->typing);
+            c->addItems(choices->items);
+            if (choices->typing && n > 0)
+                c->lineEdit()->setValidator(new CharLimitValidator(n, false, {}, c->lineEdit()));
+            return c;
+        }
         if (type == FieldType::DateTime && index.data(Qt::EditRole).typeId() == QMetaType::QDate) {
             auto *d = new NullableDateEdit(parent);
             d->setKeepsRefusedText(true);
-            d->setProperty("cellIndex", QVariant::fromValue(QPersistentModelIndex(index)));
+            d->setQuietWhenLeft(true);
+            // An impossible date or a paste the cell cannot take, named by the column's title.
+            const QPersistentModelIndex at(index);
+            connect(d, &NullableDateEdit::invalidInput, d, [at](const QString &text) {
+                if (auto *m = qobject_cast<const DataSetModel *>(at.model()))
+                    emit const_cast<DataSetModel *>(m)->editFailed(NullableDateEdit::refusalText(captionOf(at), text));
+            });
             return d;
         }
         if (type == FieldType::Int || type == FieldType::Double || type == FieldType::Money) {
@@ -117,48 +201,40 @@ public:
             e->setObjectName(QStringLiteral("NumberEditor"));
             e->setFrame(false);
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            e->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(type == FieldType::Int ? QStringLiteral("-?\\d*") : QStringLiteral("-?[\\d,]*\\.?\\d*")), e));
-            e->setProperty("cellIndex", QVariant::fromValue(QPersistentModelIndex(index)));
+            // A decimal point in a whole number goes in, so that the field refuses "12.5" in words
+            // instead of the cell taking 125.
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[\\d,]*\\.?\\d*")), e));
             return e;
         }
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        const int n = index.data(DataSetModel::MaxLengthRole).toInt();
         if (auto *e = qobject_cast<QLineEdit *>(w); e && n > 0 && !e->validator())
             e->setValidator(new CharLimitValidator(n, false, {}, e));   // characters, not UTF-16 units
         return w;
     }
-    // Tab or Enter on a number the field cannot hold says so and leaves the cell open with the
-    // typed text, to be corrected (Esc gives the cell back its value).
+
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        // So does a date that is no date: the cell stays open with it.
-        if (auto *date = qobject_cast<NullableDateEdit *>(object); date && event->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent *>(event)->key();
-            const QString typed = date->dateEdit()->text();
-            const auto index = date->property("cellIndex").value<QPersistentModelIndex>();
-            auto *model = qobject_cast<const DataSetModel *>(index.model());
-            if ((k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter) && model
-                && typed != date->text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid) {
-                const QString caption = model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'));
-                emit const_cast<DataSetModel *>(model)->editFailed(NullableDateEdit::refusalText(caption, typed));
-                return true;
-            }
+        if (event->type() == QEvent::FocusOut) {
+            // Text the field refuses keeps the cell open when the focus goes (often to the grid
+            // itself, by a click on a title or a button that then takes the cell): whatever takes
+            // the cell next tells why; moving to another row takes it as before.
+            auto *editor = qobject_cast<QWidget *>(object);
+            if (auto *d = qobject_cast<NullableDateEdit *>(editor); d ? d->hasRefusedText()
+                                                                     : editor && !refusal(editor, editorIndex(editor)).isEmpty())
+                return false;
         }
-        auto *editor = qobject_cast<QLineEdit *>(object);
-        if (event->type() == QEvent::KeyPress && editor && editor->objectName() == QLatin1String("NumberEditor")) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *editor = qobject_cast<QWidget *>(object);
             const int k = static_cast<QKeyEvent *>(event)->key();
-            const auto index = editor->property("cellIndex").value<QPersistentModelIndex>();
-            auto *model = qobject_cast<const DataSetModel *>(index.model());
-            if ((k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter) && model
-                && model->dataSet() && editor->text() != numberText(index.data(Qt::EditRole))) {
-                try {
-                    model->dataSet()->checkedValue(model->dataSet()->fieldIndex(model->fieldAt(index.column())), editor->text());
-                } catch (const FieldValueError &e) {
-                    const QString caption = model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n'));
-                    emit const_cast<DataSetModel *>(model)->editFailed(caption + QStringLiteral("：") + e.reason());
+            const bool tab = k == Qt::Key_Tab || k == Qt::Key_Backtab;
+            const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+            if (editor && (tab || enter)) {
+                if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
+                    if (!d->commit())   // tells the impossible date
+                        return true;
+                } else if (const QString refused = refusal(editor, editorIndex(editor)); !refused.isEmpty()) {
+                    tell(editorIndex(editor), refused);
                     return true;
-                } catch (const std::exception &) {
                 }
             }
         }
@@ -167,6 +243,7 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        editor->setProperty("cellIndex", QVariant::fromValue(QPersistentModelIndex(index)));
         if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
             d->setDate(index.data(Qt::EditRole).toDate());
             return;
@@ -175,56 +252,118 @@ public:
             static_cast<QLineEdit *>(editor)->setText(numberText(index.data(Qt::EditRole)));
             return;
         }
+        if (auto *c = qobject_cast<QComboBox *>(editor); c && c->objectName() == QLatin1String("ChoiceEditor")) {
+            const QVariant v = index.data(Qt::EditRole);
+            const QString text = v.isNull() ? QString() : v.toString();
+            int i = c->findText(text, Qt::MatchExactly);
+            if (i < 0 && !text.isEmpty() && !c->isEditable()) {
+                // A stored value outside the list is shown as it is, and kept unless one is chosen.
+                c->insertItem(0, text);
+                i = 0;
+            }
+            c->setCurrentIndex(i);
+            if (c->isEditable())
+                c->setEditText(text);
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
+
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        QVariant v;
-        QString oldText;
-        const QVariant old = index.data(Qt::EditRole);
         if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
             // The typed text is taken here (the cell is left before the box would take it); an
             // impossible date leaves the cell as it was, with a word.
-            const QString typed = d->dateEdit()->text();
-            if (!d->commit()) {
-                if (auto *m = qobject_cast<DataSetModel *>(model))
-                    emit m->editFailed(NullableDateEdit::refusalText(
-                        m->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().remove(QLatin1Char('\n')), typed));
+            if (!d->commit())
                 return;
-            }
-            v = d->date().isValid() ? QVariant(d->date()) : QVariant();
+        }
+        QVariant v;
+        if (!editorValue(editor, index, v))
+            return;
+        model->setData(index, v, Qt::EditRole);
+    }
+
+    // What the editor would give the cell; false when it gives nothing (unchanged, or no date).
+    bool editorValue(QWidget *editor, const QModelIndex &index, QVariant &v) const
+    {
+        QString oldText;
+        const QVariant old = index.data(Qt::EditRole);
+        if (auto *d = qobject_cast<NullableDateEdit *>(editor)) {
+            const TypedDate::Parsed p = TypedDate::parse(d->dateEdit()->text());
+            if (p.kind == TypedDate::Kind::Invalid)
+                return false;
+            v = p.kind == TypedDate::Kind::Date ? QVariant(p.date) : QVariant();
             oldText = old.toDate().isValid() ? old.toDate().toString(Qt::ISODate) : QString();
         } else if (editor->objectName() == QLatin1String("NumberEditor")) {
             v = static_cast<QLineEdit *>(editor)->text();
             oldText = numberText(old);
+        } else if (auto *c = qobject_cast<QComboBox *>(editor); c && c->objectName() == QLatin1String("ChoiceEditor")) {
+            if (!c->isEditable() && c->currentIndex() < 0)
+                return false;
+            v = c->currentText();
+            oldText = old.isNull() ? QString() : old.toString();
         } else {
             const QMetaProperty prop = editor->metaObject()->userProperty();
-            if (!prop.isValid()) {
-                QStyledItemDelegate::setModelData(editor, model, index);
-                return;
-            }
+            if (!prop.isValid())
+                return false;
             v = prop.read(editor);
             oldText = old.isNull() ? QString() : old.toString();
         }
         QString newText = !v.isValid() || v.isNull() ? QString() : v.toString();
         if (v.typeId() == QMetaType::QDate)
             newText = v.toDate().toString(Qt::ISODate);
-        if (newText == oldText)
-            return;
-        model->setData(index, v, Qt::EditRole);
+        return newText != oldText;
     }
+
+    // Why the field would refuse what the editor holds, named by the column's title; empty when
+    // it takes it (or nothing would change).
+    QString refusal(QWidget *editor, const QModelIndex &index) const
+    {
+        const auto *model = qobject_cast<const DataSetModel *>(index.model());
+        if (!model || !model->dataSet())
+            return QString();
+        if (auto *d = qobject_cast<NullableDateEdit *>(editor); d && d->hasRefusedText())
+            return NullableDateEdit::refusalText(captionOf(index), d->dateEdit()->text());
+        QVariant v;
+        if (!editorValue(editor, index, v))
+            return QString();
+        try {
+            DataSet *ds = model->dataSet();
+            ds->checkedValue(ds->fieldIndex(model->fieldAt(index.column())), v);
+        } catch (const FieldValueError &e) {
+            return withCaption(index, e.reason());
+        } catch (const std::exception &) {
+            // Not yet a number ("-"): the cell takes nothing, as when it is left.
+        }
+        return QString();
+    }
+
+    // Says why the cell refuses its editor's text; the editor stays open with it.
+    void tell(const QModelIndex &index, const QString &text) const
+    {
+        if (auto *m = qobject_cast<const DataSetModel *>(index.model()))
+            emit const_cast<DataSetModel *>(m)->editFailed(text);
+    }
+
+    static QModelIndex editorIndex(QWidget *editor)
+    {
+        return QModelIndex(editor->property("cellIndex").value<QPersistentModelIndex>());
+    }
+
+private:
+    DataGrid *m_grid;
 };
-}
 
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
+    liveGrids().append(this);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     m_view = new GridView(this);
     m_view->setObjectName(QStringLiteral("GridView"));
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setItemDelegate(new GridDelegate(m_view));
+    m_view->setItemDelegate(new GridDelegate(this, m_view));
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
@@ -282,7 +421,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(escKey, &QShortcut::activated, closeBtn, &QToolButton::click);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    liveGrids().removeAll(this);
+}
 
 QTableView *DataGrid::view() const
 {
@@ -376,7 +518,80 @@ void DataGrid::setReadOnly(bool readOnly)
 
 void DataGrid::showError(const QString &text)
 {
+    m_editFailed = true;
     Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("Tessaly"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open cell editors
+
+bool DataGrid::commitEditor()
+{
+    QWidget *editor = m_view->openEditor();
+    if (!editor)
+        return true;
+    auto *delegate = static_cast<GridDelegate *>(m_view->itemDelegate());
+    const QModelIndex index = m_view->currentIndex();
+    m_editFailed = false;
+    bool refused = false;
+    if (auto *d = qobject_cast<NullableDateEdit *>(editor); d && d->hasRefusedText()) {
+        refused = !d->commit();   // tells the impossible date
+    } else if (const QString why = delegate->refusal(editor, index); !why.isEmpty()) {
+        delegate->tell(index, why);
+        refused = true;
+    }
+    if (refused) {
+        // The cell stays open to be mended; one the user cannot see (its page is not shown)
+        // gives its stored value back instead, so that the next try goes on.
+        if (editor->isVisible())
+            editor->setFocus();
+        else
+            m_view->dropEditor(editor);
+        return false;
+    }
+    m_view->takeEditor(editor);
+    return !m_editFailed;
+}
+
+bool DataGrid::commitOpenEditors(const QWidget *within)
+{
+    const QWidget *root = within ? windowRoot(within) : nullptr;
+    QList<QPointer<DataGrid>> grids;
+    for (DataGrid *g : std::as_const(liveGrids()))
+        if (!root || root == g || root->isAncestorOf(g))
+            grids << g;
+    for (const QPointer<DataGrid> &g : std::as_const(grids))
+        if (g && !g->commitEditor())
+            return false;
+    return true;
+}
+
+bool DataGrid::commitOpenEditors(const DataSet *shown)
+{
+    QList<QPointer<const QWidget>> roots;
+    for (DataGrid *g : std::as_const(liveGrids()))
+        if (shown && g->dataSet() == shown && !roots.contains(windowRoot(g)))
+            roots << windowRoot(g);
+    if (roots.isEmpty())
+        return commitOpenEditors(static_cast<const QWidget *>(nullptr));
+    for (const QPointer<const QWidget> &r : std::as_const(roots))
+        if (r && !commitOpenEditors(r.data()))
+            return false;
+    return true;
+}
+
+void DataGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The window this grid is shown in takes its open cells before it closes.
+    auto *root = const_cast<QWidget *>(windowRoot(this));
+    if (!root->findChild<CellCloseGuard *>(QStringLiteral("CellCloseGuard"), Qt::FindDirectChildrenOnly))
+        new CellCloseGuard(root);
+}
+
+void DataGrid::setChoices(const QString &field, const QStringList &items, bool typing)
+{
+    m_choices.insert(field.toLower(), Choices{items, typing});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,6 +730,11 @@ void DataGrid::applySortIndicator()
 
 void DataGrid::headerClicked(int section)
 {
+    // A title click takes no focus: the cell being typed into gives its text first.
+    if (!commitOpenEditors(this)) {
+        applySortIndicator();
+        return;
+    }
     const QString field = m_model ? m_model->fieldAt(section) : QString();
     bool sortable = false;
     for (const QString &s : std::as_const(m_sortable))

@@ -15,6 +15,9 @@ class QFrame;
 // ("\n" in the caption), a footer strip with counts, sums or fixed texts per column, sort
 // markers on the title of whitelisted columns, and a find bar (Ctrl+F). The window names the
 // grid (objectName "DBG_List") and turns sortMarkerChanged into DataSet::setSortField + requery.
+// Text typed into a cell is taken into the row before anything that does not take the focus
+// from the cell acts on the grid's window: closing it (Ctrl+W, the title bar), a title click,
+// and the actions that call commitOpenEditors (the strips, navigation, export, print).
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +56,21 @@ public:
     QString sortField() const { return m_sortField; }
     SortMarker sortMarker() const { return m_sortMarker; }
 
+    // A cell being edited gives its text to the row, as Tab does. False when the field refuses
+    // it: the field's message is shown and the editor stays open with the typed text (Esc gives
+    // the cell back its value). True when no cell is being edited.
+    bool commitEditor();
+    // The same for every grid in the window of `within` (the MDI child or window it is in), or in
+    // every window when null; stops at the first refusal.
+    static bool commitOpenEditors(const QWidget *within = nullptr);
+    // For the grids in the windows of the grids that show this DataSet (every grid when none does).
+    static bool commitOpenEditors(const DataSet *shown);
+
+    // The cell editor of a column offers these entries: without typing a fixed list, where a
+    // stored value outside it is shown and kept until an entry is chosen; with typing a list to
+    // choose from or to type over, held to the field's length.
+    void setChoices(const QString &field, const QStringList &items, bool typing);
+
     // Find: the next cell after the current one (row by row, visible columns, wrapping) whose
     // shown text contains the text, ignoring case; it becomes current. False when none.
     void showFindBar();
@@ -62,7 +80,15 @@ public:
 signals:
     void sortMarkerChanged(const QString &field, DataGrid::SortMarker marker);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    struct Choices {
+        QStringList items;
+        bool typing = false;
+    };
+    friend class GridDelegate;
     struct Footer {
         FooterKind kind = FooterKind::None;
         QString text;
@@ -92,5 +118,7 @@ private:
     QString m_sortField;
     SortMarker m_sortMarker = SortMarker::None;
     bool m_syncing = false;
+    bool m_editFailed = false;   // a cell's text was refused since commitEditor began
+    QHash<QString, Choices> m_choices;   // lower-case field
     QList<QMetaObject::Connection> m_dsConnections;
 };

@@ -305,12 +305,58 @@ void FieldBinder::reloadLookups()
     }
 }
 
+namespace {
+// A money box takes a number with at most the decimals its column keeps: a key past them goes
+// nothing in, a paste with more is refused and told (through `tooMany`, once the box is done).
+class MoneyValidator : public QValidator {
+public:
+    MoneyValidator(std::function<int()> decimals, std::function<void()> tooMany, QObject *parent)
+        : QValidator(parent), m_decimals(std::move(decimals)), m_tooMany(std::move(tooMany)) {}
+
+    State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression number(QStringLiteral("^-?[\\d,]*(\\.(\\d*))?$"));
+        const auto m = number.match(input);
+        if (!m.hasMatch())
+            return Invalid;
+        const int allowed = m_decimals();
+        if (allowed >= 0 && m.capturedLength(2) > allowed) {
+            if (insertedAtOnce(m_last, input) && m_tooMany) {
+                const auto tell = m_tooMany;
+                QMetaObject::invokeMethod(const_cast<MoneyValidator *>(this), [tell] { tell(); }, Qt::QueuedConnection);
+            }
+            return Invalid;
+        }
+        m_last = input;
+        return Acceptable;
+    }
+
+private:
+    std::function<int()> m_decimals;
+    std::function<void()> m_tooMany;
+    mutable QString m_last;   // the text the box holds
+};
+}
+
 void FieldBinder::bindMoney(QLineEdit *edit, const QString &field)
 {
     const auto shown = [](const QVariant &v) {
         return v.isNull() || !v.isValid() ? QString() : DataSetModel::groupedText(v.toDouble(), 2);
     };
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[\\d,]*\\.?\\d*")), edit));
+    // The decimals of the column (numeric(19,4): 4), read when typed: the field is known once the
+    // dataset is open.
+    const auto decimals = [this, field] {
+        const int i = m_ds ? m_ds->fieldIndex(field) : -1;
+        if (i < 0)
+            return -1;
+        const ValueRange &r = m_ds->field(i).range;
+        return r.kind == ValueRange::Decimal ? r.scale : -1;
+    };
+    const auto tooMany = [this, field, decimals] {
+        const QString caption = meta(field).caption;
+        warn((caption.isEmpty() ? QString() : caption + QStringLiteral("：")) + QStringLiteral("最多 %1 位小数").arg(decimals()));
+    };
+    edit->setValidator(new MoneyValidator(decimals, tooMany, edit));
     bindCustom(edit, field, {[edit, shown](const QVariant &v) { edit->setText(shown(v)); },
                              [edit](bool ro) { edit->setReadOnly(ro); }});
     connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &text) {
@@ -439,8 +485,9 @@ void FieldBinder::applyMeta(Binding &b)
         }
         // Numeric fields take only what can become a number.
         QString pattern;
+        // A point gets in, so that "12.5" is refused in words rather than read as 125.
         if (m.type == FieldType::Int)
-            pattern = QStringLiteral("-?\\d*");
+            pattern = QStringLiteral("-?\\d*\\.?\\d*");
         else if (m.type == FieldType::Double || m.type == FieldType::Money)
             pattern = QStringLiteral("-?[\\d,]*\\.?\\d*");
         const bool ours = old && old->objectName() == QLatin1String("FieldBinderValidator");

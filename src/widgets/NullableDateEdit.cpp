@@ -70,12 +70,21 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
         m_edit->setFocus();
     });
     connect(m_edit, &QLineEdit::textEdited, this, &NullableDateEdit::edited);
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        if (!(m_quietWhenLeft && m_keepRefused && hasRefusedText()))
+            commit();
+    });
 }
 
 QValidator *NullableDateEdit::newValidator(QObject *parent)
 {
     return new TypedDateValidator(parent);
+}
+
+bool NullableDateEdit::hasRefusedText() const
+{
+    const QString typed = m_edit->text();
+    return typed != text() && TypedDate::parse(typed).kind == TypedDate::Kind::Invalid;
 }
 
 void NullableDateEdit::setKeepsRefusedText(bool keep)

@@ -37,6 +37,11 @@ public:
     // it is refused in words and never leaves the box looking empty.
     void setKeepsRefusedText(bool keep);
     bool keepsRefusedText() const { return m_keepRefused; }
+    // The box holds typed text that is no date.
+    bool hasRefusedText() const;
+    // Leaving the box (or Enter) with such text says nothing: whoever takes the box next tells
+    // it (a grid cell's editor, told by the grid when the cell is taken).
+    void setQuietWhenLeft(bool quiet) { m_quietWhenLeft = quiet; }
     // "<field>：“<typed>”不是有效的日期，请按 年-月-日 重新输入。"
     static QString refusalText(const QString &field, const QString &typed);
 
@@ -69,5 +74,6 @@ private:
     QDate m_date;
     QString m_format;
     bool m_keepRefused = false;
+    bool m_quietWhenLeft = false;
     bool m_committing = false;
 };

@@ -1,7 +1,11 @@
 #include "widgets/TextLimit.h"
 #include "data/DataSet.h"
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
+#include <memory>
 
 int charCount(const QString &text)
 {
@@ -52,4 +56,44 @@ int charLimit(const QLineEdit *edit)
     if (const auto *v = qobject_cast<const CharLimitValidator *>(edit->validator()))
         return v->limit();
     return edit->maxLength();
+}
+
+bool insertedAtOnce(const QString &before, const QString &after)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return after.size() - prefix - suffix > 1;
+}
+
+void limitPlainText(QPlainTextEdit *edit, int limit)
+{
+    // The text just put in, to cut from its end (what was there stays whole).
+    auto inserted = std::make_shared<QPair<int, int>>(0, 0);
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
+                     [inserted](int position, int, int added) { *inserted = {position, added}; });
+    auto cut = [edit, limit, inserted] {
+        const QString text = edit->toPlainText();
+        const int over = charCount(text) - limit;
+        if (over <= 0)
+            return;
+        const int from = std::clamp(inserted->first, 0, int(text.size()));
+        const int to = std::clamp(inserted->first + inserted->second, from, int(text.size()));
+        // Whole characters off the end of the inserted text (off the end of all when the
+        // insertion is not known).
+        const QString piece = to > from ? text.mid(from, to - from) : text;
+        const int end = to > from ? to : int(text.size());
+        const int keep = charCount(piece) - over;
+        const QString kept = keep > 0 ? cutToLength(piece, keep) : QString();
+        QTextCursor c(edit->document());
+        c.setPosition(end - int(piece.size() - kept.size()));
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        edit->setTextCursor(c);
+    };
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, cut);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 // The characters of a text (code points, as the columns count them): a pair of UTF-16 units
 // counts once.
@@ -28,3 +29,11 @@ private:
 
 // The characters a box takes: its CharLimitValidator's limit, else its maxLength.
 int charLimit(const QLineEdit *edit);
+
+// More than one character went in between two texts of a box: a paste or an input method's
+// commit, not a key.
+bool insertedAtOnce(const QString &before, const QString &after);
+
+// Holds a memo to the characters its column holds, as the line boxes are held: typing at the
+// limit puts nothing in, a paste is cut there.
+void limitPlainText(QPlainTextEdit *edit, int limit);

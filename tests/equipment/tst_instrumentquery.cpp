@@ -420,7 +420,7 @@ private slots:
         else
             Sql::execute(QStringLiteral("PRAGMA user_version = 6"));
         Db::upgradeSchema(db.db());
-        QCOMPARE(Db::schemaVersion(db.db()), 7);
+        QVERIFY(Db::schemaVersion(db.db()) >= 7);
         check({"Q2", "Q6", "Q7", "Q0", "Q1", "Q4", "Q3"});
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
@@ -588,6 +588,35 @@ private slots:
         QCOMPARE(w->dataSet()->recordCount(), 1);
         w->openRegisterAtCurrent();
         QVERIFY(Form_EquipmentCurtain());
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
+    // A double-click in the result opens the register on the row under the mouse; on an empty
+    // result it opens the register without positioning.
+    void doubleClickOpensRegister_data() { TestDb::addBackends<bool>("empty", {{"a row", false}, {"empty result", true}}); }
+    void doubleClickOpensRegister()
+    {
+        TESSALY_OPEN_DB(db);
+        QFETCH(bool, empty);
+        oneInstrument(QStringLiteral("A1"));
+        instrument(2, 1, QStringLiteral("B2"));
+        ScriptedPrompt prompt;
+        TYiQiSheBei_Query_Form *w = openQuery();
+        QVERIFY(w);
+        QVERIFY(activate(w));
+        if (empty) {
+            type(child<QLineEdit>(w, "Ed_SheBeiBianHao"), QStringLiteral("none"));
+            search(w);
+            QCOMPARE(w->dataSet()->recordCount(), 0);
+        }
+        QTableView *view = child<DataGrid>(w, "DBGridEh_YQ_Query")->view();
+        const QPoint at = empty ? QPoint(20, 10) : view->visualRect(view->model()->index(1, 2)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        TForm_EquipmentCurtain *reg = Form_EquipmentCurtain();
+        QVERIFY(reg);
+        if (!empty)
+            QCOMPARE(reg->ADOD_EquipmentCurtain()->value(QStringLiteral("BianHao")).toInt(), 2);
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
 };

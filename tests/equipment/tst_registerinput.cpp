@@ -13,9 +13,12 @@
 #include "widgets/DataGrid.h"
 #include "widgets/NullableDateEdit.h"
 #include <QComboBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -218,6 +221,7 @@ private slots:
             };
             *row("quantity 12") << "ShuLiang" << "12" << 12.0 << QString();
             *row("quantity 32767") << "ShuLiang" << "32767" << 32767.0 << QString();
+            *row("quantity 12.5") << "ShuLiang" << "12.5" << 7.0 << quantity;
             *row("quantity 99999") << "ShuLiang" << "99999" << 7.0 << quantity;
             *row("quantity 20 digits") << "ShuLiang" << d20 << 7.0 << quantity;
             *row("quantity 400 digits") << "ShuLiang" << d400 << 7.0 << quantity;
@@ -225,16 +229,20 @@ private slots:
             *row("calibration cycle 0") << "JianDingZhouQi" << "0" << 0.0 << QString();
             *row("calibration cycle 1201") << "JianDingZhouQi" << "1201" << 7.0 << S("检定周期(月)") + cycle;
             *row("calibration cycle -1") << "JianDingZhouQi" << "-1" << 7.0 << S("检定周期(月)") + cycle;
+            *row("calibration cycle 12.5") << "JianDingZhouQi" << "12.5" << 7.0 << S("检定周期(月)") + cycle;
             *row("calibration cycle 400 digits") << "JianDingZhouQi" << d400 << 7.0 << S("检定周期(月)") + cycle;
             *row("maintenance cycle 1201") << "BaoYangZhouQi" << "1201" << 7.0 << S("保养周期(月)") + cycle;
             *row("check cycle 20 digits") << "HeChaZhouQi" << d20 << 7.0 << S("核查周期(月)") + cycle;
             *row("depreciation years past integer") << "ZheJiuNianXian" << "3000000000" << 7.0
                                                    << S("折旧年限(年)：只能输入 -2147483648 到 2147483647 之间的整数，请重新输入。");
+            *row("depreciation years 12.5") << "ZheJiuNianXian" << "12.5" << 7.0
+                                            << S("折旧年限(年)：只能输入 -2147483648 到 2147483647 之间的整数，请重新输入。");
             *row("value 1234.5") << "DanJia" << "1234.5" << 1234.5 << QString();
             *row("value 15 digits") << "DanJia" << "123456789012345" << 123456789012345.0 << QString();
             *row("value 20 digits") << "DanJia" << d20 << 7.0 << S("原值(元)：数字最多 15 位有效数字，请重新输入。");
             *row("value 400 digits") << "DanJia" << d400 << 7.0 << value;
             *row("fee 1234.56") << "JianDingFeiYong" << "1234.56" << 1234.56 << QString();
+            *row("fee typed past four decimals") << "JianDingFeiYong" << "1.23456" << 1.2345 << QString();
             *row("fee 20 digits") << "JianDingFeiYong" << d20 << 7.0 << fee;
             *row("fee 400 digits") << "JianDingFeiYong" << d400 << 7.0 << fee;
         }
@@ -318,6 +326,70 @@ private slots:
         const QString nul = S("型号规格：文字中含有空字符（NUL），不能保存，请删去后重新输入。");
         QCOMPARE(prompt.texts().mid(1), QStringList({nul, nul}));
         QVERIFY(stored(QStringLiteral("XingHaoGuiGe")).isNull());
+    }
+
+    // A list cell typed into and not left gives its text before a title click sorts the list
+    // (the click takes no focus from the cell): the typed text is stored and the list re-sorted.
+    // A value the cell refuses is told, the cell stays open with it, and order and marker stay.
+    void typedCellBeforeSort_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString cycle = S("检定周期(月)：只能输入 0 到 1200 之间的整数，请重新输入。");
+        for (int b : {0, 1}) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: text", be) << b << "XingHaoGuiGe" << "XH-9" << QString();
+            QTest::addRow("%s: cycle", be) << b << "JianDingZhouQi" << "24" << QString();
+            QTest::addRow("%s: cycle past 1200", be) << b << "JianDingZhouQi" << "5000" << cycle;
+            QTest::addRow("%s: cycle 12.5", be) << b << "JianDingZhouQi" << "12.5" << cycle;
+        }
+    }
+    void typedCellBeforeSort()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TESSALY_OPEN_DB(db);
+        oneInstrument(QStringLiteral("A-1"));
+        instrument(2, 1, QStringLiteral("B-2"));
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        QVERIFY(activate(&mdi.area));
+        QTabBar *pages = child<QTabWidget>(w, "RzPageControl")->tabBar();
+        QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+        DataGrid *g = child<DataGrid>(w, "DBG_List");
+        const QModelIndex cell = g->model()->index(0, g->model()->columnOf(field));
+        QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->view()->visualRect(cell).center());
+        QTest::keyClick(g->view(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(g->view()->indexWidget(cell));
+        QVERIFY(editor);
+        retype(editor, typed, NoKey);
+        if (!refusal.isEmpty())
+            prompt.button(QMessageBox::Ok);
+        QHeaderView *h = g->view()->horizontalHeader();
+        const int code = g->model()->columnOf(QStringLiteral("SheBeiBianHao"));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(code) + h->sectionSize(code) / 2, h->height() / 2));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        const QVariant stored = Sql::scalar(QStringLiteral("SELECT ") + field + QStringLiteral(" FROM D_YiQiSheBei WHERE BianHao = 1"));
+        DataSet *ds = w->ADOD_EquipmentCurtain();
+        const QString first = ds->valueAt(0, QStringLiteral("SheBeiBianHao")).toString();
+        if (refusal.isEmpty()) {
+            QVERIFY(prompt.calls.isEmpty());
+            QCOMPARE(g->sortMarker(), DataGrid::SortMarker::Descending);
+            QCOMPARE(first, QStringLiteral("B-2"));
+            QCOMPARE(stored.toString(), typed);
+            return;
+        }
+        QCOMPARE(prompt.texts(), QStringList{refusal});
+        QCOMPARE(g->sortMarker(), DataGrid::SortMarker::Ascending);
+        QCOMPARE(first, QStringLiteral("A-1"));
+        QCOMPARE(g->view()->indexWidget(cell), editor);
+        QCOMPARE(editor->text(), typed);
+        QVERIFY(stored.isNull());
     }
 
     // A date cell of a detail list (the calibration list): typed as in the record page, Tab,

@@ -8,6 +8,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/NullableDateEdit.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -41,6 +42,21 @@ void typeText(QWidget *box, const QString &text)
     QInputMethodEvent e;
     e.setCommitString(text);
     QCoreApplication::sendEvent(box, &e);
+}
+
+// Pastes over the whole text of the box, as Ctrl+A and Ctrl+V do.
+void paste(QWidget *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+void clickCell(DataGrid *g, int row, const char *field)
+{
+    const QRect r = g->view()->visualRect(g->model()->index(row, g->model()->columnOf(QString::fromLatin1(field))));
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 void typeDate(NullableDateEdit *box, const QString &text)
@@ -305,6 +321,196 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), 0);
         QCOMPARE(cause->toPlainText(), S("old，又坏"));
         QVERIFY(w->isDirty());
+    }
+
+    // A click on the list row the boxes show, while a request is being edited, asks as a click on
+    // another row does and goes back to browsing that row; Cancel stays with the input.
+    void clickOnShownRow_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("newRequest");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        for (int b : {0, 1}) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: modify, changed, No", be) << b << false << true << int(QMessageBox::No);
+            QTest::addRow("%s: modify, unchanged", be) << b << false << false << 0;
+            QTest::addRow("%s: new, changed, Cancel", be) << b << true << true << int(QMessageBox::Cancel);
+            QTest::addRow("%s: new, changed, Yes", be) << b << true << true << int(QMessageBox::Yes);
+        }
+    }
+    void clickOnShownRow()
+    {
+        QFETCH(bool, newRequest);
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901, 20902});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        request(1, 1, QStringLiteral("clerk"), QStringLiteral("old"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        auto *cause = child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin");
+        if (newRequest) {
+            fillNew(prompt, w);
+        } else {
+            click(w, "Bt_Modify");
+            if (changed) {
+                cause->moveCursor(QTextCursor::End);
+                typeText(cause, S("，又坏"));
+            }
+        }
+        if (answer)
+            prompt.button(QMessageBox::StandardButton(answer));
+        clickCell(child<DataGrid>(w, "DBG_List"), 0, "SunHuaiYuanYin");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.texts(), answer ? QStringList{S("数据没有保存，保存数据？")} : QStringList());
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::New);
+            QCOMPARE(cause->toPlainText(), S("摔坏"));
+            QVERIFY(w->isDirty());
+            return;
+        }
+        QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::Browse);
+        QVERIFY(!w->isDirty());
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), answer == QMessageBox::Yes ? 2 : 1);
+        QCOMPARE(cause->toPlainText(), answer == QMessageBox::Yes ? S("摔坏") : QStringLiteral("old"));
+        QCOMPARE(Sql::scalar("SELECT SunHuaiYuanYin FROM T_BaoXiuJiLu WHERE BianHao = 1").toString(), QStringLiteral("old"));
+    }
+
+    // 报修日期 takes the register's date forms. An impossible date, typed or pasted, is told by the
+    // field when saving, stays in the box as it was put in and stores nothing until it is mended.
+    void requestDate_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QDate>("stored");
+        for (int b : {0, 1}) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: typed, 30 February", be) << b << "2025-02-30" << false << QDate();
+            QTest::addRow("%s: typed, month 13", be) << b << "2025-13-01" << false << QDate();
+            QTest::addRow("%s: typed, half a date", be) << b << "2025-03" << false << QDate();
+            QTest::addRow("%s: typed, one-digit month and day", be) << b << "2025-2-3" << false << QDate(2025, 2, 3);
+            QTest::addRow("%s: typed, leap day without separators", be) << b << "20240229" << false << QDate(2024, 2, 29);
+            QTest::addRow("%s: pasted, as shown", be) << b << "2025-03-16" << true << QDate(2025, 3, 16);
+            QTest::addRow("%s: pasted, 29 February of 2023", be) << b << "2023-02-29" << true << QDate();
+            QTest::addRow("%s: pasted, full-width", be) << b << S("２０２５－０３－１６") << true << QDate();
+            QTest::addRow("%s: pasted, words", be) << b << S("见附件") << true << QDate();
+        }
+    }
+    void requestDate()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(QDate, stored);
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        fillNew(prompt, w);
+        auto *date = child<NullableDateEdit>(w, "DE_BaoXiuRiQi");
+        if (pasted) {
+            paste(date->dateEdit(), input);
+        } else {
+            QTest::keyClick(date->dateEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(date->dateEdit(), input);
+        }
+        QCOMPARE(date->dateEdit()->text(), input);
+        const bool refused = !stored.isValid();
+        if (refused)
+            prompt.button(QMessageBox::Ok);
+        click(w, "Bt_Save");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        if (!refused) {
+            QVERIFY(prompt.texts().isEmpty());
+            QCOMPARE(sqlDate(Sql::scalar("SELECT BaoXiuRiQi FROM T_BaoXiuJiLu")), stored);
+            QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::Browse);
+            return;
+        }
+        QCOMPARE(prompt.texts(), QStringList{S("报修日期：“%1”不是有效的日期，请按 年-月-日 重新输入。").arg(input)});
+        QCOMPARE(date->dateEdit()->text(), input);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BaoXiuJiLu"), 0);
+        QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::New);
+        QCOMPARE(focusedName(), QStringLiteral("DE_BaoXiuRiQi"));
+        QTest::keyClick(date->dateEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date->dateEdit(), QStringLiteral("2025-02-28"));
+        click(w, "Bt_Save");
+        QCOMPARE(prompt.texts().size(), 1);
+        QCOMPARE(sqlDate(Sql::scalar("SELECT BaoXiuRiQi FROM T_BaoXiuJiLu")), QDate(2025, 2, 28));
+    }
+
+    // Long pastes: 损坏原因 is cut at its 500 characters; 报修部门 keeps its first 100 and says so;
+    // 报修人员 takes nothing. What is stored fits the columns.
+    void longPastes_data() { TestDb::addBackends(); }
+    void longPastes()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        fillNew(prompt, w);
+        auto *cause = child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin");
+        paste(cause, QString(300, QChar(0x574F)) + QString::fromUcs4(U"\U00020000").repeated(300));
+        const QString held = QString(300, QChar(0x574F)) + QString::fromUcs4(U"\U00020000").repeated(200);
+        QCOMPARE(cause->toPlainText(), held);
+        // At the limit a typed character goes nowhere.
+        QTest::keyClicks(cause, QStringLiteral("x"));
+        QCOMPARE(cause->toPlainText(), held);
+
+        auto *department = child<QComboBox>(w, "Cb_BaoXiuBuMen");
+        prompt.button(QMessageBox::Ok);
+        paste(department->lineEdit(), QString(150, QChar(0x90E8)));
+        QVERIFY(QTest::qWaitFor([&] { return prompt.pending() == 0; }, 1000));
+        QCOMPARE(prompt.texts(), QStringList{S("报修部门：最多可输入 100 个字符，多出的文字没有输入。")});
+        QCOMPARE(department->currentText(), QString(100, QChar(0x90E8)));
+
+        auto *reporter = child<QLineEdit>(w, "Ed_BaoXiuRenYuan");
+        paste(reporter, QString(32767, QLatin1Char('r')));
+        QCOMPARE(reporter->text(), QStringLiteral("clerk"));
+
+        click(w, "Bt_Save");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.texts().size(), 1);
+        Sql q("SELECT SunHuaiYuanYin, BaoXiuBuMen, BaoXiuRenYuan FROM T_BaoXiuJiLu", {});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), cause->toPlainText());
+        QCOMPARE(q.value(1).toString(), QString(100, QChar(0x90E8)));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("clerk"));
+    }
+
+    // A NUL in 损坏原因 is refused by the box's name; nothing is stored until it is taken out.
+    void unstorableCause_data() { TestDb::addBackends(); }
+    void unstorableCause()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        fillNew(prompt, w);
+        auto *cause = child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin");
+        paste(cause, QStringLiteral("ab") + QChar(0) + QStringLiteral("c"));
+        prompt.button(QMessageBox::Ok);
+        click(w, "Bt_Save");
+        QCOMPARE(prompt.lastText(), S("损坏原因：文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cause));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM T_BaoXiuJiLu")).toInt(), 0);
+        QTest::keyClick(cause, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cause, QStringLiteral("abc"));
+        click(w, "Bt_Save");
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT SunHuaiYuanYin FROM T_BaoXiuJiLu")).toString(), QStringLiteral("abc"));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
 };
 

@@ -476,7 +476,12 @@ private slots:
             auto *editor = qobject_cast<NullableDateEdit *>(g->view()->indexWidget(cell(g, 0, field.constData())));
             QVERIFY(editor);
             QCOMPARE(editor->dateEdit()->text(), typed);
+            // 保存 takes the open cell first: told again, nothing saved, the cell stays open.
+            prompt.button(QMessageBox::Ok);
             click(w, "Tb_Save");
+            QCOMPARE(prompt.texts().size(), 2);
+            QCOMPARE(prompt.texts().last(), prompt.texts().first());
+            QCOMPARE(g->view()->indexWidget(cell(g, 0, field.constData())), editor);
             QCOMPARE(Sql::scalar("SELECT " + where + " FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :i", {{":i", id}}), before);
             QCOMPARE(state(id), 0);
             // Mended in the open cell: taken and stored.
@@ -489,7 +494,7 @@ private slots:
             QCOMPARE(sqlDate(Sql::scalar("SELECT " + where + " FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :i", {{":i", id}})),
                      Today.date().addDays(-1));
             QCOMPARE(state(id), where == "GuiHuanRiQi" ? 1 : 0);
-            QCOMPARE(prompt.calls.size(), 1);
+            QCOMPARE(prompt.calls.size(), 2);
         }
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
@@ -576,6 +581,32 @@ private slots:
         scanner("A-001");
         QCOMPARE(scanIn->statusText(), S("已入库：A-001"));
         QCOMPARE(Sql::scalar("SELECT GuiHuanRen FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1").toString(), fits);
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
+    // A character no column can keep, pasted into scan-in's 归还人, is refused by the box's name
+    // and nothing is booked; the code waits in its box.
+    void unstorableReturner_data() { TestDb::addBackends(); }
+    void unstorableReturner()
+    {
+        TESSALY_OPEN_DB(db);
+        instruments();
+        line(registration("R-1"), 1, Today.addDays(-2));
+        ScriptedPrompt prompt;
+        MenuArea mdi;
+        QVERIFY(mdi.shown());
+        menu("TTaiZhang_ScanCodeForRuKu_Form");
+        auto *scanIn = mdi.window<TTaiZhang_ScanCodeForRuKu_Form>();
+        QTest::mouseClick(child<QCheckBox>(scanIn, "CB_ZhengPiGuiHuan"), Qt::LeftButton);   // booked here, with its 归还人
+        QLineEdit *returner = child<QComboBox>(scanIn, "CB_GuiHuanRen")->lineEdit();
+        QTest::mouseClick(returner, Qt::LeftButton);
+        const QString half = S("张") + QChar(0xD800) + S("三");
+        paste(returner, half);
+        QCOMPARE(returner->text(), half);
+        QTest::mouseClick(child<QLineEdit>(scanIn, "cxTextEd_ScanCodeForRuKu"), Qt::LeftButton);
+        scanner("A-001");
+        QCOMPARE(scanIn->statusText(), S("A-001 未入库：归还人：文字中含有无法识别的字符，不能保存，请删去后重新输入。"));
+        QVERIFY(Sql::scalar("SELECT GuiHuanRiQi FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = 1").isNull());
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }
 };

@@ -15,6 +15,7 @@
 #include "tools/Unit_Form_StandardGoodsCurtain.h"
 #include "widgets/NullableDateEdit.h"
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -22,6 +23,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace toolfixture;
@@ -83,6 +86,39 @@ void chooseEntry(QWidget *w, const char *name, const QString &text)
 }
 
 QString shownDate(QWidget *w, const char *name) { return child<NullableDateEdit>(w, name)->text(); }
+
+// A history cell clicked, then F2: its editor, holding the focus.
+QWidget *openCell(DataGrid *g, int row, const QString &field)
+{
+    const QModelIndex idx = g->model()->index(row, g->model()->columnOf(field));
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->view()->visualRect(idx).center());
+    QTest::keyClick(g->view(), Qt::Key_F2);
+    return g->view()->indexWidget(idx);
+}
+
+// Over the whole text of the box that has the focus: key by key, Chinese through the input method.
+void retypeHere(const QString &text)
+{
+    QWidget *box = QApplication::focusWidget();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QTest::keyClick(box, Qt::Key_Delete);
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(box, &e);
+}
+
+void showTab(QWidget *w, int index)
+{
+    QTabBar *bar = child<QTabWidget>(w, "RzPC_List")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
 
 }
 
@@ -406,6 +442,236 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(tools.isNull());
         QVERIFY(!GongJuTaiZhangOpen);
+    }
+
+    // Text typed into a history cell and not taken yet (no Tab, no Enter) is taken when the window
+    // closes without the focus leaving the cell (Ctrl+W, the title bar), so the close question
+    // asks about it; a date the cell refuses is told and keeps the window open with the typed text.
+    void typedCellOnClose_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<bool>("titleBar");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString impossible = S("检定日期：“2025-02-30”不是有效的日期，请按 年-月-日 重新输入。");
+        for (int b : {0, 1}) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: Ctrl+W, text", be) << b << false << "JianDingDanWei" << S("市计量所") << QString();
+            QTest::addRow("%s: title bar, text", be) << b << true << "JianDingDanWei" << S("市计量所") << QString();
+            QTest::addRow("%s: Ctrl+W, date", be) << b << false << "JianDingRiQi" << "2025-03-15" << QString();
+            QTest::addRow("%s: Ctrl+W, impossible date", be) << b << false << "JianDingRiQi" << "2025-02-30" << impossible;
+            QTest::addRow("%s: title bar, impossible date", be) << b << true << "JianDingRiQi" << "2025-02-30" << impossible;
+        }
+    }
+    void typedCellOnClose()
+    {
+        QFETCH(bool, titleBar);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        const int key = tool(1, QStringLiteral("GJ-001"));
+        Sql::execute(QStringLiteral("INSERT INTO C_B_JianDingRiQi (SBBH, JianDingDanWei) VALUES (:k, :d)"), {{":k", key}, {":d", S("省计量院")}});
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        QPointer<TForm_StandardGoodsCurtain> w = openRegister("TForm_StandardGoodsCurtain");
+        QVERIFY(w);
+        auto *grid = child<DataGrid>(w, "DBG_JianDing");
+        QVERIFY(openCell(grid, 0, field));
+        retypeHere(typed);
+        if (refusal.isEmpty())
+            prompt.form(true);
+        else
+            prompt.button(QMessageBox::Ok);
+        if (titleBar)
+            mdi.area.activeSubWindow()->close();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        Sql q;
+        q.exec(QStringLiteral("SELECT JianDingDanWei, JianDingRiQi FROM C_B_JianDingRiQi"));
+        QVERIFY(q.next());
+        if (refusal.isEmpty()) {
+            QCOMPARE(prompt.texts(), QStringList{S("检定记录数据已更改，是/否保存？")});
+            QVERIFY(w.isNull());
+            if (field == QLatin1String("JianDingDanWei"))
+                QCOMPARE(q.value(0).toString(), typed);
+            else
+                QCOMPARE(sqlDate(q.value(1)), QDate::fromString(typed, Qt::ISODate));
+            return;
+        }
+        QCOMPARE(prompt.texts(), QStringList{refusal});
+        QVERIFY(w);
+        auto *editor = qobject_cast<NullableDateEdit *>(QApplication::focusWidget()->parentWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->dateEdit()->text(), typed);
+        QVERIFY(q.value(1).isNull());
+    }
+
+    // 检定周期(月) takes whole months from 0 to 1200, as the instrument register's cycles do:
+    // anything else is told by its caption when the box is left and again when saving, stays in
+    // the box, and the stored cycle stays.
+    void cycleBox_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("refused");
+        for (int b : {0, 1}) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: 0", be) << b << "0" << 0 << false;
+            QTest::addRow("%s: 12", be) << b << "12" << 12 << false;
+            QTest::addRow("%s: 1200", be) << b << "1200" << 1200 << false;
+            QTest::addRow("%s: 1201", be) << b << "1201" << 7 << true;
+            QTest::addRow("%s: 5000", be) << b << "5000" << 7 << true;
+            QTest::addRow("%s: -3", be) << b << "-3" << 7 << true;
+            QTest::addRow("%s: 12.5", be) << b << "12.5" << 7 << true;
+        }
+    }
+    void cycleBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QFETCH(bool, refused);
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        tool(1, QStringLiteral("GJ-001"), 1, {{"JianDingZhouQi", 7}});
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        TForm_StandardGoodsCurtain *w = openRegister("TForm_StandardGoodsCurtain");
+        QVERIFY(w);
+        auto *box = child<QLineEdit>(w, "DBE_JianDingZhouQi");
+        QTest::mouseClick(box, Qt::LeftButton);
+        retypeHere(typed);
+        const QString message = S("检定周期(月)：只能输入 0 到 1200 之间的整数，请重新输入。");
+        if (refused)
+            prompt.button(QMessageBox::Ok).button(QMessageBox::Ok);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(prompt.texts(), refused ? QStringList{message} : QStringList());
+        QCOMPARE(box->text(), typed);
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.texts(), refused ? QStringList({message, message}) : QStringList());
+        QCOMPARE(Sql::scalar("SELECT JianDingZhouQi FROM D_BiaoZhunWuZhi").toInt(), stored);
+    }
+
+    // 单 价(元) keeps the column's four decimals: typing stops at the fourth; a paste with more is
+    // refused in words and the box keeps what it had.
+    void priceDecimals_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("message");
+        const QString tooMany = S("单 价(元)：最多 4 位小数");
+        for (int b : {0, 1}) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: typed, four decimals", be) << b << "1.2345" << false << 1.2345 << QString();
+            QTest::addRow("%s: typed, five decimals", be) << b << "1.23456" << false << 1.2345 << QString();
+            QTest::addRow("%s: pasted, four decimals", be) << b << "1,234.5678" << true << 1234.5678 << QString();
+            QTest::addRow("%s: pasted, five decimals", be) << b << "1.23456" << true << 5.0 << tooMany;
+            QTest::addRow("%s: pasted, many decimals", be) << b << "0.1234567890123" << true << 5.0 << tooMany;
+        }
+    }
+    void priceDecimals()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(double, stored);
+        QFETCH(QString, message);
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        tool(1, QStringLiteral("GJ-001"), 1, {{"DanJia", 5}});
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        TForm_StandardGoodsCurtain *w = openRegister("TForm_StandardGoodsCurtain");
+        QVERIFY(w);
+        auto *box = child<QLineEdit>(w, "DBE_DanJia");
+        QTest::mouseClick(box, Qt::LeftButton);
+        if (!message.isEmpty())
+            prompt.button(QMessageBox::Ok);
+        if (pasted) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(QTest::qWaitFor([&] { return prompt.pending() == 0; }, 1000) || message.isEmpty());
+            QCOMPARE(prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+            if (!message.isEmpty())
+                QCOMPARE(box->text(), QStringLiteral("05.00"));
+        } else {
+            retypeHere(input);
+            QCOMPARE(box->text(), input.left(6));
+        }
+        QTest::keyClick(box, Qt::Key_Tab);
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(Sql::scalar("SELECT DanJia FROM D_BiaoZhunWuZhi").toDouble(), stored);
+    }
+
+    // 检定结果 is chosen from 合格 and 不合格; a stored other result is shown and kept until one
+    // is chosen. 借用人 and 归还人 offer the borrowers' names and take a typed one.
+    void historyChoices_data() { TestDb::addBackends(); }
+    void historyChoices()
+    {
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        Sql::execute(QStringLiteral("INSERT INTO J_JieYongRen (BianHao, FangZhiDiDian) VALUES (2, :n)"), {{":n", S("李四")}});
+        const int key = tool(1, QStringLiteral("GJ-001"));
+        Sql::execute(QStringLiteral("INSERT INTO C_B_JianDingRiQi (SBBH, JianDingJieGuo) VALUES (:k, :r)"), {{":k", key}, {":r", S("待定")}});
+        Sql::execute(QStringLiteral("INSERT INTO C_B_JieYongJiLv (SBBH) VALUES (:k)"), {{":k", key}});
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        TForm_StandardGoodsCurtain *w = openRegister("TForm_StandardGoodsCurtain");
+        QVERIFY(w);
+        auto items = [](QComboBox *c) {
+            QStringList out;
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+            return out;
+        };
+
+        auto *calibrations = child<DataGrid>(w, "DBG_JianDing");
+        auto *result = qobject_cast<QComboBox *>(openCell(calibrations, 0, QStringLiteral("JianDingJieGuo")));
+        QVERIFY(result);
+        QVERIFY(!result->isEditable());
+        QCOMPARE(items(result), QStringList({S("待定"), S("合格"), S("不合格")}));
+        QCOMPARE(result->currentText(), S("待定"));
+        QTest::keyClick(result, Qt::Key_Tab);
+        QVERIFY(!w->detailLists()->sets()->dataSet(ToolDetailSets::Calibration)->isModified());
+        result = qobject_cast<QComboBox *>(openCell(calibrations, 0, QStringLiteral("JianDingJieGuo")));
+        QVERIFY(result);
+        QTest::keyClick(result, Qt::Key_Down);
+        QTest::keyClick(result, Qt::Key_Down);
+        QCOMPARE(result->currentText(), S("不合格"));
+        QTest::keyClick(result, Qt::Key_Tab);
+
+        showTab(w, 1);
+        auto *borrows = child<DataGrid>(w, "DBG_JieYong");
+        auto *borrower = qobject_cast<QComboBox *>(openCell(borrows, 0, QStringLiteral("JieYongRen")));
+        QVERIFY(borrower);
+        QVERIFY(borrower->isEditable());
+        QCOMPARE(items(borrower), QStringList({S("张三"), S("李四")}));
+        type(borrower->lineEdit(), S("王五"));
+        QTest::keyClick(borrower->lineEdit(), Qt::Key_Tab);
+        auto *returner = qobject_cast<QComboBox *>(openCell(borrows, 0, QStringLiteral("GuiHuanRen")));
+        QVERIFY(returner);
+        QTest::keyClick(returner, Qt::Key_Down);
+        QCOMPARE(returner->currentText(), S("张三"));
+        QTest::keyClick(returner, Qt::Key_Tab);
+        click(w, "RzBt_Save");
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QVERIFY(prompt.calls.isEmpty());
+        QCOMPARE(Sql::scalar("SELECT JianDingJieGuo FROM C_B_JianDingRiQi").toString(), S("不合格"));
+        Sql q;
+        q.exec(QStringLiteral("SELECT JieYongRen, GuiHuanRen FROM C_B_JieYongJiLv"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), S("王五"));
+        QCOMPARE(q.value(1).toString(), S("张三"));
     }
 };
 
