@@ -112,7 +112,8 @@ DataGrid *DetailGrids::build(int l, const DetailGrid &d, QWidget *parent)
         g->view()->setColumnHidden(g->model()->columnOf(f), true);
     for (const DetailGrid::Choice &c : d.choices)
         g->view()->setItemDelegateForColumn(g->model()->columnOf(c.field), new ChoiceDelegate(c.items, g));
-    g->setReadOnly(!m_set->isWritable(l));
+    if (!m_set->isWritable(l))
+        g->setReadOnly(true);
     g->view()->installEventFilter(this);
 
     if (d.menu.isEmpty())
