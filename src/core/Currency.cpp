@@ -11,7 +11,7 @@ std::optional<Currency> Currency::fromDouble(double value)
         return std::nullopt;
     // Digits of the shortest text that reads back as the value: 1.00005 is 1.0000499... in
     // binary, but the amount the user typed is 1.00005.
-    char text[64];
+    char text[400];   // room for the fixed text of any double
     const auto written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
     if (written.ec != std::errc())
         return std::nullopt;

@@ -121,6 +121,7 @@ private slots:
         QTest::newRow("half a ten-thousandth up") << 1.00005 << std::optional<qint64>(10001);
         QTest::newRow("negative half away") << -1.00005 << std::optional<qint64>(-10001);
         QTest::newRow("below half") << 1.00004 << std::optional<qint64>(10000);
+        QTest::newRow("tiny") << 5e-324 << std::optional<qint64>(0);
         QTest::newRow("largest below the range") << -922337203685477.5 << std::optional<qint64>(-9223372036854775000);
         QTest::newRow("above the range") << 922337203685477.6 << std::optional<qint64>();
         QTest::newRow("far above") << 1e300 << std::optional<qint64>();
