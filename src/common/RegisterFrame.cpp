@@ -1,5 +1,6 @@
 #include "common/RegisterFrame.h"
 #include "common/Base_Frm.h"
+#include "common/DetailListSet.h"
 #include "common/Guard.h"
 #include "common/RegisterNavigation.h"
 #include "common/RegisterShell.h"
@@ -91,6 +92,10 @@ QPushButton *RegisterFrame::button(const QString &objectName) const
 void RegisterFrame::build(Description description)
 {
     m_d = std::move(description);
+    if (DetailListSet *set = m_d.detailLists)
+        for (int l : set->saveOrder())
+            if (set->isWritable(l))
+                m_d.close.push_back({set->dataSet(l), set->list(l).saveQuestion});
     setObjectName(m_d.className);
     setWindowTitle(m_d.caption);
     if (m_d.minimumSize.isValid())
@@ -589,6 +594,18 @@ void RegisterFrame::storeRecord()
 void RegisterFrame::writeRecord(DataSet &record)
 {
     record.post();
+}
+
+void RegisterFrame::loadDetails(const QVariant &key)
+{
+    if (m_d.detailLists)
+        m_d.detailLists->refresh(key);
+}
+
+void RegisterFrame::postDetails()
+{
+    if (m_d.detailLists)
+        m_d.detailLists->postAll();
 }
 
 void RegisterFrame::addRecord()

@@ -19,6 +19,7 @@
 #include <optional>
 
 class DataSet;
+class DetailListSet;
 class FieldBinder;
 class ListRecordLink;
 class QPushButton;
@@ -44,7 +45,8 @@ class QTabWidget;
 //   d.link = {{"ADOD_BiaoZhunWuZhi", select, "WuZhiBianHao", "D_BiaoZhunWuZhi", "BianHao", true}, {}, "BianHao"};
 //   d.lookups = {{"ADOD_WuZhiZhuangTai", "ZhuangTai", "SELECT BianHao, WuZhiZhuangTai FROM ...", "Lookup_ZT"}};
 //   d.details = {{" 检定记录 ", calibrationGrid}, {" 备注 ", nullptr, {remarks groups}, "Panel_BeiZhu"}};
-//   d.close = {{nullptr, "数据还没保存，是/否保存？"}, {calibrationSet, "检定记录数据已更改，是/否保存？"}};
+//   d.detailLists = toolDetailSets;   // a DetailListSet: it follows the record, its save questions follow
+//   d.close = {{nullptr, "数据还没保存，是/否保存？"}, {otherSet, "…数据已更改，是/否保存？", Box::YesNo}};
 //   d.focus = {"WuZhiBianHao"};
 //
 // What the frame does once for every register: the strip's rights and enabling, 首条 / 上条 / 下条 /
@@ -215,6 +217,9 @@ public:
         std::optional<DictionaryNotifier::Register> dictionaries{};   // whose dictionary editors reload the lookups
         int editRight = Everyone;                                     // without it the record page and the list are read only
         QVector<Tab> details{};
+        // The detail lists as descriptions: they follow the record, are stored before it and
+        // before the list moves, and their save questions follow the description's own.
+        DetailListSet *detailLists = nullptr;
         DetailsUnder detailsUnder = DetailsUnder::RecordPage;
         QVector<StripRow> detailStrip{};   // buttons above the detail tabs (DetailsUnder::Pages)
         // The detail tabs' height for the shown page and the window's height, until the user drags
@@ -280,8 +285,8 @@ protected:
     virtual void writeRecord(DataSet &record);   // writes the checked record (default: post)
     virtual void recordShown() {}                          // the list moved, the record followed
     virtual void recordStored() {}                         // the record was written
-    virtual void loadDetails(const QVariant &key) { Q_UNUSED(key) }   // the detail lists follow the record (null: none)
-    virtual void postDetails() {}                          // the detail lists store their input (throw to stay)
+    virtual void loadDetails(const QVariant &key);         // the detail lists follow the record (null: none)
+    virtual void postDetails();                            // the detail lists store their input (throw to stay)
     virtual void rightsChanged() {}
     virtual void lookupsReloaded() {}
     virtual void closed() {}                               // the close questions passed; the window goes

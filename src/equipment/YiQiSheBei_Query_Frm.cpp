@@ -424,11 +424,6 @@ void TYiQiSheBei_Query_Form::exportExcel()
     GridExport::run(*m_grid, m, CurrentZhangHao(), this);
 }
 
-QString TYiQiSheBei_Query_Form::companyName() const
-{
-    return Sql::scalar(QStringLiteral("SELECT CompanyName FROM S_UIConfigure ORDER BY ID LIMIT 1")).toString();
-}
-
 static Report baseReport(const QString &title, const QString &company, const QString &year)
 {
     Report r;
@@ -461,7 +456,7 @@ Report TYiQiSheBei_Query_Form::listReport() const
 {
     const QString year = QString::number(m_from[JianDing]->date().isValid() ? m_from[JianDing]->date().year() : QDate::currentDate().year())
                          + QStringLiteral("年度");
-    Report r = baseReport(QStringLiteral("仪器设备明细表"), companyName(), year);
+    Report r = baseReport(QStringLiteral("仪器设备明细表"), ConfiguredCompanyName(), year);
     const char *const titles[] = {"序号", "统一编号", "仪器名称", "型号", "原值(元)", "出厂编号", "生产厂家", "使用日期", "使用部门", "使用人", "地点"};
     const double widths[] = {12, 25, 35, 25, 22, 25, 35, 22, 30, 20, 25};
     for (int i = 0; i < 11; ++i)
@@ -476,7 +471,7 @@ Report TYiQiSheBei_Query_Form::planReport() const
 {
     const QString year = QString::number(m_from[JianDing]->date().isValid() ? m_from[JianDing]->date().year() : QDate::currentDate().year())
                          + QStringLiteral("年度");
-    Report r = baseReport(QStringLiteral("设备周期检查计划表"), companyName(), year);
+    Report r = baseReport(QStringLiteral("设备周期检查计划表"), ConfiguredCompanyName(), year);
     const char *const titles[] = {"序号", "统一编号", "设备名称", "设备型号", "状态", "出厂编号", "检定日期",
                                   "有效日期", "使用部门", "责任人", "类别", "存放地点", "周检人", "备注"};
     const double widths[] = {10, 22, 28, 20, 14, 20, 20, 20, 22, 16, 18, 20, 16, 31};

@@ -51,7 +51,6 @@ protected:
 private:
     void resort(const QString &field, DataGrid::SortMarker marker);
     void showTotals();
-    QString companyName() const;
     void preview(const Report &report, DataSetModel *model);
 
     DataSet *m_ds = nullptr;

@@ -103,9 +103,8 @@ RegisterFrame::Description TForm_StandardGoodsCurtain::describe(const QString &c
         d.details.push_back({tab, grid});
     d.details.push_back({QStringLiteral(" 备注 "), nullptr, {{"GroupBox_BeiZhu", {{{nullptr, "BeiZhu", Editor::Memo, 3}}}}},
                          QStringLiteral("Panel_BeiZhu")});
+    d.detailLists = m_details->sets();
     d.close = {{nullptr, QStringLiteral("数据还没保存，是/否保存？")}};
-    for (int i = 0; i < ToolDetailSets::ListCount; ++i)
-        d.close.push_back({m_details->sets()->dataSet(ToolDetailSets::List(i)), ToolDetailSets::saveQuestion(ToolDetailSets::List(i))});
     d.focus.field = QStringLiteral("WuZhiBianHao");
     return d;
 }
@@ -138,8 +137,6 @@ void TForm_StandardGoodsCurtain::setUpOwnBoxes()
 
 void TForm_StandardGoodsCurtain::checkRecord() { m_rules->checkBeforePost(); }
 void TForm_StandardGoodsCurtain::writeRecord(DataSet &rec) { m_rules->post([&rec] { rec.post(); }); }
-void TForm_StandardGoodsCurtain::loadDetails(const QVariant &key) { m_details->sets()->load(key); }
-void TForm_StandardGoodsCurtain::postDetails() { m_details->sets()->postAll(); }
 void TForm_StandardGoodsCurtain::lookupsReloaded() { m_details->reloadChoices(); }
 
 void TForm_StandardGoodsCurtain::recordShown()

@@ -33,8 +33,6 @@ protected:
     void writeRecord(DataSet &record) override;
     void recordShown() override;
     void recordStored() override;
-    void loadDetails(const QVariant &key) override;
-    void postDetails() override;
     void lookupsReloaded() override;
     void closed() override { m_open.reset(); }
 
