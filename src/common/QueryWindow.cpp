@@ -95,7 +95,6 @@ void QueryWindow::buildPanel(QGridLayout *cells, QVBoxLayout *column)
             cells->addWidget(b.check, row, col);
         } else {
             auto *label = new QLabel(c.caption, this);
-            label->setObjectName(c.labelName);
             label->setBuddy(box);
             cells->addWidget(label, row, col);
         }
@@ -316,8 +315,6 @@ void QueryWindow::sortChanged(const QString &field, DataGrid::SortMarker marker)
 {
     const bool ascending = marker != DataGrid::SortMarker::Descending;
     switch (m_d.result.sorting) {
-    case Sorting::MarkerOnly:
-        return;
     case Sorting::Refresh:
         if (!m_ds->setSortField(field, ascending, m_sortKeys))
             return;   // not a column the list can be ordered by: the order stays
@@ -360,10 +357,6 @@ void QueryWindow::showTotals()
 void QueryWindow::runButton(const Button &b)
 {
     switch (b.action) {
-    case Action::Own:
-        if (b.run)
-            b.run();
-        return;
     case Action::Search:
         search();
         return;

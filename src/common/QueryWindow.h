@@ -25,25 +25,25 @@ class NullableDateEdit;
 // A query window made from one description: a panel of criteria and buttons, the result in a
 // read-only grid with its totals on the bottom line, the way from a row to its register, the
 // export and the prints. The window derives from it, fills a Description and calls build();
-// the SQL comes from the window's widget-free query module through `statement`. The shape:
+// its SQL comes from the window's widget-free query module through `statement`. The shape:
 //
 //   d.criteria = {{"仪器状态", "cxLCB_SBZT", Kind::Lookup, "SheBeiZhuangTai", listSql, {0, 0}},
 //                 {"检定日期", "CB_JianDingRiQi", Kind::Period, "JianDingRiQi", {}, {0, 3}, {},
 //                  "DTP_JianDingRiQi_Start", "DTP_JianDingRiQi_End"}, ...};
 //   d.buttons = {{"RzBt_Query", "执行查询", Action::Search}, {"RzBt_Excel", "导出Excel", Action::Export},
-//                {"RzBt_PrintYiQi", "打印仪器", Action::Print, {}, {columns, [this] { return report(); }}}};
+//                {"RzBt_PrintYiQi", "打印仪器", Action::Print, {columns, [this] { return report(); }}}};
 //   d.statement = [](const Values &v) { return Statement{sql, params, rowSqlForOrder}; };
 //   d.result = {"ADOQ_YiQiSheBei", "DBGridEh_YQ_Query", "BianHao", {{"SheBeiBianHao", "统一编号", 100,
-//               "SheBeiBianHao"}, ...}, dates, money, lookups, calcs, countedSums, shown formats,
-//               "SheBeiBianHao", Sorting::Resort};
+//               "SheBeiBianHao"}, ...}, date and money fields, lookup and calculated fields, counted
+//               sums, display formats, "SheBeiBianHao", Sorting::Resort};
 //   d.totals = {{"仪器数量统计：", "Ed_Count", TotalOf::Count, {}, "台"}, ...};
 //   d.open = {opener, "BianHao", "CatalogID", "N_GoToTaiZhang", "转到仪器仪表台帐"};
 //   d.exportMember = [this] { return member; };
 //
 // What the frame does once: the boxes and their lists (read when the window is first shown),
-// check boxes enabling what they govern, the search (date boxes' typing taken first) with the
+// check boxes enabling what they govern, the search (a date being typed taken first) with the
 // count and sums, title clicks on the whitelisted columns, the double-click and context menu to
-// the register, the export and the prints (the current row kept).
+// the register, the export and the prints (the grid's current row kept).
 class QueryWindow : public TBase_Form {
     Q_OBJECT
 public:
@@ -67,7 +67,6 @@ public:
         Place at{};
         QString box{};        // Choice: the list's objectName
         QString from{}, to{};   // Period: the date boxes' objectNames
-        QString labelName{};    // the label's objectName; empty: none
     };
     struct Value {
         QString text;        // Text, Lookup: as typed
@@ -91,9 +90,9 @@ public:
         int width = 0;         // 0: the grid's own
         QString sortKey{};     // the whitelisted ORDER BY name a title click sorts by; empty: no marker
     };
-    // A title click: the same rows read again in the new order (their count and sums kept), the
-    // list read again keeping the current row number, or the marker alone (the order is fixed).
-    enum class Sorting { Resort, Refresh, MarkerOnly };
+    // A title click: the same rows read again in the new order (their count and sums kept), or the
+    // list read again keeping the current row number.
+    enum class Sorting { Resort, Refresh };
     struct LookupField {
         QString name, caption, keyField, sql;
     };
@@ -136,7 +135,7 @@ public:
         QString menuName{}, menuText{};
     };
 
-    enum class Action { Own, Search, Export, Print };
+    enum class Action { Search, Export, Print };
     struct Print {
         QStringList columns{};                // the model columns the report's columns address
         std::function<Report()> report{};
@@ -145,8 +144,7 @@ public:
     struct Button {
         const char *objectName;
         const char *text;
-        Action action = Action::Own;
-        std::function<void()> run{};   // Own
+        Action action = Action::Search;
         Print print{};                 // Print
         std::optional<Place> at{};     // in the panel; none: in the column right of it
     };

@@ -166,10 +166,10 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : QueryWindow(pa
                                      "Lookup_YiQiType", "CunFanWeiZi", "JianDingRen", "BeiZhu50"};
     d.buttons = {{"RzBt_Query", "执行查询", Action::Search},
                  {"RzBt_Excel", "导出Excel", Action::Export},
-                 {"RzBt_PrintYiQi", "打印仪器", Action::Print, {}, {listColumns, [this] { return listReport(); }}},
-                 {"RzBt_PrintBarCode", "打印条码", Action::Print, {},
+                 {"RzBt_PrintYiQi", "打印仪器", Action::Print, {listColumns, [this] { return listReport(); }}},
+                 {"RzBt_PrintBarCode", "打印条码", Action::Print,
                   {{"SheBeiBianHao", "SheBeiMingCheng", "XingHaoGuiGe"}, labelReport, [this] { return askLabels(); }}},
-                 {"RzBt_ZhouJian", "周 检 表", Action::Print, {}, {planColumns, [this] { return planReport(); }}}};
+                 {"RzBt_ZhouJian", "周 检 表", Action::Print, {planColumns, [this] { return planReport(); }}}};
     d.statement = statement;
 
     Result &r = d.result;

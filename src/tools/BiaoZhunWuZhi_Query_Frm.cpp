@@ -83,8 +83,8 @@ TBiaoZhunWuZhi_Query_Form::TBiaoZhunWuZhi_Query_Form(int kind, const QString &cl
     d.caption = texts.caption;
     d.size = QSize(1000, 600);
     d.criteria = criteria();
-    d.buttons = {{"RzBt_Query", "执行查询", Action::Search, {}, {}, Place{0, 3}},
-                 {"RzBt_Excel", "导出Excel", Action::Export, {}, {}, Place{1, 3}}};
+    d.buttons = {{"RzBt_Query", "执行查询", Action::Search, {}, Place{0, 3}},
+                 {"RzBt_Excel", "导出Excel", Action::Export, {}, Place{1, 3}}};
     d.statement = [kind](const Values &v) {
         const ToolQueries::Statement s = ToolQueries::queryStatement(kind, toolCriteria(v), Db::dialect());
         return Statement{s.sql, s.params};
