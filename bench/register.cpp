@@ -1,7 +1,7 @@
 // bench/register: times the instrument register window on a large register, step by step on a
 // fresh window each run: opening it (tree, lookups and the list of the first category), clicking
 // a category, re-sorting it, locating a code, clicking the root, scrolling to the last row,
-// locating and re-sorting there, locating again under the unindexed order. Beside each step, the SELECTs the window ran in that step,
+// locating and re-sorting there, locating again under the 型号规格 order. Beside each step, the SELECTs the window ran in that step,
 // replayed with their values in one warm sqlite3 / psql session.
 #include "BenchDb.h"
 #include "common/Sys_Functions.h"
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
             checkLocated();
             step(8, QStringLiteral("root re-sort by name"), sortBy("SheBeiMingCheng"), listed);
             step(9, QStringLiteral("root re-sort by model"), sortBy("XingHaoGuiGe"), listed);
-            // The same code again, now under an order no index serves.
+            // The same code again, now under the 型号规格 order (schema step 8's index).
             step(10, QStringLiteral("locate in root by model"), locateCode, listed);
             checkLocated();
             closeRegister();

@@ -104,6 +104,8 @@ void registerAll()
     add(QStringLiteral("ShowUserManager"), [](TForm_Main *m) { ShowUserManager(m); });
     add(QStringLiteral("ShowChangePassword"), [](TForm_Main *m) { ShowChangePassword(m); });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
+    add(QStringLiteral("BackupDatabase"), [](TForm_Main *m) { m->BackupDatabase(); });
+    add(QStringLiteral("RestoreDatabase"), [](TForm_Main *m) { m->RestoreDatabase(); });
     // 仪器设备台帐: the register with no record to position on.
     add(QStringLiteral("OpenEquipmentRegister"), [](TForm_Main *) {
         TParaPack pack;

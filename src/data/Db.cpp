@@ -56,11 +56,11 @@ void createPrivateFile(const QString &path)
         ::close(fd);
 }
 
-enum class FileKind { Empty, Ours, Foreign, Unreadable };
-
 // What an existing file holds, found without writing anything into it.
-FileKind sqliteFileKind(const QString &path)
+FileKind sqliteFileKind(const QString &path, int *schemaVersion = nullptr)
 {
+    if (schemaVersion)
+        *schemaVersion = 0;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(f.errorString(), QString(), path);
@@ -83,6 +83,8 @@ FileKind sqliteFileKind(const QString &path)
             const bool users = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                                      "AND lower(name) = 'sys_users'"))
                                && q.next() && q.value(0).toInt() == 1;
+            if (schemaVersion)
+                *schemaVersion = qMax(version, 0);
             if (version < 0 || objects < 0)
                 kind = FileKind::Unreadable;   // locked or damaged: not known to be another program's
             else if (version == 0 && objects == 0)
@@ -418,6 +420,11 @@ static QString resourceText(const QString &name)
     return QString::fromUtf8(f.readAll());
 }
 
+FileKind inspectSqliteFile(const QString &path, int *schemaVersion)
+{
+    return sqliteFileKind(path, schemaVersion);
+}
+
 int schemaVersion(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -491,6 +498,12 @@ void upgradeSteps(QSqlDatabase db)
         runScript(db, resourceText(pg ? QStringLiteral("upgrade7_postgres.sql") : QStringLiteral("upgrade7_sqlite.sql")));
         t.commit();
         forgetKnownNames();
+    }
+    if (const int v = schemaVersion(db); v >= 7 && v < 8) {
+        // The register's order by model, indexed (a scan of a large register per page was too slow).
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade8_postgres.sql") : QStringLiteral("upgrade8_sqlite.sql")));
+        t.commit();
     }
 }
 

@@ -16,9 +16,16 @@ QString containsPattern(const QString &typed)
     return out;
 }
 
+QString likeCondition(const QString &column, const QString &param, Dialect dialect)
+{
+    if (dialect == Dialect::Sqlite)
+        return column + QStringLiteral(" LIKE ") + param + QStringLiteral(" ESCAPE '!'");
+    return QStringLiteral("LOWER(") + column + QStringLiteral(") LIKE LOWER(") + param + QStringLiteral(") ESCAPE '!'");
+}
+
 QString likeCondition(const QString &column, const QString &param)
 {
-    return QStringLiteral("LOWER(") + column + QStringLiteral(") LIKE LOWER(") + param + QStringLiteral(") ESCAPE '!'");
+    return likeCondition(column, param, Db::dialect());
 }
 
 }

@@ -3,6 +3,7 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
+#include "data/Sql.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
 #include "equipment/RepairRequests.h"
 #include "platform/Prompt.h"
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 const QString Key = QStringLiteral("BianHao");
@@ -476,6 +478,16 @@ bool TTaiZhang_BaoXiuJiLu_Form::SaveRepairReport()
         return refuse(m_cause, "请输入损坏原因！");
     if (!m_dirty)
         return true;
+    // A character no column can keep is refused by its box's name, not by the database.
+    for (const auto &[box, text, label] : {std::tuple<QWidget *, QString, const char *>{m_department, m_department->currentText(), "报修部门"},
+                                           {m_cause, m_cause->toPlainText(), "损坏原因"},
+                                           {m_formFilled, m_formFilled->currentText(), "填写报修单"}})
+        if (const QString why = unstorableTextReason(text); !why.isEmpty()) {
+            ShowWarning(QString::fromUtf8(label) + QStringLiteral("：") + why);
+            m_content->setCurrentIndex(0);
+            box->setFocus();
+            return false;
+        }
 
     RepairRequests::Request r;
     r.key = m_mode == Mode::New ? QVariant() : m_key;

@@ -485,8 +485,9 @@ void FieldBinder::applyMeta(Binding &b)
         }
         // Numeric fields take only what can become a number.
         QString pattern;
+        // A point gets in, so that "12.5" is refused in words rather than read as 125.
         if (m.type == FieldType::Int)
-            pattern = QStringLiteral("-?\\d*");
+            pattern = QStringLiteral("-?\\d*\\.?\\d*");
         else if (m.type == FieldType::Double || m.type == FieldType::Money)
             pattern = QStringLiteral("-?[\\d,]*\\.?\\d*");
         const bool ours = old && old->objectName() == QLatin1String("FieldBinderValidator");

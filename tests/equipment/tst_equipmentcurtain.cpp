@@ -823,6 +823,78 @@ private slots:
         QVERIFY(prompt.calls.isEmpty());
     }
 
+    // The whole register by 型号规格, which an index serves: the order it had as a sort of the
+    // list (NULLs first ascending and last descending, ties by unified code, NULL codes first,
+    // then by key), and a located code lands on its place; rows of no listed category stay out.
+    void modelOrderAndLocate_data() { TestDb::addBackends(); }
+    void modelOrderAndLocate()
+    {
+        TESSALY_OPEN_DB(db);
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        category(1, 0, QStringLiteral("电学"));
+        category(2, 1, QStringLiteral("电压"));
+        const QList<std::tuple<int, QVariant, QString, QVariant>> rows{
+            {1, 1, QStringLiteral("C-1"), QStringLiteral("DM-2")}, {2, 2, QStringLiteral("A-1"), QStringLiteral("DM-2")},
+            {3, 0, QStringLiteral("B-1"), QVariant()},             {4, 1, QStringLiteral("A-2"), QVariant()},
+            {5, 2, QStringLiteral("Z-9"), QStringLiteral("AB")},   {6, QVariant(), QStringLiteral("N-1"), QStringLiteral("AA")},
+            {7, 99, QStringLiteral("O-1"), QStringLiteral("AA")},  {8, 1, QStringLiteral("D-1"), QStringLiteral("DM-2")},
+            {9, 1, QStringLiteral("X-1"), QStringLiteral("DM-2")}, {10, 2, QStringLiteral("E-1"), QStringLiteral("dm-2")}};
+        for (const auto &[key, cat, code, model] : rows) {
+            instrument(key, cat, code);
+            if (!model.isNull())
+                Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET XingHaoGuiGe = :m WHERE BianHao = :k"), {{":m", model}, {":k", key}});
+        }
+        Sql::execute(QStringLiteral("UPDATE D_YiQiSheBei SET SheBeiBianHao = NULL WHERE BianHao = 9"));
+        const QList<int> ascending{4, 3, 5, 9, 2, 1, 8, 10};
+
+        ScriptedPrompt prompt;
+        WindowGuard guard;
+        TForm_EquipmentCurtain *w = open();
+        DataSet *ds = w->ADOD_EquipmentCurtain();
+        auto keys = [&ds] {
+            QList<int> out;
+            for (int r = 0; r < ds->recordCount(); ++r)
+                out << ds->valueAt(r, QStringLiteral("BianHao")).toInt();
+            return out;
+        };
+        QHeaderView *h = w->DBG_List()->view()->horizontalHeader();
+        const int model = w->DBG_List()->model()->columnOf(QStringLiteral("XingHaoGuiGe"));
+        auto both = [&] {
+            selectNode(w, 0);
+            emit h->sectionClicked(model);
+            const QList<int> up = keys();
+            emit h->sectionClicked(model);
+            return std::pair{up, keys()};
+        };
+        const auto indexed = both();
+        QVERIFY(ds->isPaged());
+        QCOMPARE(indexed.first, ascending);
+        const QList<int> descending{10, 9, 2, 1, 8, 5, 4, 3};   // ties stay by code
+        QCOMPARE(indexed.second, descending);
+        // Found by code from either end, under each direction.
+        auto *locate = child<QLineEdit>(w, "Edit_Locate");
+        for (const QList<int> &order : {descending, ascending}) {
+            for (int i : {0, int(order.size()) - 1, 4, 1}) {
+                const int key = order[i];
+                if (key == 9)
+                    continue;   // no code to type
+                type(locate, std::get<2>(rows[key - 1]));
+                click(w, "RzBt_Locate");
+                QCOMPARE(w->currentInstrumentKey(), key);
+                QCOMPARE(ds->recNo(), i);
+            }
+            emit h->sectionClicked(model);
+        }
+        // Without the index the same rows in the same order.
+        MdiChild::free(w);
+        Sql::execute(QStringLiteral("DROP INDEX ix_D_YiQiSheBei_XingHaoGuiGe"));
+        w = open();
+        ds = w->ADOD_EquipmentCurtain();
+        h = w->DBG_List()->view()->horizontalHeader();
+        QCOMPARE(both(), indexed);
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
     // The detail panel takes the window's client height less 308 below the record page, 175 below the list.
     void detailPanelHeight_data() { TestDb::addBackends(); }
     void detailPanelHeight()

@@ -420,7 +420,7 @@ private slots:
         else
             Sql::execute(QStringLiteral("PRAGMA user_version = 6"));
         Db::upgradeSchema(db.db());
-        QCOMPARE(Db::schemaVersion(db.db()), 7);
+        QVERIFY(Db::schemaVersion(db.db()) >= 7);
         check({"Q2", "Q6", "Q7", "Q0", "Q1", "Q4", "Q3"});
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
     }

@@ -221,6 +221,7 @@ private slots:
             };
             *row("quantity 12") << "ShuLiang" << "12" << 12.0 << QString();
             *row("quantity 32767") << "ShuLiang" << "32767" << 32767.0 << QString();
+            *row("quantity 12.5") << "ShuLiang" << "12.5" << 7.0 << quantity;
             *row("quantity 99999") << "ShuLiang" << "99999" << 7.0 << quantity;
             *row("quantity 20 digits") << "ShuLiang" << d20 << 7.0 << quantity;
             *row("quantity 400 digits") << "ShuLiang" << d400 << 7.0 << quantity;
@@ -234,6 +235,8 @@ private slots:
             *row("check cycle 20 digits") << "HeChaZhouQi" << d20 << 7.0 << S("核查周期(月)") + cycle;
             *row("depreciation years past integer") << "ZheJiuNianXian" << "3000000000" << 7.0
                                                    << S("折旧年限(年)：只能输入 -2147483648 到 2147483647 之间的整数，请重新输入。");
+            *row("depreciation years 12.5") << "ZheJiuNianXian" << "12.5" << 7.0
+                                            << S("折旧年限(年)：只能输入 -2147483648 到 2147483647 之间的整数，请重新输入。");
             *row("value 1234.5") << "DanJia" << "1234.5" << 1234.5 << QString();
             *row("value 15 digits") << "DanJia" << "123456789012345" << 123456789012345.0 << QString();
             *row("value 20 digits") << "DanJia" << d20 << 7.0 << S("原值(元)：数字最多 15 位有效数字，请重新输入。");

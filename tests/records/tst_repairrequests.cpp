@@ -486,6 +486,32 @@ private slots:
         QCOMPARE(q.value(1).toString(), QString(100, QChar(0x90E8)));
         QCOMPARE(q.value(2).toString(), QStringLiteral("clerk"));
     }
+
+    // A NUL in 损坏原因 is refused by the box's name; nothing is stored until it is taken out.
+    void unstorableCause_data() { TestDb::addBackends(); }
+    void unstorableCause()
+    {
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20901});
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        fillNew(prompt, w);
+        auto *cause = child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin");
+        paste(cause, QStringLiteral("ab") + QChar(0) + QStringLiteral("c"));
+        prompt.button(QMessageBox::Ok);
+        click(w, "Bt_Save");
+        QCOMPARE(prompt.lastText(), S("损坏原因：文字中含有空字符（NUL），不能保存，请删去后重新输入。"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cause));
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM T_BaoXiuJiLu")).toInt(), 0);
+        QTest::keyClick(cause, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cause, QStringLiteral("abc"));
+        click(w, "Bt_Save");
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT SunHuaiYuanYin FROM T_BaoXiuJiLu")).toString(), QStringLiteral("abc"));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
 };
 
 QTEST_MAIN(TestRepairRequests)
