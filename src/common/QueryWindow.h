@@ -19,7 +19,9 @@
 class DataSetModel;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
+class QVBoxLayout;
 class NullableDateEdit;
 
 // A query window made from one description: a panel of criteria and buttons, the result in a
@@ -191,9 +193,9 @@ private:
         NullableDateEdit *from = nullptr, *to = nullptr;
         bool keyed = false;   // the list holds (key, name)
     };
-    void buildPanel(class QGridLayout *panel, class QVBoxLayout *column);
+    void buildPanel(QGridLayout *cells, QVBoxLayout *column);
     void buildResult();
-    void buildTotals(class QVBoxLayout *top);
+    void buildTotals(QVBoxLayout *top);
     void runButton(const Button &b);
     void sortChanged(const QString &field, DataGrid::SortMarker marker);
     void showTotals();
