@@ -165,11 +165,6 @@ QString categoryListSql()
     return QStringLiteral("SELECT ID, Name FROM J_YiQiType ORDER BY ID");
 }
 
-QString companyName()
-{
-    return Sql::scalar(QStringLiteral("SELECT CompanyName FROM S_UIConfigure ORDER BY ID LIMIT 1")).toString();
-}
-
 const QStringList &selectColumns()
 {
     static const QStringList cols = {

@@ -54,8 +54,6 @@ const QList<LookupList> &lookupLists();
 QString lookupSql(const QString &column);
 // The categories (ID, Name) for the category box and the result's category names.
 QString categoryListSql();
-// The configured company name the prints carry; empty without a configuration row.
-QString companyName();
 
 // The columns the window's grid, prints and export read from the view.
 const QStringList &selectColumns();

@@ -112,7 +112,7 @@ Report baseReport(const QString &title, const QString &year)
     r.documentName = title;
     r.orientation = QPageLayout::Landscape;
     r.margin = 10;
-    r.variables.insert(QStringLiteral("CompanyName"), companyName());
+    r.variables.insert(QStringLiteral("CompanyName"), ConfiguredCompanyName());
     r.variables.insert(QStringLiteral("StrYear"), year);
     r.variables.insert(QStringLiteral("TempPara"), year);
     r.title << line({text(QStringLiteral("[CompanyName]"), 0, 0, Qt::AlignHCenter, 14, true)})
