@@ -8,6 +8,7 @@
 #include "widgets/DataGrid.h"
 #include "office/XlsxBook.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QProgressDialog>
@@ -424,7 +425,23 @@ private slots:
         qApp->installEventFilter(&canceller);
         const int old = GridExport::progressThreshold();
         GridExport::setProgressThreshold(3);
-        auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+        // Files the export may hold, not the database's own (another connection or the checkpointer
+        // may open its files meanwhile), sockets or pipes.
+        auto openFiles = [] {
+            int n = 0;
+            const QDir fds(QStringLiteral("/proc/self/fd"));
+            for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+                const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+                if (!target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1String("/dev/")) || target.startsWith(QLatin1String("/proc/")))
+                    continue;
+                const QString bare = target.endsWith(QLatin1String(" (deleted)")) ? target.chopped(10) : target;
+                if (bare.endsWith(QLatin1String(".db")) || bare.endsWith(QLatin1String("-wal")) || bare.endsWith(QLatin1String("-shm"))
+                    || bare.endsWith(QLatin1String("-journal")))
+                    continue;
+                ++n;
+            }
+            return n;
+        };
         const auto filesBefore = openFiles();
         const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "", ""), "Admin");
         GridExport::setProgressThreshold(old);
