@@ -79,6 +79,8 @@ public:
     // The record the lists were opened for, and the owner a list was opened for.
     QVariant recordKey() const { return m_key; }
     QVariant ownerOf(int l) const { return m_lists.value(l).owner; }
+    // The order of the save and of the close questions.
+    QVector<int> saveOrder() const { return order(); }
     // The key of the list's current row; null when it has none stored.
     QVariant rowKey(int l) const;
 

@@ -11,6 +11,7 @@
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
+#include "equipment/InstrumentExports.h"
 #include "equipment/InstrumentInput.h"
 #include "office/GridExport.h"
 #include "widgets/DataGrid.h"
@@ -465,10 +466,10 @@ void InstrumentDetailLists::exportList(List l)
     if (!g)
         return;
     const QString tab = m_tabs->tabText(Defs[l].page);
-    for (const GridExport::RegisterTabExport &x : GridExport::instrumentRegisterTabs()) {
+    for (const InstrumentExports::Tab &x : InstrumentExports::tabs()) {
         if (x.tab != tab || x.lowerGrid != (l == FuJianJianDing))
             continue;
-        const GridExport::Member m = GridExport::instrumentRegisterDetail(
+        const GridExport::Member m = InstrumentExports::detail(
             x.title, x.lastColumn, m_host->fieldText(QStringLiteral("SheBeiBianHao")),
             m_host->fieldText(QStringLiteral("SheBeiMingCheng")));
         // The export reads the rows of the model; the list's current row stays where it is.

@@ -1,5 +1,4 @@
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
-#include "equipment/YiQiSheBei_Query_Frm.h"
 #include "basicdata/Choose_Dictionary.h"
 #include "common/Base_Frm.h"
 #include "common/CategoryPane.h"
@@ -10,6 +9,7 @@
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "common/TreeUtils.h"
+#include "common/WindowOpeners.h"
 #include "core/DateRules.h"
 #include "core/Gbk.h"
 #include "core/TypedDate.h"
@@ -323,7 +323,7 @@ void TForm_EquipmentCurtain::buildUi()
     on("RzBt_Next", [this] { goNext(); });
     on("RzBt_Last", [this] { goLast(); });
     on("RzBt_Exit", [this] { MdiChild::close(this); });
-    on("RzBt_Query", [] { EquipmentWindows::openInstrumentQuery(); });
+    on("RzBt_Query", [] { WindowOpeners::open(QStringLiteral("OpenInstrumentQuery")); });
     // The Excel import and the batch delete are windows of their own; their buttons stay off
     // until those are built.
     for (const char *name : {"RzBt_Import", "RzBt_BatchDelete"})

@@ -1,7 +1,7 @@
 #include "equipment/YiQiSheBei_Query_Frm.h"
 #include "common/Sys_Functions.h"
+#include "common/WindowOpeners.h"
 #include "equipment/InstrumentQuery.h"
-#include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include <QLocale>
 #include <QMdiSubWindow>
 
@@ -193,7 +193,7 @@ TYiQiSheBei_Query_Form::TYiQiSheBei_Query_Form(QWidget *parent) : QueryWindow(pa
 
     d.totals = {{QStringLiteral("仪器数量统计："), QStringLiteral("Ed_Count"), TotalOf::Count, {}, QStringLiteral("台")},
                 {QStringLiteral("仪器原值汇总："), QStringLiteral("Ed_Sum"), TotalOf::Sum, QStringLiteral("DanJia"), QStringLiteral("元")}};
-    d.open = Open{[](const TParaPack &pack) { OpenEquipmentRegister(pack); }, QStringLiteral("BianHao"), QStringLiteral("CatalogID"),
+    d.open = Open{[](const TParaPack &pack) { WindowOpeners::open(QStringLiteral("OpenEquipmentRegister"), pack); }, QStringLiteral("BianHao"), QStringLiteral("CatalogID"),
                   QStringLiteral("N_GoToTaiZhang"), QStringLiteral("转到仪器仪表台帐")};
     d.exportMember = [this] {
         GridExport::Member m;

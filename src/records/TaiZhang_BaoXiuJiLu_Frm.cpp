@@ -6,7 +6,7 @@
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
-#include "equipment/RepairRequests.h"
+#include "records/RepairRequests.h"
 #include "platform/Prompt.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"

@@ -2,6 +2,7 @@
 #include "TestDb.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
+#include "equipment/InstrumentExports.h"
 #include "office/GridExport.h"
 #include "office/XlsxWriter.h"
 #include "widgets/DataGrid.h"
@@ -129,7 +130,7 @@ private slots:
         f.ds.setValue("MingCheng", "游标卡尺（改）");
         const QModelIndex before = f.grid.view()->currentIndex();
 
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "TY-0001", "数字万用表"),
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "TY-0001", "数字万用表"),
                                              "Admin");
         QVERIFY(!path.isEmpty());
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(db.baseDir() + "/Excel").absolutePath());
@@ -208,7 +209,7 @@ private slots:
         createRecords(db);
         ScriptedPrompt prompt;
         Fixture f;
-        const QString path = GridExport::run(*f.grid.model(), GridExport::instrumentRegisterDetail("仪器设备保养记录", "F", "", ""),
+        const QString path = GridExport::run(*f.grid.model(), InstrumentExports::detail("仪器设备保养记录", "F", "", ""),
                                              "Admin");
         const Book b = readBook(path);
         QVERIFY(b.ok);
@@ -340,7 +341,7 @@ private slots:
         Fixture f;
         f.ds.setRecNo(2);
         f.ds.setValue("BeiZhu", "未存");
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "", ""), "Admin");
         QVERIFY(path.isEmpty());
         QCOMPARE(prompt.calls.size(), 1);
         QCOMPARE(prompt.calls.first().kind, "message");
@@ -379,7 +380,7 @@ private slots:
         qApp->installEventFilter(&watch);
         const int old = GridExport::progressThreshold();
         GridExport::setProgressThreshold(3);
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "", ""), "Admin");
         GridExport::setProgressThreshold(old);
         qApp->removeEventFilter(&watch);
         QVERIFY(!path.isEmpty());
@@ -442,7 +443,7 @@ private slots:
             return n;
         };
         const auto filesBefore = openFiles();
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "", ""), "Admin");
         GridExport::setProgressThreshold(old);
         qApp->removeEventFilter(&canceller);
         QCOMPARE(openFiles(), filesBefore);   // the rows' temporary file is closed too

@@ -115,6 +115,8 @@ QStringList dueRows(int kind, int days, Waken::Form form)
 class TestReminders : public QObject {
     Q_OBJECT
 private slots:
+    // The reminder list opens the register through the openers app/ registers.
+    void initTestCase() { Openers::registerAll(); }
     void cleanup()
     {
         delete WakenCheckWindow();
