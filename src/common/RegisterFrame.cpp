@@ -612,6 +612,8 @@ void RegisterFrame::move(Action action)
 {
     if (m_d.navigation.saveFirst)
         saveRecord();
+    if (m_d.navigation.before && !m_d.navigation.before())
+        return;
     using RegisterNavigation::Move;
     const Move m = action == Action::First ? Move::First
                    : action == Action::Prior ? Move::Prior

@@ -198,6 +198,8 @@ public:
         QString atEnd = QStringLiteral("已经是最后一条记录!");
         int formKind = 1;         // the message form's kind
         bool saveFirst = false;   // the record and its lists are stored before every move
+        // Asked before every move, boundary or not; false: nothing moves and nothing is said.
+        std::function<bool()> before{};
     };
 
     struct Focus {

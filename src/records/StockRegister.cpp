@@ -267,15 +267,14 @@ void StockRegister::buildFrame(const Frame &frame)
     d.className = frame.className;
     d.caption = frame.caption;
     d.fontPixels = 15;
-    d.strip = {{"Tb_Add", "增 加", Action::Own, [this] { addRegistration(); }},
+    const auto hasKey = [this] { return !m_heads->isEmpty() && !m_heads->value(QStringLiteral("ChuRuKuDengJiID")).isNull(); };
+    d.strip = {{"Tb_Add", "增 加", Action::Own, [this] { addRegistration(); }, 204},
                {"Tb_Save", "保 存", Action::Own, [this] { saveRegistration(); }},
                {"Tb_Cancel", "取 消", Action::Own, [this] { cancelRegistration(); }},
-               {"Tb_Delete", "删 除", Action::Own, [this] { deleteRegistration(); }},
+               {"Tb_Delete", "删 除", Action::Own, [this] { deleteRegistration(); }, 204, Lacking::Disable, hasKey},
                {"Tb_Print", "打 印", Action::Own, [this] { printRegistration(); }},
-               {"Tb_First", "首 条", Action::Own, [this] { moveTo(-2); }},
-               {"Tb_Prior", "上 条", Action::Own, [this] { moveTo(-1); }},
-               {"Tb_Next", "下 条", Action::Own, [this] { moveTo(1); }},
-               {"Tb_Last", "末 条", Action::Own, [this] { moveTo(2); }},
+               {"Tb_First", "首 条", Action::First}, {"Tb_Prior", "上 条", Action::Prior},
+               {"Tb_Next", "下 条", Action::Next},   {"Tb_Last", "末 条", Action::Last},
                {"Tb_Exit", "退 出", Action::Exit}};
     d.page.caption = QStringLiteral("详细信息");
     d.page.custom = frame.custom;
@@ -303,11 +302,12 @@ void StockRegister::buildFrame(const Frame &frame)
         for (QWidget *w : page.editors())
             if (w->objectName().startsWith(QLatin1String("DBE_")))
                 w->setObjectName(QStringLiteral("DBEd_") + w->objectName().mid(4));
-        // The editable drop-downs get their names before they are bound.
-        for (const auto &[columns, listSql] : frame.names)
-            fillNames(page, columns, listSql);
         return detail;
     };
+    // The editable drop-downs offer the names of their dictionary.
+    for (const auto &[columns, listSql] : frame.names)
+        for (const QString &c : columns)
+            d.lookups.push_back({c, c, listSql});
     d.list.caption = QStringLiteral("列表信息");
     d.list.editable = true;
     for (const auto &c : frame.list)
@@ -317,6 +317,8 @@ void StockRegister::buildFrame(const Frame &frame)
                    QStringLiteral("D_ChuRuKuDengJi"), QStringLiteral("ChuRuKuDengJiID"), true};
     d.link.key = QStringLiteral("ChuRuKuDengJiID");
     d.editRight = 204;
+    // A line being edited is stored before the registration moves, even at either end.
+    d.navigation.before = [this] { return !m_heads->isEmpty() && postLine(); };
     // The line first: storing the registration would store it unasked.
     d.close = {{m_lines, QStringLiteral("出入库记录数据已更改，是/否保存？"), Box::Confirm, OnCancel::Drop,
                 [this] {
@@ -339,7 +341,24 @@ void StockRegister::buildFrame(const Frame &frame)
     for (QWidget *w : page()->editors())
         if (auto *date = qobject_cast<NullableDateEdit *>(w))
             date->setKeepsRefusedText(true);
-    // Without the privilege the boxes only show.
+}
+
+// Changes need privilege 204, read again at every re-login.
+void StockRegister::rightsChanged()
+{
+    m_mayChange = mayEdit();
+    // Without the privilege every field only shows, in the boxes and in the list.
+    if (m_heads->isOpen() && !m_mayChange) {
+        for (const QString &f : m_heads->fieldNames())
+            if (!m_heads->field(m_heads->fieldIndex(f)).readOnly) {
+                m_heads->setFieldReadOnly(f, true);
+                m_locked << f;
+            }
+    } else if (m_mayChange) {
+        for (const QString &f : std::as_const(m_locked))
+            m_heads->setFieldReadOnly(f, false);
+        m_locked.clear();
+    }
     for (QWidget *w : page()->editors()) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setReadOnly(!m_mayChange);
@@ -350,27 +369,14 @@ void StockRegister::buildFrame(const Frame &frame)
         else
             w->setEnabled(m_mayChange);
     }
+    if (m_lineGrid->dataSet())
+        m_lineGrid->setReadOnly(!m_mayChange);
+    updateEnabled();
 }
 
 QWidget *StockRegister::box(const QString &column) const
 {
     return page() ? page()->editor(column) : nullptr;
-}
-
-void StockRegister::fillNames(RecordPage::Builder &page, const QStringList &columns, const QString &listSql)
-{
-    QStringList names;
-    Sql q;
-    q.exec(listSql);
-    while (q.next())
-        names << q.value(0).toString();
-    for (const QString &c : columns)
-        if (auto *combo = qobject_cast<QComboBox *>(page.editor(c))) {
-            const QString shown = combo->currentText();
-            combo->clear();
-            combo->addItems(names);
-            combo->setEditText(shown);
-        }
 }
 
 QLayout *StockRegister::buildLineRow(QWidget *parent)
@@ -459,10 +465,7 @@ void StockRegister::openAll()
     m_loading = true;
     start();
     m_loading = false;
-    // Without the privilege every field only shows, in the boxes and in the list.
-    if (!m_mayChange)
-        for (const QString &f : m_heads->fieldNames())
-            m_heads->setFieldReadOnly(f, true);
+    rightsChanged();
     m_rememberedNumber = m_heads->isEmpty() ? QString() : m_heads->value(QStringLiteral("DengJiNum")).toString();
     loadLines();
 }
@@ -484,9 +487,8 @@ void StockRegister::updateEnabled()
     m_addLine->setEnabled(m_mayChange && (m_kind == Kind::Borrow ? hasKey : !m_heads->isEmpty()));
     m_modifyLine->setEnabled(m_mayChange && lineKey);
     m_deleteLine->setEnabled(m_mayChange && hasLines);
-    if (QPushButton *b = button(QStringLiteral("Tb_Delete")))
-        b->setEnabled(m_mayChange && hasKey);
-    for (const char *n : {"Tb_Add", "Tb_Save", "Tb_Cancel"})
+    updateStrip();
+    for (const char *n : {"Tb_Save", "Tb_Cancel"})
         if (QPushButton *b = button(QLatin1String(n)))
             b->setEnabled(m_mayChange);
 }
@@ -771,13 +773,6 @@ void StockRegister::reread(const QVariant &keepKey)
     m_loading = false;
     m_rememberedNumber = m_heads->isEmpty() ? QString() : m_heads->value(QStringLiteral("DengJiNum")).toString();
     loadLines();
-}
-
-void StockRegister::moveTo(int step)
-{
-    if (m_heads->isEmpty() || !postLine())
-        return;
-    move(step == -2 ? Action::First : step == -1 ? Action::Prior : step == 1 ? Action::Next : Action::Last);
 }
 
 void StockRegister::exportLines()

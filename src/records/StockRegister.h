@@ -39,7 +39,6 @@ public:
     void deleteLine();
     void exportLines();
     void printRegistration();
-    void moveTo(int step);   // -2 first, -1 prior, 1 next, 2 last
     // Stores a line being edited in the grid; false when a check or the database refused it (the
     // message shown, or with quiet kept for lastRefusal(); the input stays).
     bool postLine(bool quiet = false);
@@ -70,7 +69,7 @@ protected:
         QVector<RecordPage::Group> head, foot;
         QWidget *betweenHeadAndLines = nullptr;
         std::function<QWidget *(const RecordPage::Cell &, QWidget *)> custom;
-        // Editable drop-downs {columns, SELECT of the names} filled before they are bound.
+        // Editable drop-downs {columns, SELECT of the names}, read again when the window comes to the front.
         QList<QPair<QStringList, QString>> names;
     };
     void buildFrame(const Frame &frame);
@@ -99,10 +98,10 @@ protected:
     bool m_loading = false;
     bool m_quiet = false;
     QString m_refusal;
+    QStringList m_locked;   // the registrations' fields made read-only for want of the privilege
 
 private:
     QLayout *buildLineRow(QWidget *parent);
-    void fillNames(RecordPage::Builder &page, const QStringList &columns, const QString &listSql);
     // Before a line is stored: the line rule's checks (the message and the focus on the column it
     // names), the registration's key, the write.
     void storeLine(DataSet &ds);
@@ -120,4 +119,5 @@ private:
     void recordStored() override;
     void recordShown() override;
     void postDetails() override;
+    void rightsChanged() override;
 };
