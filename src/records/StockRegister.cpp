@@ -41,6 +41,17 @@ struct QuietScope {
     bool m_old;
 };
 
+LookupBoxes::Rows names(const QString &sql)
+{
+    LookupBoxes::Rows rows;
+    Sql q;
+    q.setForwardOnly(true);
+    q.exec(sql);
+    while (q.next())
+        rows.append({q.value(0), q.value(0).toString()});
+    return rows;
+}
+
 const char *const LinesSelect =
     "SELECT l.ChuRuKuJiLuID, l.ChuRuKuDengJiID, l.SheBeiBianHao, l.LingYongRiQi, l.LingYongWeiZhi, l.GuiHuanRiQi, "
     "l.GuiHuanWeiZhi, l.GuiHuanRen, l.YiQiZhuangTai, d.SheBeiBianHao AS TongYiBianHao, d.ChuChangBianHao, "
@@ -304,10 +315,17 @@ void StockRegister::buildFrame(const Frame &frame)
                 w->setObjectName(QStringLiteral("DBEd_") + w->objectName().mid(4));
         return detail;
     };
-    // The editable drop-downs offer the names of their dictionary.
-    for (const auto &[columns, listSql] : frame.names)
-        for (const QString &c : columns)
-            d.lookups.push_back({c, c, listSql});
+    // The editable drop-downs offer the names of their dictionary, read once for the boxes that share it.
+    for (const auto &[columns, listSql] : frame.names) {
+        auto rows = std::make_shared<LookupBoxes::Rows>();
+        const QString sql = listSql;
+        for (int i = 0; i < columns.size(); ++i) {
+            Lookup l{columns[i], columns[i]};
+            l.read = i == 0 ? std::function<LookupBoxes::Rows()>([rows, sql] { return *rows = names(sql); })
+                            : std::function<LookupBoxes::Rows()>([rows] { return *rows; });
+            d.lookups.push_back(l);
+        }
+    }
     d.list.caption = QStringLiteral("列表信息");
     d.list.editable = true;
     for (const auto &c : frame.list)
