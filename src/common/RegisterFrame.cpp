@@ -138,7 +138,7 @@ QWidget *RegisterFrame::buildRecordPage(QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_page->build(QStringLiteral("Panel_Input"), m_d.page.groups));
+    scroll->setWidget(m_d.page.layout ? m_d.page.layout(*m_page, scroll) : m_page->build(QStringLiteral("Panel_Input"), m_d.page.groups));
     return scroll;
 }
 
@@ -169,7 +169,7 @@ void RegisterFrame::buildLayout()
 
     QWidget *upper = m_grid;
     const bool underPage = m_d.detailsUnder == DetailsUnder::RecordPage;
-    if (!m_d.page.groups.isEmpty()) {
+    if (m_d.page.present()) {
         m_pages = new QTabWidget;
         m_pages->setObjectName(QStringLiteral("RzPageControl"));
         if (underPage) {
@@ -201,7 +201,7 @@ void RegisterFrame::buildLayout()
     }
 
     QWidget *content = upper;
-    if (!underPage || m_d.page.groups.isEmpty()) {
+    if (!underPage || !m_d.page.present()) {
         if (m_d.details.isEmpty()) {
             m_details->hide();
             m_details->setParent(this);
@@ -629,6 +629,8 @@ void RegisterFrame::move(Action action)
 {
     if (m_d.navigation.saveFirst)
         saveRecord();
+    if (m_d.navigation.before && !m_d.navigation.before())
+        return;
     using RegisterNavigation::Move;
     const Move m = action == Action::First ? Move::First
                    : action == Action::Prior ? Move::Prior

@@ -109,6 +109,10 @@ public:
         QStringList whole{};           // boxes of whole numbers (cycles in months), refused in words otherwise
         QStringList clearOnDelete{};   // drop-downs whose column the Delete key empties
         std::function<QWidget *(const RecordPage::Cell &, QWidget *)> custom{};   // Custom cells
+        // A record page the window lays out itself (its groups built with the frame's builder,
+        // its own widgets between them); the frame binds the builder's editors as usual.
+        std::function<QWidget *(RecordPage::Builder &, QWidget *parent)> layout{};
+        bool present() const { return !groups.isEmpty() || layout; }
     };
 
     struct Column {
@@ -196,6 +200,8 @@ public:
         QString atEnd = QStringLiteral("已经是最后一条记录!");
         int formKind = 1;         // the message form's kind
         bool saveFirst = false;   // the record and its lists are stored before every move
+        // Asked before every move, boundary or not; false: nothing moves and nothing is said.
+        std::function<bool()> before{};
     };
 
     struct Focus {

@@ -1,3 +1,4 @@
+#include "EquipmentFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "ToolFixture.h"
@@ -11,6 +12,8 @@
 #include "data/DataSet.h"
 #include "data/ListRecordLink.h"
 #include "data/Sql.h"
+#include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
+#include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,7 +34,15 @@ struct Register {
     std::function<void()> addDictionaryEntry;  // a new entry of one of its lookup lists ...
     const char *lookupBox;                     // ... shown in this box ...
     const char *entry;                         // ... under this text
+    const char *window = nullptr;              // its window's class, when not the opener's name
+    const char *recordField = nullptr;         // the text box of the record typed into; none: the focus box
+    std::function<void()> opens{};             // as its menu item opens it; none: by its opener's name
 };
+
+QString recordField(const Register &r, const RegisterFrame *w)
+{
+    return r.recordField ? QString::fromLatin1(r.recordField) : w->description().focus.field;
+}
 
 void seedTools(int kind)
 {
@@ -44,6 +55,20 @@ void seedTools(int kind)
     Sql::execute(QStringLiteral("INSERT INTO C_B_BaoFeiJiLv (SBBH, ShenQingRen) VALUES (:k, '张三')"), k);
 }
 
+// Two registrations, the first with a line.
+void seedStock()
+{
+    category(1, 0, QStringLiteral("电学"));
+    instrument(1, 1, QStringLiteral("A-001"));
+    for (const char *n : {"DJ-001", "DJ-002"})
+        Sql::execute(QStringLiteral("INSERT INTO D_ChuRuKuDengJi (DengJiNum, DengJiRiQi, JieYongBuMen, ProjectName) "
+                                    "VALUES (:n, :d, '一车间', '一号工程')"),
+                     {{":n", QString::fromLatin1(n)}, {":d", QDateTime(QDate::currentDate(), QTime(0, 0))}});
+    Sql::execute(QStringLiteral("INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, YiQiZhuangTai) "
+                                "SELECT MIN(ChuRuKuDengJiID), 1, :d, 0 FROM D_ChuRuKuDengJi"),
+                 {{":d", QDateTime(QDate::currentDate(), QTime(0, 0))}});
+}
+
 const QList<Register> &registers()
 {
     static const QList<Register> r = {
@@ -53,6 +78,14 @@ const QList<Register> &registers()
         {"TTaiZhang_JiaJu_Form", [] { seedTools(2); },
          [] { Sql::execute(QStringLiteral("INSERT INTO J_ShiYongBuMen (BuMenBianHao, BuMenMingCheng) VALUES (9, '三车间')")); },
          "DBCB_ShiYongBuMen", "三车间"},
+        {"OpenStockInOutRegister", seedStock,
+         [] { Sql::execute(QStringLiteral("INSERT INTO J_ShiYongBuMen (BuMenBianHao, BuMenMingCheng) VALUES (9, '三车间')")); },
+         "DBCB_JieYongBuMen", "三车间", "TTaiZhang_ChuRuKuJiLu_Form", "DengJiNum", [] {
+             TParaPack pack;
+             pack.recordKey = -1;
+             OpenStockInOutRegister(pack);
+         }},
+        {"TTaiZhang_JieYongGuiHuanJiLu_Form", seedStock, {}, nullptr, nullptr, nullptr, "DengJiNum", [] { RecordWindows::openBorrowRegister(); }},
     };
     return r;
 }
@@ -100,10 +133,12 @@ struct Opened {
 
 RegisterFrame *open(const Register &r)
 {
-    if (!WindowOpeners::open(QString::fromLatin1(r.target)))
+    if (r.opens)
+        r.opens();
+    else if (!WindowOpeners::open(QString::fromLatin1(r.target)))
         return nullptr;
     for (QMdiSubWindow *s : MdiArea()->subWindowList())
-        if (s->widget()->objectName() == QLatin1String(r.target)) {
+        if (s->widget()->objectName() == QLatin1String(r.window ? r.window : r.target)) {
             activate(MdiArea());
             return qobject_cast<RegisterFrame *>(s->widget());
         }
@@ -253,13 +288,17 @@ private slots:
                 const QString typed = QStringLiteral("Z-%1%2").arg(q).arg(ok);
                 QString table, key, column;
                 QVariant id;
+                if (question.set && question.set->updateTable().isEmpty()) {
+                    closeByTitleBar(w);   // lines its register writes itself: its own tests store them
+                    break;
+                }
                 if (!question.set) {
                     // The record: its focus box on the record page.
-                    column = w->description().focus.field;
+                    column = recordField(r, w);
                     table = w->record()->updateTable();
                     key = w->record()->keyField();
                     id = w->link()->currentKey();
-                    type(child<QLineEdit>(w, QStringLiteral("DBE_") + column), typed);
+                    type(qobject_cast<QLineEdit *>(w->page()->editor(column)), typed);
                 } else {
                     DataGrid *g = showGridOf(w, question.set);
                     QVERIFY(g);
@@ -333,7 +372,7 @@ private slots:
         const int edit = w->description().editRight;
         if (edit != RegisterFrame::Everyone) {
             ++checked;
-            auto *box = child<QLineEdit>(w, QStringLiteral("DBE_") + w->description().focus.field);
+            auto *box = qobject_cast<QLineEdit *>(w->page()->editor(recordField(r, w)));
             setRight(edit, false);
             QVERIFY(box->isReadOnly());
             setRight(edit, true);
@@ -354,6 +393,8 @@ private slots:
         RegisterFrame *w = o.w;
         ScriptedPrompt &prompt = o.prompt;
         const RegisterFrame::Locate &l = w->description().page.locate;
+        if (l.box.isEmpty())
+            QSKIP("the register has no locate box");
         DataSet *list = w->list();
         const int last = list->recordCount() - 1;
         const QString wanted = list->valueAt(last, l.field).toString();
@@ -404,6 +445,8 @@ private slots:
         QVERIFY(o.w);
         RegisterFrame *w = o.w;
         ScriptedPrompt &prompt = o.prompt;
+        if (!r.lookupBox)
+            QSKIP("the register has no lookup list");
         auto *box = child<QComboBox>(w, r.lookupBox);
         const QString entry = QString::fromUtf8(r.entry);
         r.addDictionaryEntry();
