@@ -179,7 +179,7 @@ RegisterFrame::Description TForm_EquipmentCurtain::describe()
     const auto off = [] { return false; };   // windows of their own, not built yet
     d.strip = {{"RzBt_Add", "增加", Action::Own, [this] { addRecord(); }, edit},
                {"RzBt_Save", "保存", Action::Save, {}, edit},
-               {"RzBt_Cancel", "取消", Action::Own, [this] { cancelRecord(); }, edit},
+               {"RzBt_Cancel", "取消", Action::Cancel, {}, edit},
                {"RzBt_Delete", "删除", Action::Own, [this] { deleteRecord(); }, edit},
                {"RzBt_Query", "查询", Action::Own, opens(QStringLiteral("OpenInstrumentQuery"))},
                {"RzBt_First", "首条", Action::First}, {"RzBt_Prior", "上条", Action::Prior},

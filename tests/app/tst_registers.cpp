@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "EquipmentFixture.h"
 #include "ToolFixture.h"
 #include "WidgetDriver.h"
 #include "app/Openers.h"
@@ -31,6 +32,7 @@ struct Register {
     std::function<void()> addDictionaryEntry;  // a new entry of one of its lookup lists ...
     const char *lookupBox;                     // ... shown in this box ...
     const char *entry;                         // ... under this text
+    const char *className = nullptr;           // its window's, when the opener is named otherwise
 };
 
 void seedTools(int kind)
@@ -44,6 +46,13 @@ void seedTools(int kind)
     Sql::execute(QStringLiteral("INSERT INTO C_B_BaoFeiJiLv (SBBH, ShenQingRen) VALUES (:k, '张三')"), k);
 }
 
+void seedInstruments()
+{
+    oneInstrument(QStringLiteral("YQ-001"));
+    instrument(2, 1, QStringLiteral("YQ-002"));
+    calibration(1, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+}
+
 const QList<Register> &registers()
 {
     static const QList<Register> r = {
@@ -53,6 +62,9 @@ const QList<Register> &registers()
         {"TTaiZhang_JiaJu_Form", [] { seedTools(2); },
          [] { Sql::execute(QStringLiteral("INSERT INTO J_ShiYongBuMen (BuMenBianHao, BuMenMingCheng) VALUES (9, '三车间')")); },
          "DBCB_ShiYongBuMen", "三车间"},
+        {"OpenEquipmentRegister", seedInstruments,
+         [] { Sql::execute(QStringLiteral("INSERT INTO J_SheBeiZhuangTai (SheBeiZhuangTai) VALUES ('封存')")); },
+         "DBCB_SheBeiZhuangTai", "封存", "TForm_EquipmentCurtain"},
     };
     return r;
 }
@@ -103,7 +115,7 @@ RegisterFrame *open(const Register &r)
     if (!WindowOpeners::open(QString::fromLatin1(r.target)))
         return nullptr;
     for (QMdiSubWindow *s : MdiArea()->subWindowList())
-        if (s->widget()->objectName() == QLatin1String(r.target)) {
+        if (s->widget()->objectName() == QLatin1String(r.className ? r.className : r.target)) {
             activate(MdiArea());
             return qobject_cast<RegisterFrame *>(s->widget());
         }
@@ -250,6 +262,8 @@ private slots:
                 QVERIFY(w);
                 QVERIFY(w->locateRecord(first));
                 const RegisterFrame::CloseQuestion question = w->description().close.at(q);
+                if (question.ask)
+                    continue;   // the register's own questions, tested with it
                 const QString typed = QStringLiteral("Z-%1%2").arg(q).arg(ok);
                 QString table, key, column;
                 QVariant id;
@@ -321,6 +335,8 @@ private slots:
             }
             setRight(s.right, true);
             QVERIFY2(b->isEnabled(), s.objectName);
+            if (s.action == RegisterFrame::Action::Save || s.action == RegisterFrame::Action::Cancel)
+                continue;   // nothing typed: nothing to store or drop
             // With the right it acts: a question, a new record or another row.
             prompt.form(false).button(QMessageBox::No);
             b->click();
