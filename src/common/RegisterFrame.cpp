@@ -554,7 +554,7 @@ void RegisterFrame::runRow(const StripRow &row)
     QPointer<RegisterFrame> alive(this);
     guard(this, [&] {
         // Cancel drops the input: a cell being typed into keeps its text out of the row.
-        if (row.action != Action::Cancel && !commitOpenCells())
+        if (row.action != Action::Cancel && row.takesCells && !commitOpenCells())
             return;
         if (!has(row.right) || (row.enabledWhen && !row.enabledWhen()))
             return;   // a shortcut of a button that is off, or one that does nothing for this user
@@ -582,6 +582,8 @@ void RegisterFrame::runRow(const StripRow &row)
 
 void RegisterFrame::saveRecord()
 {
+    if (!m_mayEdit)
+        return;   // input kept for an account that may store it
     postDetails();
     storeRecord();
 }
@@ -689,7 +691,7 @@ bool RegisterFrame::applyOrder(const QString &field, bool ascending)
             return false;
         parts << m_list->orderBy();
     }
-    m_list->setOrderBy(parts.join(QStringLiteral(", ")));
+    m_list->setOrderBy(parts.join(QStringLiteral(", ")) + (m_d.list.orderTail ? m_d.list.orderTail(field) : QString()));
     return true;
 }
 
@@ -795,7 +797,14 @@ bool RegisterFrame::askClose()
         if (!commitOpenCells())
             return;
         for (const CloseQuestion &q : std::as_const(m_d.close)) {
-            if (!has(q.right) || !pending(q))
+            if (!has(q.right))
+                continue;
+            if (q.ask) {
+                if (!q.ask())
+                    return;
+                continue;
+            }
+            if (!pending(q))
                 continue;
             const bool ok = q.box == Box::YesNo ? AskYesNo(q.text) : q.box == Box::OkCancel ? AskOkCancel(q.text) : ConfirmBox(q.text);
             if (!ok) {

@@ -81,6 +81,7 @@ public:
         Lacking lacking = Lacking::Disable;
         std::function<bool()> enabledWhen{};   // besides the right; asked whenever the record moves or changes
         QString hint{};                        // tool tip
+        bool takesCells = true;                // a grid cell being typed into gives its text first
     };
     // Opens another window by its opener's name (WindowOpeners), for an Own row.
     static std::function<void()> opens(const QString &target);
@@ -140,6 +141,9 @@ public:
         std::function<void()> doubleClick{};
         // The order and marker of a list without a marker (and after a category is chosen).
         QString defaultSort{};
+        // Appended to every order the list is read in (the sorted field given), so that equal
+        // values keep one order on both back ends.
+        std::function<QString(const QString &field)> orderTail{};
     };
 
     struct DataSetSpec {
@@ -193,6 +197,7 @@ public:
         std::function<void()> save{};   // OK: stores it (default: posts it, the record through its checks); throws to stay open
         bool whileEditing = false;      // asked while the set is being edited, changed values or not
         int right = Everyone;           // asked only of a user with this right
+        std::function<bool()> ask{};    // asks its own questions in place of the above; false keeps the window
     };
 
     struct Navigation {
@@ -255,7 +260,7 @@ public:
     bool mayEdit() const { return m_mayEdit; }
 
     // The frame's actions, for the window's own ones to use.
-    void saveRecord();          // the detail lists, then the record
+    void saveRecord();          // the detail lists, then the record (with the edit right)
     void storeRecord();         // the record alone (through its checks)
     void move(Action action);   // First .. Last
     void locate();

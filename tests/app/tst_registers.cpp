@@ -69,6 +69,13 @@ void seedStock()
                  {{":d", QDateTime(QDate::currentDate(), QTime(0, 0))}});
 }
 
+void seedInstruments()
+{
+    oneInstrument(QStringLiteral("YQ-001"));
+    instrument(2, 1, QStringLiteral("YQ-002"));
+    calibration(1, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+}
+
 const QList<Register> &registers()
 {
     static const QList<Register> r = {
@@ -86,6 +93,9 @@ const QList<Register> &registers()
              OpenStockInOutRegister(pack);
          }},
         {"TTaiZhang_JieYongGuiHuanJiLu_Form", seedStock, {}, nullptr, nullptr, nullptr, "DengJiNum", [] { RecordWindows::openBorrowRegister(); }},
+        {"OpenEquipmentRegister", seedInstruments,
+         [] { Sql::execute(QStringLiteral("INSERT INTO J_SheBeiZhuangTai (SheBeiZhuangTai) VALUES ('封存')")); },
+         "DBCB_SheBeiZhuangTai", "封存", "TForm_EquipmentCurtain"},
     };
     return r;
 }
@@ -285,6 +295,8 @@ private slots:
                 QVERIFY(w);
                 QVERIFY(w->locateRecord(first));
                 const RegisterFrame::CloseQuestion question = w->description().close.at(q);
+                if (question.ask)
+                    continue;   // the register's own questions, tested with it
                 const QString typed = QStringLiteral("Z-%1%2").arg(q).arg(ok);
                 QString table, key, column;
                 QVariant id;
@@ -360,6 +372,8 @@ private slots:
             }
             setRight(s.right, true);
             QVERIFY2(b->isEnabled(), s.objectName);
+            if (s.action == RegisterFrame::Action::Save || s.action == RegisterFrame::Action::Cancel)
+                continue;   // nothing typed: nothing to store or drop
             // With the right it acts: a question, a new record or another row.
             prompt.form(false).button(QMessageBox::No);
             b->click();
