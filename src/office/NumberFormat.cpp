@@ -1,4 +1,5 @@
 #include "office/NumberFormat.h"
+#include "data/Sql.h"
 #include <QVector>
 #include <cmath>
 #include <cstdio>
@@ -892,8 +893,10 @@ bool looksLikeDate(const QString &section)
             return false;
         } else {
             const QChar lc = c.toLower();
-            if (lc == u'y' || lc == u'm' || lc == u'd' || lc == u'h' || lc == u's' || lc == u'e')
-                return !(lc == u'e' && i + 1 < section.size() && (section.at(i + 1) == u'+' || section.at(i + 1) == u'-'));
+            if (lc == u'e' && i + 1 < section.size() && (section.at(i + 1) == u'+' || section.at(i + 1) == u'-'))
+                ++i;   // an exponent
+            else if (lc == u'y' || lc == u'm' || lc == u'd' || lc == u'h' || lc == u's' || lc == u'e')
+                return true;
         }
     }
     return false;
@@ -1024,7 +1027,8 @@ QDateTime NumberFormat::dateTimeOf(double serial, bool date1904)
         date = QDate(1899, 12, 31).addDays(days);
     if (!date.isValid() || date.year() > 9999)
         return QDateTime();
-    return QDateTime(date, time);
+    // Through the cache of recent local date-times: building each one asks for the time zone.
+    return stampDateTime(date.toJulianDay() * MsPerDay + time.msecsSinceStartOfDay());
 }
 
 double NumberFormat::serialOf(const QDateTime &when, bool date1904)

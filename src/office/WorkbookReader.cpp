@@ -72,7 +72,7 @@ void WorkbookReader::failIn(int index, const QString &reason, int row)
 {
     if (m_error.isError())
         return;
-    m_error.reason = reason;
+    m_error.reason = reason.isEmpty() ? QStringLiteral("文件已损坏") : reason;
     m_error.sheet = index >= 0 && index < m_sheets.size() ? m_sheets.at(index).name : QString();
     m_error.row = m_error.sheet.isEmpty() ? 0 : row;
     m_sheetDone = true;

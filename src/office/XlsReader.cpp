@@ -1,6 +1,7 @@
 #include "office/XlsReader.h"
 #include "office/CompoundFile.h"
 #include "office/NumberFormat.h"
+#include "data/Sql.h"
 #include <QFile>
 #include <QHash>
 #include <QtEndian>
@@ -538,11 +539,10 @@ struct XlsReader::Impl {
                     const QTime t = QTime::fromString(cell.text, QStringLiteral("HH:mm:ss"));
                     cell.number = t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0;
                 } else {
-                    cell.dateTime = v.type == FREEXL_CELL_DATE
-                        ? QDateTime(QDate::fromString(cell.text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
-                        : QDateTime::fromString(cell.text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    if (!cell.dateTime.date().isValid())
-                        cell.dateTime = QDateTime();   // 1900-02-29
+                    // The library's "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss"; 1900-02-29 is no day.
+                    qint64 stamp = 0;
+                    if (parseStampText(cell.text, stamp))
+                        cell.dateTime = stampDateTime(stamp);
                     cell.number = cell.dateTime.isValid() ? NumberFormat::serialOf(cell.dateTime, date1904)
                                                           : (date1904 ? 0 : 60);
                 }

@@ -858,6 +858,8 @@ struct XlsxReader::Impl : XmlPart::Handler {
             return false;
         text.clear();
         text.squeeze();
+        sharedText.squeeze();
+        sharedEnds.squeeze();
         q->setSheets(infos);
         q->setDate1904(date1904);
         return true;
