@@ -848,11 +848,15 @@ struct XlsxReader::Impl : XmlPart::Handler {
             sheetParts << target;
             infos.push_back({e.name, e.hidden});
         }
-        const QString styles = relTarget(QStringLiteral("/styles"), folder);
+        // Some writers leave these two out of the relationships; their usual names then stand.
+        auto orUsual = [&](const QString &target, const char *usual) {
+            return target.isEmpty() ? resolvePart(folder, QString::fromLatin1(usual)) : target;
+        };
+        const QString styles = orUsual(relTarget(QStringLiteral("/styles"), folder), "styles.xml");
         if (!styles.isEmpty() && zip_name_locate(zip, styles.toUtf8().constData(), ZIP_FL_NOCASE) >= 0
             && !readStyles(styles))
             return false;
-        const QString shared = relTarget(QStringLiteral("/sharedStrings"), folder);
+        const QString shared = orUsual(relTarget(QStringLiteral("/sharedStrings"), folder), "sharedStrings.xml");
         if (!shared.isEmpty() && zip_name_locate(zip, shared.toUtf8().constData(), ZIP_FL_NOCASE) >= 0
             && !readSharedStrings(shared))
             return false;

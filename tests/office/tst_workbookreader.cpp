@@ -392,6 +392,11 @@ private slots:
         QTest::newRow("an archive of something else")
             << QByteArray() << Parts{{"readme.txt", "hello"}} << ".xlsx" << plain << "" << 0
             << "不是 Excel 工作簿（压缩包中没有工作簿）";
+        QVERIFY(writeZip(path("whole.xlsx"), book));
+        QFile whole(path("whole.xlsx"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QTest::newRow("archive cut short") << whole.readAll().chopped(40) << Parts() << ".xlsx" << plain << "" << 0
+                                           << "文件已损坏：压缩包不完整或目录无法读取";
         QTest::newRow("damaged XML in the workbook part")
             << QByteArray() << replaced(book, "xl/workbook.xml", "<workbook><sheets><sheet name=\"x\"></workbook>")
             << ".xlsx" << plain << "" << 0 << "文件已损坏：xl/workbook.xml 不是有效的 XML（第 1 行第 ";
