@@ -11,6 +11,7 @@
 #include "data/DataSet.h"
 #include "data/Db.h"
 #include "data/Sql.h"
+#include "equipment/InstrumentExports.h"
 #include "office/GridExport.h"
 #include "office/XlsxWriter.h"
 #include "widgets/DataSetModel.h"
@@ -88,7 +89,7 @@ void seed(QSqlDatabase db, int rows)
 
 GridExport::Member member(int columns)
 {
-    return GridExport::instrumentRegisterDetail("仪器设备台帐", XlsxWriter::columnName(columns - 1), "YQ-000001", "数字万用表");
+    return InstrumentExports::detail("仪器设备台帐", XlsxWriter::columnName(columns - 1), "YQ-000001", "数字万用表");
 }
 
 double median(std::vector<double> v)

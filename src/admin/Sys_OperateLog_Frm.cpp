@@ -1,5 +1,4 @@
 #include "admin/Sys_OperateLog_Frm.h"
-#include "admin/Sys_UIConfigure_Frm.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"

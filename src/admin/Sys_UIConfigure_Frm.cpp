@@ -98,9 +98,3 @@ bool ShowUIConfigure(QWidget *parent)
     TSys_UIConfigure_Form dlg(parent);
     return Prompt::current()->execDialog(&dlg) == QDialog::Accepted;
 }
-
-QString ConfiguredCompanyName()
-{
-    const QVariant v = Sql::scalar(QStringLiteral("SELECT CompanyName FROM S_UIConfigure ORDER BY ID"));
-    return v.isValid() ? v.toString() : QString();
-}

@@ -19,6 +19,3 @@ private:
 
 // Shows the dialog modally; true when it closed with 保存.
 bool ShowUIConfigure(QWidget *parent);
-
-// CompanyName of the first row of S_UIConfigure, empty without a row.
-QString ConfiguredCompanyName();

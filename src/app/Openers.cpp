@@ -24,6 +24,7 @@
 #include "basicdata/WuZhiZhuangTai_Frm.h"
 #include "basicdata/YiQiLeiBie_Frm.h"
 #include "common/Sys_Functions.h"
+#include "common/WindowOpeners.h"
 #include "config/FrmConfigParam.h"
 #include "config/Sys_Config_Frm.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
@@ -104,13 +105,22 @@ void registerAll()
     add(QStringLiteral("ShowUserManager"), [](TForm_Main *m) { ShowUserManager(m); });
     add(QStringLiteral("ShowChangePassword"), [](TForm_Main *m) { ShowChangePassword(m); });
     add(QStringLiteral("Tfrm_about"), [](TForm_Main *m) { ShowAbout(m); });
-    // 仪器设备台帐: the register with no record to position on.
-    add(QStringLiteral("OpenEquipmentRegister"), [](TForm_Main *) {
-        TParaPack pack;
-        pack.recordKey = -1;
-        OpenEquipmentRegister(pack);
-    });
-    add(QStringLiteral("TYiQiSheBei_Query_Form"), [](TForm_Main *) { EquipmentWindows::openInstrumentQuery(); });
+    add(QStringLiteral("BackupDatabase"), [](TForm_Main *m) { m->BackupDatabase(); });
+    add(QStringLiteral("RestoreDatabase"), [](TForm_Main *m) { m->RestoreDatabase(); });
+    // The windows that open one another, by name: the registers, their queries.
+    WindowOpeners::add(QStringLiteral("OpenEquipmentRegister"), [](const TParaPack &pack) { OpenEquipmentRegister(pack); });
+    WindowOpeners::add(QStringLiteral("OpenInstrumentQuery"), [](const TParaPack &) { EquipmentWindows::openInstrumentQuery(); });
+    WindowOpeners::add(QStringLiteral("TForm_StandardGoodsCurtain"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Tools); });
+    WindowOpeners::add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Fixtures); });
+    WindowOpeners::add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Tools); });
+    WindowOpeners::add(QStringLiteral("TQuery_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Fixtures); });
+    // The menu's items of these: the registers with no record to position on.
+    for (const char *target : {"OpenEquipmentRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
+                               "TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form"}) {
+        const QString name = QString::fromLatin1(target);
+        add(name, [name](TForm_Main *) { WindowOpeners::open(name); });
+    }
+    add(QStringLiteral("TYiQiSheBei_Query_Form"), [](TForm_Main *) { WindowOpeners::open(QStringLiteral("OpenInstrumentQuery")); });
     // 出入库登记表, 仪器借用 and 扫描条码入库.
     add(QStringLiteral("OpenStockInOutRegister"), [](TForm_Main *) {
         TParaPack pack;
@@ -131,11 +141,6 @@ void registerAll()
     add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
     add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
     add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
-    // Tools and fixtures registers and their queries.
-    add(QStringLiteral("TForm_StandardGoodsCurtain"), [](TForm_Main *) { ToolWindows::openRegister(ToolQueries::Tools); });
-    add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](TForm_Main *) { ToolWindows::openRegister(ToolQueries::Fixtures); });
-    add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](TForm_Main *) { ToolWindows::openQuery(ToolQueries::Tools); });
-    add(QStringLiteral("TQuery_JiaJu_Form"), [](TForm_Main *) { ToolWindows::openQuery(ToolQueries::Fixtures); });
 }
 
 }

@@ -7,6 +7,7 @@
 #include "core/DateRules.h"
 #include "core/Utf8.h"
 #include "data/ConnectionConfig.h"
+#include "data/DbOperation.h"
 #include "data/KeyNumbering.h"
 #include "data/Sql.h"
 #include "core/AppDirs.h"
@@ -17,6 +18,7 @@
 #include "platform/SafeFile.h"
 #include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -26,9 +28,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -522,4 +527,180 @@ void TForm_Main::ChangeBackground()
     if (pm.load(target))
         m_image->setPixmap(pm);
     m_image->update();
+}
+
+// ---- backup and restore
+
+namespace {
+// The progress dialog comes up only for work that takes longer than this.
+constexpr int ShowProgressAfterMs = 500;
+
+using Operation = std::function<DbOperation::Result(const DbOperation::Progress &)>;
+
+// Runs the operation on a thread of its own while a modal progress dialog with 取消 shows how
+// far it is: the windows keep painting, and nothing else is started meanwhile.
+DbOperation::Result runWithProgress(QWidget *parent, const QString &label, const Operation &work)
+{
+    std::atomic<qint64> done{0}, total{0};
+    std::atomic<bool> cancel{false};
+    const DbOperation::Progress progress = [&](qint64 d, qint64 t) {
+        done = d;
+        total = t;
+        return !cancel.load();
+    };
+    DbOperation::Result result;
+    QThread *thread = QThread::create([&] {
+        try {
+            result = work(progress);
+        } catch (const std::exception &e) {
+            result = {DbOperation::Status::Failed, {}, {}, QString::fromLocal8Bit(e.what())};
+        }
+    });
+
+    QProgressDialog dlg(label, S("取消"), 0, 0, parent);
+    dlg.setObjectName(S("ProgressDialog_Backup"));
+    dlg.setWindowTitle(S("Tessaly"));
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setMinimumDuration(INT_MAX);   // shown by the timer below
+    dlg.setAutoClose(false);
+    dlg.setAutoReset(false);
+    QObject::connect(&dlg, &QProgressDialog::canceled, &dlg, [&] {
+        cancel = true;
+        // The dialog hid itself; it stays up until the worker has stopped.
+        dlg.setLabelText(S("正在取消……"));
+        dlg.setRange(0, 0);
+        dlg.show();
+    });
+    QTimer show;
+    show.setSingleShot(true);
+    QObject::connect(&show, &QTimer::timeout, &dlg, [&] {
+        if (thread->isRunning())
+            dlg.show();
+    });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &dlg, [&] {
+        const qint64 t = total, d = done;
+        if (cancel || t <= 0) {
+            dlg.setRange(0, 0);
+        } else {
+            dlg.setRange(0, 1000);
+            dlg.setValue(int(qMin(d, t) * 1000 / t));
+        }
+    });
+
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);   // queued: lands in loop.exec()
+    thread->start();
+    show.start(ShowProgressAfterMs);
+    tick.start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    return result;
+}
+
+void logQuietly(const QString &text)
+{
+    try {
+        WriteDailyLog(text);
+    } catch (const SilentAbort &) {
+        // the log has shown its own box
+    }
+}
+
+QString withDetail(const QString &text, const QString &detail)
+{
+    return detail.isEmpty() ? text : text + QLatin1Char('\n') + detail;
+}
+
+// A failure told: the headline, our words and the tool's own text in the box; the headline and
+// everything known in the daily log.
+void tellFailure(const QString &headline, const DbOperation::Result &r)
+{
+    logQuietly(withDetail(headline, r.log));
+    ShowError(withDetail(withDetail(headline, r.message), r.detail));
+}
+
+// The folder Backup/ in the base folder, for its owner alone (a backup holds the whole register,
+// the password hashes among it); empty when it cannot be made, and the dialog starts where the
+// system puts it.
+QString backupFolder() { return AppDirs::privateSub(S("Backup")); }
+
+QString backupFilter() { return S("*.bak"); }
+
+// Asks for the file a backup goes to, proposing stem + the date and time; a name typed without
+// an extension gets ".bak". Empty when cancelled.
+QString chooseBackupTarget(const QString &stem)
+{
+    const QString name = stem + QDateTime::currentDateTime().toString(S("yyyy年MM月dd日 HH时mm分ss秒")) + S(".bak");
+    const QString folder = backupFolder();
+    QString path = Prompt::current()->saveFileName(S("备份数据"), folder.isEmpty() ? name : folder + name, backupFilter());
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    path += S(".bak");
+    if (QFileInfo::exists(path) && !AskYesNo(S("文件“%1”已存在，是否替换？").arg(QFileInfo(path).fileName())))
+        return {};
+    return path;
+}
+
+// Makes a backup into path with its progress; tells a failure. True when it was made.
+bool makeBackup(QWidget *parent, const ConnectionSpec &spec, const QString &path)
+{
+    const DbOperation::Result r = runWithProgress(parent, S("正在备份数据库，请稍候……"), [&](const DbOperation::Progress &p) {
+        return DbOperation::backup(spec, path, p);
+    });
+    if (r.status == DbOperation::Status::Failed)
+        tellFailure(S("数据库备份失败！"), r);
+    return r.ok();
+}
+}
+
+void TForm_Main::BackupDatabase()
+{
+    const QString path = chooseBackupTarget(S("Ver6.5日常备份_"));
+    if (path.isEmpty())
+        return;
+    if (makeBackup(this, DbOperation::specOf(Db::main()), path))
+        ShowInfo(S("数据库备份成功！"));
+}
+
+void TForm_Main::RestoreDatabase()
+{
+    if (!AskYesNo(S("是否确定真的要还原数据库吗？")))
+        return;
+    // An open window would write its rows (a save question answered Yes) into the restored
+    // database: they close first, their saves landing in the safety backup; one that stays
+    // open stops the restore.
+    if (!closeChildWindows())
+        return;
+    ShowInfo(S("即将进行数据库备份！"));
+    const QString safety = chooseBackupTarget(S("Ver6.5还原数据前备份_"));
+    if (safety.isEmpty())
+        return;
+    const ConnectionSpec spec = DbOperation::specOf(Db::main());
+    if (!makeBackup(this, spec, safety))
+        return;
+    const QString file = Prompt::current()->openFileName(S("还原数据"), backupFolder(), backupFilter());
+    if (file.isEmpty())
+        return;
+    const DbOperation::Result r = runWithProgress(this, S("正在还原数据库，请稍候……"), [&](const DbOperation::Progress &p) {
+        return DbOperation::restore(spec, file, p);
+    });
+    switch (r.status) {
+    case DbOperation::Status::Done:
+        // The windows and the login belong to the old database: the program ends, asking nothing.
+        ShowInfo(S("数据库还原成功！程序将退出，请重新启动。"));
+        m_confirmExit = false;
+        close();
+        return;
+    case DbOperation::Status::Cancelled:
+        return;
+    case DbOperation::Status::Refused:
+        ShowWarning(withDetail(r.message, r.detail));
+        return;
+    case DbOperation::Status::Failed:
+        tellFailure(S("数据库还原失败，数据库未作改动！"), r);
+        return;
+    }
 }

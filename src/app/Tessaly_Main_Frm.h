@@ -48,6 +48,9 @@ public:
     void LayoutLogoLabels();
     void RefreshUIConfigure();
     void ChangeBackground();
+    // 备份数据 and 还原数据: the file is chosen here, the work is DbOperation's.
+    void BackupDatabase();
+    void RestoreDatabase();
     void updateMenuStates();   // by the logged-in account
     // Closes the child windows as their close boxes do; false when one stays open (its save
     // failed, the user's input is still in it).

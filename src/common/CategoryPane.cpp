@@ -65,7 +65,14 @@ QTreeWidgetItem *CategoryPane::currentNode() const
 
 void CategoryPane::fill(const Setup &setup, int selectId)
 {
-    m_noCategoryText = setup.noCategoryText;
+    m_setup = setup;
+    const QPair<const char *, QString> texts[] = {{"N_AddCatalog", setup.addText}, {"N_AddSubCatalog", setup.addChildText},
+                                                   {"N_DeleteCatalog", setup.deleteText}, {"N_RenameCatalog", setup.renameText}};
+    for (const auto &[name, text] : texts) {
+        QAction *a = action(QString::fromLatin1(name));
+        a->setText(text);
+        a->setVisible(!text.isEmpty());
+    }
     m_utils = std::make_unique<TTreeUtils>(m_tree, setup.child, setup.fields, setup.table);
     m_utils->OnNodeEdited = [this](QTreeWidgetItem *node, const QString &text) { onNodeEdited(node, text); };
     {
@@ -105,16 +112,16 @@ bool CategoryPane::selectCategoryForNewRecord()
         return true;
     QTreeWidgetItem *root = node ? node : m_tree->topLevelItem(0);
     if (!root || root->childCount() == 0) {
-        ShowMessageForm(1, m_noCategoryText);
+        ShowMessageForm(1, m_setup.noCategoryText);
         return false;
     }
     m_tree->setCurrentItem(root->child(0));
     return m_tree->currentItem() == root->child(0);   // a refused selection stays on the root
 }
 
-void CategoryPane::setMayEdit(bool on)
+void CategoryPane::setRights(const Rights &rights)
 {
-    m_mayEdit = on;
+    m_rights = rights;
     updateMenu();
 }
 
@@ -141,18 +148,18 @@ void CategoryPane::updateMenu()
 {
     QTreeWidgetItem *node = m_tree->currentItem();
     const bool belowRoot = node && node->parent();
-    action(QStringLiteral("N_AddCatalog"))->setEnabled(m_mayEdit);
-    action(QStringLiteral("N_AddSubCatalog"))->setEnabled(m_mayEdit);
-    action(QStringLiteral("N_DeleteCatalog"))->setEnabled(m_mayEdit && belowRoot && (!mayDeleteCurrent || mayDeleteCurrent()));
-    action(QStringLiteral("N_RenameCatalog"))->setEnabled(m_mayEdit && belowRoot);
+    action(QStringLiteral("N_AddCatalog"))->setEnabled(m_rights.add);
+    action(QStringLiteral("N_AddSubCatalog"))->setEnabled(m_rights.addChild);
+    action(QStringLiteral("N_DeleteCatalog"))->setEnabled(m_rights.remove && belowRoot && (!mayDeleteCurrent || mayDeleteCurrent()));
+    action(QStringLiteral("N_RenameCatalog"))->setEnabled(m_rights.rename && belowRoot);
 }
 
 void CategoryPane::addCategory(bool asChild)
 {
-    if (!m_mayEdit || !m_utils)
+    if (!(asChild ? m_rights.addChild : m_rights.add) || !m_utils)
         return;
     QTreeWidgetItem *node = m_tree->currentItem();
-    const QString name = QStringLiteral("新添分类");
+    const QString name = m_setup.newName;
     const bool ok = asChild ? m_utils->AddCatalogChild(name, node) : m_utils->AddCatalogSibling(name, node);
     if (!ok) {
         ShowError(m_utils->Message());
@@ -164,7 +171,7 @@ void CategoryPane::addCategory(bool asChild)
 
 void CategoryPane::deleteCategory()
 {
-    if (!m_mayEdit || !m_utils)
+    if (!m_rights.remove || !m_utils)
         return;
     QTreeWidgetItem *node = m_tree->currentItem();
     if (!node)
@@ -190,7 +197,7 @@ void CategoryPane::deleteCategory()
 void CategoryPane::renameCategory()
 {
     QTreeWidgetItem *node = m_tree->currentItem();
-    if (!m_mayEdit || !node || !node->parent())
+    if (!m_rights.rename || !node || !node->parent())
         return;
     m_tree->editItem(node, 0);
 }
@@ -198,11 +205,11 @@ void CategoryPane::renameCategory()
 void CategoryPane::onNodeEdited(QTreeWidgetItem *node, const QString &text)
 {
     const auto refuse = [node] { node->setText(0, NodeData(node).Name); };
-    if (!m_mayEdit || !node->parent()) {
+    if (!m_rights.rename || !node->parent()) {
         refuse();
         return;
     }
-    if (text.trimmed().isEmpty()) {
+    if (text.trimmed().isEmpty() && !m_setup.emptyNames) {
         refuse();
         ShowMessageForm(1, QStringLiteral("不能为空、请重新输入！"));
         return;

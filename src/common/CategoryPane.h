@@ -13,8 +13,9 @@ class QTreeWidgetItem;
 // A register's category tree as one widget: the tree RzTv_Catalog over a category table with its
 // TTreeUtils, the context menu PopupMenu_Catalog ("添加分类(&A)" N_AddCatalog, "添加子分类(&S)"
 // N_AddSubCatalog, "删除分类(&D)" N_DeleteCatalog, "重命名分类" N_RenameCatalog on F2), a right
-// click selecting the node first, and its rules: the root is never deleted or renamed, changes
-// need the may-edit right, a deleted category must list nothing, an empty name is refused.
+// click selecting the node first, and its rules: the root is never deleted or renamed, each change
+// needs its right, a deleted category must list nothing (the host's rule), an empty name is
+// refused unless the setup allows it. The setup may give the items other texts or leave some out.
 // The host hears of selections (and may refuse them) and of changed categories.
 class CategoryPane : public QWidget {
     Q_OBJECT
@@ -24,6 +25,17 @@ public:
         TChildTablePack child;
         QString table;
         QString noCategoryText;   // a new record asked for while the root has no child
+        // The menu's texts; an empty text leaves the item out.
+        QString addText = QStringLiteral("添加分类(&A)");
+        QString addChildText = QStringLiteral("添加子分类(&S)");
+        QString deleteText = QStringLiteral("删除分类(&D)");
+        QString renameText = QStringLiteral("重命名分类");
+        QString newName = QStringLiteral("新添分类");
+        bool emptyNames = false;  // a category may be renamed to nothing
+    };
+    // What the user may change, item by item.
+    struct Rights {
+        bool add = false, addChild = false, remove = false, rename = false;
     };
 
     explicit CategoryPane(QWidget *parent = nullptr);
@@ -46,8 +58,9 @@ public:
     // root has no child) when no category can take it.
     bool selectCategoryForNewRecord();
 
-    void setMayEdit(bool on);
-    bool mayEdit() const { return m_mayEdit; }
+    void setMayEdit(bool on) { setRights({on, on, on, on}); }
+    void setRights(const Rights &rights);
+    bool mayEdit() const { return m_rights.add || m_rights.addChild || m_rights.remove || m_rights.rename; }
 
     // The host's side. selected: the list follows the node; false keeps the previous node.
     std::function<bool(QTreeWidgetItem *node)> selected;
@@ -69,6 +82,6 @@ private:
     QTreeWidget *m_tree = nullptr;
     QMenu *m_menu = nullptr;
     std::unique_ptr<TTreeUtils> m_utils;
-    QString m_noCategoryText;
-    bool m_mayEdit = false;
+    Setup m_setup;
+    Rights m_rights;
 };

@@ -7,16 +7,21 @@ namespace RegisterNavigation {
 
 void move(DataSet &list, Move m)
 {
+    move(list, m, Messages());
+}
+
+void move(DataSet &list, Move m, const Messages &messages)
+{
     // A cell still being typed into (the buttons may be pressed without taking the focus from it).
     if (!DataGrid::commitOpenEditors(&list))
         return;
     const bool back = m == Move::First || m == Move::Prior;
     if (back && list.recNo() <= 0) {
-        ShowMessageForm(1, QStringLiteral("已经是首记录!"));
+        ShowMessageForm(messages.formKind, messages.atStart);
         return;
     }
     if (!back && (list.recNo() < 0 || list.recNo() >= list.recordCount() - 1)) {
-        ShowMessageForm(1, QStringLiteral("已经是最后一条记录!"));
+        ShowMessageForm(messages.formKind, messages.atEnd);
         return;
     }
     switch (m) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 class DataSet;
 
@@ -7,5 +8,12 @@ class DataSet;
 // cell of the window still being edited gives its text first; when it refuses it nothing moves.
 namespace RegisterNavigation {
 enum class Move { First, Prior, Next, Last };
+// What a register says at either end, and in which kind of message form.
+struct Messages {
+    QString atStart = QStringLiteral("已经是首记录!");
+    QString atEnd = QStringLiteral("已经是最后一条记录!");
+    int formKind = 1;
+};
 void move(DataSet &list, Move m);
+void move(DataSet &list, Move m, const Messages &messages);
 }

@@ -1,5 +1,4 @@
 #include "common/RegisterShell.h"
-#include "common/DictionaryNotifier.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
@@ -14,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -153,28 +150,6 @@ void sortByTitles(QWidget *window, DataGrid *grid, DataSet *ds, const QStringLis
                          else
                              grid->setSortMarker(before->first, before->second);
                      });
-}
-
-void reloadLookupsWhenNeeded(QWidget *window, int registerKind, std::function<void()> reload)
-{
-    QObject::connect(DictionaryNotifier::instance(), &DictionaryNotifier::reloadLookup, window,
-                     [window, registerKind, reload](DictionaryNotifier::Register reg, const QString &) {
-                         if (int(reg) == registerKind)
-                             guard(window, reload);
-                     });
-    if (QMdiArea *area = MdiArea()) {
-        // The lists were read as the window was built: only a return to the front reads them again.
-        auto away = std::make_shared<bool>(false);
-        QObject::connect(area, &QMdiArea::subWindowActivated, window, [window, reload, away](QMdiSubWindow *sub) {
-            if (!sub || sub->widget() != window) {
-                *away = true;
-                return;
-            }
-            if (*away)
-                guard(window, reload);
-            *away = false;
-        });
-    }
 }
 
 QString editorText(const QWidget *editor)

@@ -19,10 +19,9 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
-// The shape of a register without a category tree, built from a description: a strip of
-// buttons across the top; the pages (the record page first, then the list page with its grid
-// DBG_List); the detail tabs below the record page. The register composes it with its record
-// page (RecordPage::Builder) and its detail lists, and keeps only its own rules.
+// The layout and helpers of the registrations registers until they stand on RegisterFrame (which
+// uses the helpers too): a strip of buttons across the top; the pages (the record page first,
+// then the list page with its grid DBG_List); the detail tabs below the record page.
 // objectNames: the strip's buttons as described, the pages RzPageControl (TabSheet_Input,
 // TabSheet_List), the detail tabs RzPC_List.
 namespace RegisterShell {
@@ -77,10 +76,6 @@ void showColumns(DataGrid *grid, DataSet *ds, const QList<QPair<const char *, co
 void sortByTitles(QWidget *window, DataGrid *grid, DataSet *ds, const QStringList &whitelist,
                   std::function<void()> settle = {});
 
-// Runs reload (guarded) when a dictionary editor says a list of this kind of register changed,
-// and whenever the window becomes the active subwindow of the MDI area, so that entries added
-// meanwhile appear.
-void reloadLookupsWhenNeeded(QWidget *window, int registerKind, std::function<void()> reload);
 // Sets a program-wide flag while at least one of its holders lives.
 class OpenFlag {
 public:

@@ -3,6 +3,7 @@
 #include "common/Unit_MessageBox.h"
 #include "core/TextRules.h"
 #include "data/DbError.h"
+#include "data/Sql.h"
 #include "core/AppDirs.h"
 #include "core/LogFile.h"
 #include "platform/Prompt.h"
@@ -377,4 +378,9 @@ QDateTime FileLastWriteTime(const QString &path)
     if (!fi.exists())
         return {};
     return fi.lastModified();
+}
+
+QString ConfiguredCompanyName()
+{
+    return Sql::scalar(QStringLiteral("SELECT CompanyName FROM S_UIConfigure ORDER BY ID LIMIT 1")).toString();
 }

@@ -63,6 +63,10 @@ void RegisterMessageForms();
 void WriteLogFile(const QString &message, const QString &stem);
 void WriteDailyLog(const QString &message);   // stem "TessalyLog" + today as yyyyMMdd
 
+// CompanyName of the first row of S_UIConfigure, the name the prints head with; empty without
+// a row or a name.
+QString ConfiguredCompanyName();
+
 // The MDI area of the main window, where ShowMDIChild puts its windows.
 void SetMdiArea(QMdiArea *area);
 QMdiArea *MdiArea();

@@ -45,6 +45,22 @@ double RoundToDecimals(double x, int n)
     return x < 0 ? -r : r;
 }
 
+QString Numbers::moneyText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    // Fifteen significant digits first, so that the binary noise of a product (123.45 * 0.05 is
+    // 6.172500000000001) does not show, then the shortest text of that.
+    char text[400];
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    double rounded = 0.0;
+    std::from_chars(text, written.ptr, rounded);
+    if (rounded == 0.0)
+        return QStringLiteral("0");
+    written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed);
+    return QString::fromLatin1(text, int(written.ptr - text));
+}
+
 bool LeapYear(int year)
 {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);

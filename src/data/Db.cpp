@@ -57,11 +57,11 @@ void createPrivateFile(const QString &path)
         ::close(fd);
 }
 
-enum class FileKind { Empty, Ours, Foreign, Unreadable };
-
 // What an existing file holds, found without writing anything into it.
-FileKind sqliteFileKind(const QString &path)
+FileKind sqliteFileKind(const QString &path, int *schemaVersion = nullptr)
 {
+    if (schemaVersion)
+        *schemaVersion = 0;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(f.errorString(), QString(), path);
@@ -84,6 +84,8 @@ FileKind sqliteFileKind(const QString &path)
             const bool users = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                                      "AND lower(name) = 'sys_users'"))
                                && q.next() && q.value(0).toInt() == 1;
+            if (schemaVersion)
+                *schemaVersion = qMax(version, 0);
             if (version < 0 || objects < 0)
                 kind = FileKind::Unreadable;   // locked or damaged: not known to be another program's
             else if (version == 0 && objects == 0)
@@ -417,6 +419,11 @@ static QString resourceText(const QString &name)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("schema resource missing: " + name.toStdString());
     return QString::fromUtf8(f.readAll());
+}
+
+FileKind inspectSqliteFile(const QString &path, int *schemaVersion)
+{
+    return sqliteFileKind(path, schemaVersion);
 }
 
 int schemaVersion(QSqlDatabase db)

@@ -62,6 +62,11 @@ quint64 session(const QSqlDatabase &db);
 void createSchema(QSqlDatabase db, bool upgrade = true);
 void upgradeSchema(QSqlDatabase db);
 int schemaVersion(QSqlDatabase db);
+// What an existing SQLite file holds, read without writing into it (a backup before a restore, a
+// configured file before it is used); *schemaVersion gets its user_version. Throws DbError when
+// the file cannot be opened for reading.
+enum class FileKind { Empty, Ours, Foreign, Unreadable };
+FileKind inspectSqliteFile(const QString &path, int *schemaVersion = nullptr);
 // Runs a script of statements separated by ';' at line ends (comment lines start with "--").
 void runScript(QSqlDatabase db, const QString &script);
 QStringList splitScript(const QString &script);

@@ -226,6 +226,7 @@ namespace {
 // Open Transaction objects per connection; worker threads use connections of their own.
 QMutex depthLock;
 QHash<QString, int> depths;
+QHash<QString, bool> spoiled;
 
 int adjustDepth(const QString &conn, int delta)
 {
@@ -237,6 +238,21 @@ int adjustDepth(const QString &conn, int delta)
 }
 
 int TransactionDepth(const QSqlDatabase &db) { return adjustDepth(db.connectionName(), 0); }
+
+void spoilTransaction(const QSqlDatabase &db)
+{
+    QMutexLocker l(&depthLock);
+    if (depths.value(db.connectionName()) > 0)
+        spoiled.insert(db.connectionName(), true);
+}
+
+namespace {
+bool takeSpoiled(const QString &conn)
+{
+    QMutexLocker l(&depthLock);
+    return spoiled.take(conn);
+}
+}
 
 Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
@@ -257,6 +273,7 @@ Transaction::~Transaction()
     if (m_done)
         return;
     if (adjustDepth(m_db.connectionName(), -1) == 0) {
+        takeSpoiled(m_db.connectionName());
         {
             QSqlQuery q(m_db);
             q.exec(QStringLiteral("ROLLBACK"));
@@ -273,6 +290,9 @@ void Transaction::commit()
     if (m_done)
         return;
     if (adjustDepth(m_db.connectionName(), 0) == 1) {
+        if (takeSpoiled(m_db.connectionName()))   // the destructor rolls back
+            throw DbError::refusal(QStringLiteral("数据库未能撤回一部分修改，本次修改已全部取消，请重试。"),
+                                   QStringLiteral("COMMIT"));
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT")))
             fail(m_db, q, QStringLiteral("COMMIT"));   // the destructor still rolls back

@@ -68,6 +68,9 @@ bool sqlBool(const QVariant &v);
 
 // How many Transaction objects are open on the connection (0: none).
 int TransactionDepth(const QSqlDatabase &db);
+// Marks the open transaction on db as one that must not commit (a savepoint in it could not be
+// rolled back to): its commit() throws, and it rolls back. Forgotten when the outermost ends.
+void spoilTransaction(const QSqlDatabase &db);
 
 // RAII transaction: rolls back unless commit() was called. On SQLite it takes the write lock at
 // once (BEGIN IMMEDIATE) so that numbers read inside it stay valid until the insert.

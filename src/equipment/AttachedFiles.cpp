@@ -1,252 +1,28 @@
 #include "equipment/AttachedFiles.h"
-#include "common/Guard.h"
-#include "common/Sys_Privilege.h"
-#include "core/Numbers.h"
 #include "core/Utf8.h"
-#include "data/DataSet.h"
-#include "data/DbError.h"
-#include "data/Sql.h"
 #include "platform/Prompt.h"
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPainter>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QScopeGuard>
-#include <QSqlError>
-#include <QThread>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <atomic>
-#include <climits>
-#include <exception>
-#include <stdexcept>
 
 namespace {
 using Utf8::S;
 
-constexpr int ShowProgressAfterMs = 400;
-const char *const WorkerConnection = "AttachmentFiles";
-
-struct Progress {
-    std::atomic<qint64> done{0};
-    std::atomic<qint64> total{0};   // 0: no measure (a database step), the bar just moves
-    std::atomic<bool> cancelled{false};
-    void check() const
-    {
-        if (cancelled)
-            throw SilentAbort();
-    }
-};
-
-bool g_busy = false;
-
-// Runs job on a worker thread over a connection of its own to the main database, so a large
-// blob never stops the window: the UI thread keeps painting and shows a progress dialog with
-// 取消 once the job takes longer than a moment. The job's exception is rethrown here.
-void runWithProgress(QWidget *parent, const QString &label, const std::function<void(QSqlDatabase, Progress &)> &job)
-{
-    if (g_busy)
-        throw SilentAbort();   // one transfer at a time
-    g_busy = true;
-    const auto notBusy = qScopeGuard([] { g_busy = false; });
-
-    Progress progress;
-    std::exception_ptr failure;
-    const QString name = QString::fromLatin1(WorkerConnection);
-    QThread *thread = QThread::create([&] {
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(QString::fromLatin1(Db::MainName), name);
-            try {
-                if (!db.open()) {
-                    const QSqlError e = db.lastError();
-                    throw DbError(e.driverText() + QStringLiteral(": ") + e.databaseText(), e.nativeErrorCode(),
-                                  QStringLiteral("open"));
-                }
-                if (Db::dialect(db) == Dialect::Sqlite) {
-                    Sql::execute(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, db);
-                    Sql::execute(QStringLiteral("PRAGMA busy_timeout = 5000"), {}, db);
-                }
-                job(db, progress);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    });
-
-    QProgressDialog dlg(label, S("取消"), 0, 0, parent);
-    dlg.setObjectName(QStringLiteral("ProgressDialog_File"));
-    dlg.setWindowTitle(QStringLiteral("Tessaly"));
-    dlg.setWindowModality(Qt::ApplicationModal);
-    dlg.setMinimumDuration(INT_MAX);   // shown by the timer below
-    dlg.setAutoClose(false);
-    dlg.setAutoReset(false);
-    QObject::connect(&dlg, &QProgressDialog::canceled, &dlg, [&] {
-        progress.cancelled = true;
-        // The dialog hid itself; it stays up until the worker has stopped.
-        dlg.setLabelText(S("正在取消……"));
-        dlg.setRange(0, 0);
-        dlg.show();
-    });
-    QTimer show;
-    show.setSingleShot(true);
-    QObject::connect(&show, &QTimer::timeout, &dlg, [&] {
-        if (thread->isRunning())
-            dlg.show();
-    });
-    QTimer tick;
-    tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &dlg, [&] {
-        const qint64 total = progress.total;
-        const qint64 done = progress.done;
-        if (total > 0 && done < total) {
-            dlg.setRange(0, 1000);
-            dlg.setValue(int(done * 1000 / total));
-        } else {
-            dlg.setRange(0, 0);
-        }
-    });
-
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);   // queued: lands in loop.exec()
-    thread->start();
-    show.start(ShowProgressAfterMs);
-    tick.start();
-    loop.exec();
-    thread->wait();
-    delete thread;
-    tick.stop();
-    show.stop();
-    dlg.hide();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-void logQuietly(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-    }
-}
-
-// The icons of the file kinds: a coloured page with the kind's short name.
-QIcon kindIcon(int kind)
-{
-    struct Look { const char *text; QRgb colour; };
-    static const Look looks[] = {{"W", 0x2B579A}, {"X", 0x217346}, {"BMP", 0x8E44AD}, {"JPG", 0xD35400},
-                                 {"GIF", 0x16A085}, {"PDF", 0xC0392B}, {"EXB", 0x7F8C8D}, {"TXT", 0x34495E},
-                                 {"RAR", 0x8E6C3A}, {"CHM", 0x2980B9}, {"DWG", 0xB7950B}};
-    if (kind < 0 || kind >= int(std::size(looks)))
-        return {};
-    static QIcon cache[std::size(looks)];
-    if (cache[kind].isNull()) {
-        QPixmap pm(32, 32);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(0x555555));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 23, 29));
-        p.fillRect(QRect(5, 14, 23, 11), QColor::fromRgb(looks[kind].colour));
-        QFont f = p.font();
-        f.setPixelSize(9);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(5, 14, 23, 11), Qt::AlignCenter, QString::fromLatin1(looks[kind].text));
-        p.end();
-        cache[kind] = QIcon(pm);
-    }
-    return cache[kind];
-}
-
 // The edit right of the instrument register.
 constexpr int EditRight = 202;
-
-constexpr int FileIdRole = Qt::UserRole;
-constexpr int KindRole = Qt::UserRole + 1;
-}
-
-// ---- functions
-
-namespace {
-// The worker's progress as AttachmentStore takes it.
-AttachmentStore::Progress reporter(Progress &progress)
-{
-    return [&progress](qint64 done, qint64 total) {
-        progress.total = total;
-        progress.done = done;
-        progress.check();
-    };
-}
 }
 
 int AttachedFiles::store(int catalogId, int fileType, const QString &path, const QString &fileName, QWidget *parent)
 {
-    int id = 0;
-    runWithProgress(parent, S("正在保存附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
-        id = AttachmentStore::store(catalogId, fileType, path, fileName, reporter(progress), db);
-    });
-    return id;
+    return FileTransfer::store(AttachmentStore::table(fileType), catalogId, path, fileName, parent);
 }
 
 QString AttachedFiles::writeToTemp(int fileId, QWidget *parent)
 {
-    QString dir;
-    try {
-        dir = AttachmentStore::tempFolder();
-    } catch (const std::exception &e) {
-        ShowError(DbError::userText(e));
-        throw SilentAbort();
-    }
-    ClearFolderTree(dir);
-    QString path;
-    runWithProgress(parent, S("正在打开附件，请稍候……"), [&](QSqlDatabase db, Progress &progress) {
-        path = AttachmentStore::writeToFolder(fileId, dir, reporter(progress), db);
-    });
-    return path;
+    return FileTransfer::writeToTemp(AttachmentStore::table(InstrumentFileType), fileId, parent);
 }
 
 bool OpenAttachment(int fileId, QWidget *parent)
 {
-    QString path;
-    try {
-        path = AttachedFiles::writeToTemp(fileId, parent);
-    } catch (const SilentAbort &) {
-        return false;
-    } catch (const std::exception &e) {
-        // A full disk or a refused folder: the reason, not "the file does not exist" (a
-        // database's in words; its details only in the log).
-        logQuietly(QString::fromUtf8(e.what()));
-        ShowError(DbError::userText(e));
-        return false;
-    }
-    if (!path.isEmpty() && ShellOpenFile(path))
-        return true;
-    switch (FileKindCode(path.isEmpty() ? QString() : AttachmentStore::extension(path))) {
-    case 0:
-        ShowError(S("无法打开文件，可能是系统中未安装Word！"));
-        break;
-    case 1:
-        ShowError(S("无法打开文件，可能是系统中未安装Excel！"));
-        break;
-    case -1:
-        ShowError(S("文件不存在，无法打开文件！"));
-        break;
-    default:
-        break;
-    }
-    return false;
+    return FileTransfer::open(AttachmentStore::table(InstrumentFileType), fileId, parent);
 }
 
 void ShowAttachmentList(int catalogId, int fileType, const QString &caption, QWidget *parent)
@@ -267,213 +43,30 @@ bool ShowAddAttachment(int catalogId, int fileType, TFileData &out, QWidget *par
     return false;
 }
 
-// ---- the list
-
 TJiChu_JianDingRiQi_File_Form::TJiChu_JianDingRiQi_File_Form(int catalogId, int fileType, const QString &caption,
                                                              QWidget *parent)
-    : TBase_Form(parent), m_catalogId(catalogId), m_fileType(fileType), m_list(new QListWidget(this))
+    : TBase_Form(parent), m_catalogId(catalogId), m_fileType(fileType)
 {
     setObjectName(QStringLiteral("TJiChu_JianDingRiQi_File_Form"));
     setWindowTitle(caption.isEmpty() ? S("检定记录附件") : caption);
     resize(640, 420);
-
-    m_list->setObjectName(QStringLiteral("LV_ManageFile"));
-    m_list->setViewMode(QListView::IconMode);
-    m_list->setIconSize(QSize(32, 32));
-    m_list->setGridSize(QSize(96, 72));
-    m_list->setMovement(QListView::Static);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setWordWrap(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        m_list->setCurrentItem(item);
-        guard(this, [&] { viewFile(); });
-    });
-
-    auto *buttons = new QVBoxLayout;
-    auto add = [&](const char *name, const char *text, void (TJiChu_JianDingRiQi_File_Form::*slot)()) {
-        auto *b = new QPushButton(S(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, slot] { guard(this, [&] { (this->*slot)(); }); });
-        buttons->addWidget(b);
-    };
-    add("Bt_Add", "添加", &TJiChu_JianDingRiQi_File_Form::addFile);
-    add("Bt_View", "查看", &TJiChu_JianDingRiQi_File_Form::viewFile);
-    add("Bt_Delete", "删除", &TJiChu_JianDingRiQi_File_Form::deleteFile);
-    buttons->addStretch(1);
+    FilesPageSpec spec;
+    spec.table = AttachmentStore::table(fileType);
     // The files belong to the instrument records: adding and deleting take their edit right.
-    const bool mayEdit = HasPrivilege(EditRight);
-    button(QStringLiteral("Bt_Add"))->setEnabled(mayEdit);
-    button(QStringLiteral("Bt_Delete"))->setEnabled(mayEdit);
-
+    spec.addRight = EditRight;
+    spec.deleteRight = EditRight;
+    spec.addDialog = [fileType](const QVariant &owner, TFileData &out, QWidget *parent) {
+        return ShowAddAttachment(owner.toInt(), fileType, out, parent);
+    };
+    m_page = new FilesPage(spec, this);
+    m_page->setOwner(catalogId);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(buttons);
-}
-
-QPushButton *TJiChu_JianDingRiQi_File_Form::button(const QString &objectName) const
-{
-    return findChild<QPushButton *>(objectName);
-}
-
-int TJiChu_JianDingRiQi_File_Form::entryFileId(const QListWidgetItem *item)
-{
-    return item ? item->data(FileIdRole).toInt() : 0;
-}
-
-int TJiChu_JianDingRiQi_File_Form::entryKind(const QListWidgetItem *item)
-{
-    return item ? item->data(KindRole).toInt() : -1;
-}
-
-QListWidgetItem *TJiChu_JianDingRiQi_File_Form::addEntry(const QString &name, int fileId, const QString &ext)
-{
-    const int kind = FileKindCode(ext.toLower());
-    auto *item = new QListWidgetItem(kindIcon(kind), name, m_list);
-    item->setData(FileIdRole, fileId);
-    item->setData(KindRole, kind);
-    return item;
-}
-
-void TJiChu_JianDingRiQi_File_Form::loadList()
-{
-    m_list->clear();
-    Sql q;
-    q.exec(QStringLiteral("SELECT FileID, FileName, FileExt FROM JianDingRiQi_File WHERE CatalogID = :CatalogID AND "
-                          "FileType = :FileType"),
-           {{QStringLiteral(":CatalogID"), m_catalogId}, {QStringLiteral(":FileType"), m_fileType}});
-    while (q.next())
-        addEntry(q.value(1).toString(), q.value(0).toInt(), q.value(2).toString());
-}
-
-void TJiChu_JianDingRiQi_File_Form::addFile()
-{
-    if (!HasPrivilege(EditRight))
-        return;
-    TFileData data;
-    if (!ShowAddAttachment(m_catalogId, m_fileType, data, this))
-        return;
-    m_list->setCurrentItem(addEntry(data.FileName, data.FileID, data.FileExt));
-}
-
-void TJiChu_JianDingRiQi_File_Form::viewFile()
-{
-    QListWidgetItem *item = m_list->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    OpenAttachment(entryFileId(item), this);
-}
-
-void TJiChu_JianDingRiQi_File_Form::deleteFile()
-{
-    if (!HasPrivilege(EditRight))
-        return;
-    QListWidgetItem *item = m_list->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (!ConfirmDelete(item->text()))
-        return;
-    try {
-        AttachmentStore::remove(entryFileId(item));
-    } catch (const std::exception &) {
-        ShowWarning(S("删除文件出错！"));
-        return;
-    }
-    delete item;
-}
-
-// ---- the add dialog
-
-TAdd_ManageFile_Form::TAdd_ManageFile_Form(QWidget *parent)
-    : TBase_Form(parent), m_path(new QLineEdit(this)), m_name(new QLineEdit(this)), m_browse(new QPushButton(this)),
-      m_ok(new QPushButton(S("确定"), this)), m_cancel(new QPushButton(S("取消"), this))
-{
-    setObjectName(QStringLiteral("TAdd_ManageFile_Form"));
-    setWindowTitle(S("添加文件"));
-
-    m_path->setObjectName(QStringLiteral("Ed_FilePath"));
-    m_path->setReadOnly(true);
-    m_name->setObjectName(QStringLiteral("Ed_FileName"));
-    m_name->setReadOnly(true);
-    m_browse->setObjectName(QStringLiteral("Choose_FilePath"));
-    m_browse->setText(QStringLiteral("..."));
-    m_browse->setAutoDefault(false);
-    m_ok->setObjectName(QStringLiteral("Bt_Ok"));
-    m_ok->setDefault(true);
-    m_cancel->setObjectName(QStringLiteral("Bt_Cancel"));
-    m_cancel->setAutoDefault(false);
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(S("文件路径："), this), 0, 0);
-    grid->addWidget(m_path, 0, 1);
-    grid->addWidget(m_browse, 0, 2);
-    grid->addWidget(new QLabel(S("文件名称："), this), 1, 0);
-    grid->addWidget(m_name, 1, 1, 1, 2);
-    auto *strip = new QHBoxLayout;
-    strip->addStretch(1);
-    strip->addWidget(m_ok);
-    strip->addWidget(m_cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(strip);
-
-    connect(m_browse, &QPushButton::clicked, this, [this] { guard(this, [&] { browse(); }); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { guard(this, [&] { confirm(); }); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(460, 150);
-}
-
-QString TAdd_ManageFile_Form::browseTitle() const { return S("浏览"); }
-
-// Every file, with or without an extension.
-QString TAdd_ManageFile_Form::browseFilter() const { return S("所有支持 文件 (*)"); }
-
-void TAdd_ManageFile_Form::browse()
-{
-    const QString path = Prompt::current()->openFileName(browseTitle(), QString(), browseFilter());
-    if (path.isEmpty())
-        return;
-    const QFileInfo fi(path);
-    if (!fi.isFile())
-        return;   // only an existing file in an existing folder
-    m_path->setText(QDir::toNativeSeparators(fi.absoluteFilePath()));
-    m_name->setText(fi.fileName());
-}
-
-void TAdd_ManageFile_Form::confirm()
-{
-    if (m_path->text().isEmpty()) {
-        ShowWarning(S("请选择文件！"));
-        m_path->setFocus();
-        return;
-    }
-    storeFile();
+    layout->addWidget(m_page);
 }
 
 TAdd_JianDingRiQiFile_Form::TAdd_JianDingRiQiFile_Form(int catalogId, int fileType, QWidget *parent)
-    : TAdd_ManageFile_Form(parent), m_catalogId(catalogId), m_fileType(fileType)
+    : AddFileDialog(AttachmentStore::table(fileType), catalogId, parent)
 {
     setObjectName(QStringLiteral("TAdd_JianDingRiQiFile_Form"));
     setWindowTitle(S("\"添加\"附件"));
-}
-
-void TAdd_JianDingRiQiFile_Form::storeFile()
-{
-    const QString path = QDir::fromNativeSeparators(Ed_FilePath()->text());
-    const QString name = Ed_FileName()->text().trimmed();
-    int id = 0;
-    try {
-        id = AttachedFiles::store(m_catalogId, m_fileType, path, name, this);
-    } catch (const SilentAbort &) {
-        return;   // cancelled: the dialog stays open
-    } catch (const std::exception &e) {
-        logQuietly(QString::fromUtf8(e.what()));
-        ShowSaveError();
-        reject();
-        return;
-    }
-    m_data = TFileData{id, path, cutToLength(name, 255), cutToLength(AttachmentStore::extension(path), 50), QString()};
-    accept();
 }

@@ -9,6 +9,8 @@
 
 class DataGrid;
 class DataSet;
+class DetailGrids;
+class DetailListSet;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -16,13 +18,13 @@ class QSplitter;
 class QTabWidget;
 class DetailListHost;
 
-// The detail records of the current instrument in the register's tabs RzPC_List: one grid per
-// list, bound to a dataset that selects the instrument's rows of one table (the accessory
-// calibrations follow the current accessory), with the tab's context menu, the insert guards,
-// the defaults of new rows, the owner stamped into new rows, the calibration date order, the
-// deletes in one transaction and the export of each grid. The register owns it and calls it
-// from its detail hooks; the strip below the record (新增, 修改, 删除, 导出) works on the shown tab.
-// Of the register it knows only its DetailListHost side.
+// The detail records of the current instrument in the register's tabs RzPC_List: the lists are
+// descriptions served by a DetailListSet and shown by DetailGrids (the accessory calibrations
+// follow the current accessory); what is the instrument's own stays here: the calibration date
+// order, whole-day dates, the files marks of the calibrations, the double clicks of the
+// calibration grid, the repair requests a repair ends, the accessory tab's split and the exports.
+// The register owns it and calls it from its detail hooks; the strip below the record (新增,
+// 修改, 删除, 导出) works on the shown tab. Of the register it knows only its DetailListHost side.
 //
 // objectNames: datasets DSet_<name>, grids DBG_<name>, menus PopupMenu_<name> with the items
 // N_Export_<name>, N_Add_<name>, N_Delete_<name>, where <name> is JianDingJiLv, JieYongJiLv,
@@ -72,9 +74,8 @@ public:
     QMenu *menu(List list) const;
     // The list of the shown tab (the accessories on 主要附件); -1 on 备注 and 设备图片.
     int shownList() const;
-    // The instrument the lists were opened for, and the accessory of the lower grid.
-    int instrumentKey() const { return m_key; }
-    int accessoryKey() const { return m_accessory; }
+    // The instrument the lists were opened for.
+    int instrumentKey() const;
 
     // The actions of the menus and the strip.
     void addRow(List list);
@@ -91,28 +92,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Entry;
-    void setUpList(List list);
-    void setUpHooks();
-    void reopen(List list);
-    void reopenAccessoryCalibrations();
     void loadFileMarks();
-    void stampAndCheck(List list, DataSet &ds);
-    void checkCalibrationDate(DataSet &ds);
+    void checkCalibration(DataSet &ds);
     void refuseCalibration(const QString &text);
-    void updateMenu(List list);
     QWidget *pageOf(List list) const;
 
     DetailListHost *m_host;
     QWidget *m_window;
     QTabWidget *m_tabs;
     QWidget *m_strip = nullptr;
-    QList<Entry *> m_lists;
+    DetailListSet *m_set = nullptr;
+    DetailGrids *m_grids = nullptr;
     QSplitter *m_accessorySplit = nullptr;
     QPointer<QWidget> m_accessoryPage;
     QSet<int> m_withFiles;   // calibration keys of the instrument that have files
-    int m_key = -1;          // the instrument the lists were opened for
-    int m_accessory = -1;    // the accessory of the accessory calibrations
     bool m_mayEdit = false;
-    bool m_posting = false;
 };

@@ -135,6 +135,36 @@ Where build(const Criteria &c, const QHash<int, QList<int>> &tree)
     return w;
 }
 
+const QList<LookupList> &lookupLists()
+{
+    static const QList<LookupList> lists = {
+        {QStringLiteral("SheBeiZhuangTai"), QStringLiteral("SELECT SheBeiZhuangTai FROM J_SheBeiZhuangTai ORDER BY BianHao")},
+        {QStringLiteral("SheBeiMingCheng"), QStringLiteral("SELECT SheBeiMingCheng FROM J_SheBeiMingCheng ORDER BY SheBeiMingCheng")},
+        {QStringLiteral("PeiShuDanWei"), QStringLiteral("SELECT PeiShuDanWei FROM J_PeiShuDanWei ORDER BY BianHao")},
+        {QStringLiteral("SheBeiPinPai"), QStringLiteral("SELECT SheBeiPinPai FROM J_SheBeiPinPai ORDER BY BianHao")},
+        {QStringLiteral("LingYongBuMen"), QStringLiteral("SELECT BuMenMingCheng FROM J_ShiYongBuMen ORDER BY BuMenBianHao")},
+        {QStringLiteral("JingDu"), QStringLiteral("SELECT SheBeiJingDu FROM J_SheBeiJingDu ORDER BY BianHao")},
+        {QStringLiteral("ShengChanChangJia"), QStringLiteral("SELECT sname FROM J_ChangJia ORDER BY id")},
+        {QStringLiteral("LingYongRen"), QStringLiteral("SELECT FangZhiDiDian FROM J_JieYongRen ORDER BY BianHao")},
+        {QStringLiteral("SheBeiDengJi"), QStringLiteral("SELECT SheBeiDengJi FROM J_SheBeiDengJi ORDER BY BianHao")},
+        {QStringLiteral("JianDingYaoQiu"), QStringLiteral("SELECT JianDingYaoQiu FROM J_JianDingYaoQiu ORDER BY BianHao")},
+        {QStringLiteral("JianDingDanWei"), QStringLiteral("SELECT MingCheng FROM J_JianDingDanWei ORDER BY BianHao")}};
+    return lists;
+}
+
+QString lookupSql(const QString &column)
+{
+    for (const LookupList &l : lookupLists())
+        if (l.column == column)
+            return l.sql;
+    return QString();
+}
+
+QString categoryListSql()
+{
+    return QStringLiteral("SELECT ID, Name FROM J_YiQiType ORDER BY ID");
+}
+
 const QStringList &selectColumns()
 {
     static const QStringList cols = {

@@ -45,6 +45,16 @@ struct Where {
 // The clause for the criteria; the category criterion uses the tree given (loadCategoryTree()).
 Where build(const Criteria &c, const QHash<int, QList<int>> &tree);
 
+// The lists of the lookup boxes: the view column a box searches and the SELECT of its names.
+struct LookupList {
+    QString column;
+    QString sql;
+};
+const QList<LookupList> &lookupLists();
+QString lookupSql(const QString &column);
+// The categories (ID, Name) for the category box and the result's category names.
+QString categoryListSql();
+
 // The columns the window's grid, prints and export read from the view.
 const QStringList &selectColumns();
 // "SELECT <columns> FROM v_YiQiSheBei " + the clause.

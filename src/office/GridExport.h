@@ -113,23 +113,6 @@ void setProgressThreshold(int rows);
 
 // ---- members
 
-// The instrument register's detail tabs: the title in B1 (宋体 18, row 30 high), row 2 (20 high)
-// with the record's 统一编号 and 仪器名称, display texts with yes/no as 是/否, dates and money
-// typed (typedCells), borders from A3 to the tab's last column, the footer on the second row
-// below the table.
-Member instrumentRegisterDetail(const QString &title, const QString &lastColumn, const QString &tongYiBianHao,
-                                const QString &yiQiMingCheng);
-
-// The register's exports by tab: the tab's caption, whether it is the tab's lower grid (the
-// accessory calibrations below 主要附件), the title and the last column letter.
-struct RegisterTabExport {
-    QString tab;
-    bool lowerGrid = false;
-    QString title;
-    QString lastColumn;
-};
-const QList<RegisterTabExport> &instrumentRegisterTabs();
-
 // The instrument-name catalogue: no title; the column titles in row 1 (宋体 12 bold, centred,
 // wrapped), the names from row 2 as text cells (宋体 10, wrapped, vertically centred), borders
 // from A1 to column E, columns B to E 15, 30, 30, 30 wide (A from its texts), "打印时间：" in

@@ -1,6 +1,6 @@
 #include "records/RegistrationPrint.h"
+#include "common/Sys_Functions.h"
 #include "data/DataSet.h"
-#include "data/Sql.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/NullableDateEdit.h"
 #include <QComboBox>
@@ -58,13 +58,6 @@ QStringList lineFields(Sheet sheet)
     return {QStringLiteral("TongYiBianHao"), QStringLiteral("SheBeiMingCheng"), QStringLiteral("XingHaoGuiGe"),
             QStringLiteral("XiaCiJianDingRiQi"), QStringLiteral("LingYongRiQi"), QStringLiteral("GuiHuanRiQi"),
             QStringLiteral("Cal_ChuKu"), QStringLiteral("Cal_RuKu")};
-}
-
-QString companyName()
-{
-    // The first configuration row, as the settings window shows it.
-    const QVariant v = Sql::scalar(QStringLiteral("SELECT CompanyName FROM S_UIConfigure ORDER BY ID"));
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
 
 Report report(Sheet sheet, const QHash<QString, QString> &variables)
@@ -132,7 +125,7 @@ void preview(Sheet sheet, QWidget *window, DataSet *lines)
     for (const BoxVariable &v : boxVariables(sheet))
         variables.insert(v.variable, shownText(window->findChild<QWidget *>(v.box)));
     if (sheet == Sheet::StockInOut)
-        variables.insert(QStringLiteral("CompanyName"), companyName());
+        variables.insert(QStringLiteral("CompanyName"), ConfiguredCompanyName());
     // A model of its own over the lines: the grid keeps its columns and current row.
     // Dates show as "yyyy-MM-dd", the model's default.
     DataSetModel model(lines);

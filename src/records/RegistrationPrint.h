@@ -24,8 +24,6 @@ struct BoxVariable {
 QList<BoxVariable> boxVariables(Sheet sheet);
 // The line fields the sheet prints, in the column order of the model report() reads.
 QStringList lineFields(Sheet sheet);
-// The configured company name; empty when none is set.
-QString companyName();
 // The sheet over a model whose columns are lineFields(sheet).
 Report report(Sheet sheet, const QHash<QString, QString> &variables);
 

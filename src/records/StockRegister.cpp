@@ -41,6 +41,17 @@ struct QuietScope {
     bool m_old;
 };
 
+LookupBoxes::Rows names(const QString &sql)
+{
+    LookupBoxes::Rows rows;
+    Sql q;
+    q.setForwardOnly(true);
+    q.exec(sql);
+    while (q.next())
+        rows.append({q.value(0), q.value(0).toString()});
+    return rows;
+}
+
 const char *const LinesSelect =
     "SELECT l.ChuRuKuJiLuID, l.ChuRuKuDengJiID, l.SheBeiBianHao, l.LingYongRiQi, l.LingYongWeiZhi, l.GuiHuanRiQi, "
     "l.GuiHuanWeiZhi, l.GuiHuanRen, l.YiQiZhuangTai, d.SheBeiBianHao AS TongYiBianHao, d.ChuChangBianHao, "
@@ -50,18 +61,9 @@ const char *const LinesSelect =
 }
 
 StockRegister::StockRegister(Kind kind, QWidget *parent)
-    : TBase_Form(parent), m_kind(kind), m_mayChange(HasPrivilege(204)), m_heads(new DataSet(this)), m_lines(new DataSet(this))
+    : RegisterFrame(parent), m_kind(kind), m_mayChange(HasPrivilege(204)), m_lines(new DataSet(this))
 {
-    setProperty(MdiMaximizedProperty, true);
-    m_heads->setObjectName(QStringLiteral("ADOT_ChuRuKuDengJi"));
     m_lines->setObjectName(QStringLiteral("ADOT_ChuRuKuJiLu"));
-    // Registrations by key: the order both back ends keep.
-    m_heads->setSql(QStringLiteral("SELECT * FROM D_ChuRuKuDengJi"));
-    m_heads->setOrderBy(QStringLiteral("ChuRuKuDengJiID"));
-    // Read in pages from the start: hundreds of thousands of registrations are usual, and
-    // finding that out by reading the first ten thousand costs more than the first page.
-    m_heads->setPaging(DataSet::Paging::Always);
-    m_heads->setUpdateTable(QStringLiteral("D_ChuRuKuDengJi"), QStringLiteral("ChuRuKuDengJiID"), true);
     m_lines->setSql(QString::fromLatin1(LinesSelect));
     m_lines->setKeyField(QStringLiteral("ChuRuKuJiLuID"));
     m_lines->setPaging(DataSet::Paging::Never);
@@ -81,8 +83,6 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
         return QVariant(LoanLines::inMark(
             LoanLines::stateOf(ds.valueAt(row, QStringLiteral("LingYongRiQi")), ds.valueAt(row, QStringLiteral("GuiHuanRiQi")))));
     });
-    m_binder = new FieldBinder(m_heads, this);
-    m_heads->setTieBreak({QStringLiteral("ChuRuKuDengJiID")});
 
     m_lines->onNewRecord = [this](DataSet &ds) {
         ds.setValue(QStringLiteral("ChuRuKuDengJiID"), m_heads->value(QStringLiteral("ChuRuKuDengJiID")));
@@ -92,7 +92,6 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
     m_lines->beforePost = [this](DataSet &ds) { storeLine(ds); };
     connect(m_lines, &DataSet::stateChanged, this, [this] { updateEnabled(); });
     connect(m_lines, &DataSet::currentChanged, this, [this] { updateEnabled(); });
-    connect(m_heads, &DataSet::stateChanged, this, [this] { updateEnabled(); });
     // The state follows the dates as they are typed.
     connect(m_lines, &DataSet::dataChanged, this, [this](int row, int field) {
         if (field < 0 || row != m_lines->recNo() || !m_lines->isEditing())
@@ -105,7 +104,18 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
         if (m_lines->value(QStringLiteral("YiQiZhuangTai")) != QVariant(state))
             m_lines->setValue(QStringLiteral("YiQiZhuangTai"), state);
     });
+}
 
+void StockRegister::setUpRegistrations()
+{
+    m_heads = list();
+    m_binder = binder();
+    m_tabs = pages();
+    // Read in pages from the start: hundreds of thousands of registrations are usual, and
+    // finding that out by reading the first ten thousand costs more than the first page.
+    m_heads->setPaging(DataSet::Paging::Always);
+    m_heads->setTieBreak({QStringLiteral("ChuRuKuDengJiID")});
+    connect(m_heads, &DataSet::stateChanged, this, [this] { updateEnabled(); });
     m_heads->onNewRecord = [this](DataSet &ds) {
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
         ds.setValue(QStringLiteral("DengJiRiQi"), today);
@@ -115,34 +125,6 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
                                            QStringLiteral("D_ChuRuKuDengJi"), QStringLiteral("DengJiRiQi"), today});
             ds.setValue(QStringLiteral("DengJiNum"), m_proposed);
         }
-    };
-    m_heads->beforePost = [this](DataSet &ds) {
-        checkTypedDate();
-        m_binder->commitTypedDates();
-        const QString number = ds.value(QStringLiteral("DengJiNum")).toString().trimmed();
-        auto stop = [this](const QString &text, QWidget *focus) {
-            refuse(text, [this, text, focus] {
-                ShowMessageForm(1, text);
-                m_tabs->setCurrentIndex(0);
-                if (focus)
-                    focus->setFocus();
-            });
-        };
-        if (number.isEmpty())
-            stop(m_kind == Kind::StockInOut ? QStringLiteral("登记编号不能为空，请输入！") : QStringLiteral("登记编号不能为空！"),
-                 m_number);
-        if (m_kind == Kind::Borrow && ds.value(QStringLiteral("ProjectName")).toString().trimmed().isEmpty())
-            stop(QStringLiteral("工程名称不能为空！"), findChild<QLineEdit *>(QStringLiteral("DBEd_ProjectName")));
-        const bool isNew = ds.state() == DataSet::Insert;
-        if (number != ds.value(QStringLiteral("DengJiNum")).toString())
-            ds.setValue(QStringLiteral("DengJiNum"), number);
-        // A kept proposal is drawn again at the write; only a typed number is looked up here.
-        const bool kept = isNew && !m_proposed.isEmpty() && number == m_proposed;
-        if (!kept && (isNew || number != m_rememberedNumber)
-            && Sql::scalar(QStringLiteral("Select DengJiNum From D_ChuRuKuDengJi Where DengJiNum = :DengJiNum"),
-                           {{QStringLiteral(":DengJiNum"), number}})
-                   .isValid())
-            stop(QStringLiteral("该登记编号已存在,请重新输入!"), m_number);
     };
     m_heads->beforeWrite = [this](DataSet &ds) {
         const QDateTime now = QDateTime::currentDateTime();
@@ -166,22 +148,60 @@ StockRegister::StockRegister(Kind kind, QWidget *parent)
             ds.setValue(QStringLiteral("ModifyDate"), now);
         }
     };
-    m_heads->afterPost = [this](DataSet &ds) {
-        m_proposed.clear();
-        m_rememberedNumber = ds.value(QStringLiteral("DengJiNum")).toString();
-        updateEnabled();
+}
+
+// Before a registration is written: the typed date, the number (present, not taken).
+void StockRegister::checkRecord()
+{
+    DataSet &ds = *m_heads;
+    checkTypedDate();
+    m_binder->commitTypedDates();
+    const QString number = ds.value(QStringLiteral("DengJiNum")).toString().trimmed();
+    auto stop = [this](const QString &text, QWidget *focus) {
+        refuse(text, [this, text, focus] {
+            ShowMessageForm(1, text);
+            m_tabs->setCurrentIndex(0);
+            if (focus)
+                focus->setFocus();
+        });
     };
-    // Another registration: the line being edited is stored first, or the registration stays.
-    m_heads->beforeScroll = [this](DataSet &) {
-        if (!m_loading && !postLine())
-            throw SilentAbort();
-    };
-    m_heads->afterScroll = [this](DataSet &ds) {
-        if (m_loading || ds.isEditing())
-            return;
-        m_rememberedNumber = ds.value(QStringLiteral("DengJiNum")).toString();
-        loadLines();
-    };
+    if (number.isEmpty())
+        stop(m_kind == Kind::StockInOut ? QStringLiteral("登记编号不能为空，请输入！") : QStringLiteral("登记编号不能为空！"),
+             m_number);
+    if (m_kind == Kind::Borrow && ds.value(QStringLiteral("ProjectName")).toString().trimmed().isEmpty())
+        stop(QStringLiteral("工程名称不能为空！"), findChild<QLineEdit *>(QStringLiteral("DBEd_ProjectName")));
+    const bool isNew = ds.state() == DataSet::Insert;
+    if (number != ds.value(QStringLiteral("DengJiNum")).toString())
+        ds.setValue(QStringLiteral("DengJiNum"), number);
+    // A kept proposal is drawn again at the write; only a typed number is looked up here.
+    const bool kept = isNew && !m_proposed.isEmpty() && number == m_proposed;
+    if (!kept && (isNew || number != m_rememberedNumber)
+        && Sql::scalar(QStringLiteral("Select DengJiNum From D_ChuRuKuDengJi Where DengJiNum = :DengJiNum"),
+                       {{QStringLiteral(":DengJiNum"), number}})
+               .isValid())
+        stop(QStringLiteral("该登记编号已存在,请重新输入!"), m_number);
+}
+
+void StockRegister::recordStored()
+{
+    m_proposed.clear();
+    m_rememberedNumber = m_heads->value(QStringLiteral("DengJiNum")).toString();
+    updateEnabled();
+}
+
+// Another registration: the line being edited is stored first, or the registration stays.
+void StockRegister::postDetails()
+{
+    if (!m_loading && !postLine())
+        throw SilentAbort();
+}
+
+void StockRegister::recordShown()
+{
+    if (m_loading || m_heads->isEditing())
+        return;
+    m_rememberedNumber = m_heads->value(QStringLiteral("DengJiNum")).toString();
+    loadLines();
 }
 
 namespace {
@@ -250,104 +270,131 @@ private:
     QTableView *m_view;
     std::function<void()> m_run;
 };
-
-const RegisterShell::Button StripButtons[] = {
-    {"Tb_Add", "增 加"},   {"Tb_Save", "保 存"},  {"Tb_Cancel", "取 消"}, {"Tb_Delete", "删 除"}, {"Tb_Print", "打 印"},
-    {"Tb_First", "首 条"}, {"Tb_Prior", "上 条"}, {"Tb_Next", "下 条"},   {"Tb_Last", "末 条"},   {"Tb_Exit", "退 出"}};
-
 }
 
 void StockRegister::buildFrame(const Frame &frame)
 {
-    auto *detail = new QWidget;
-    detail->setObjectName(QStringLiteral("Panel_Detail"));
-    auto *dl = new QVBoxLayout(detail);
-    auto *caption = new QLabel(frame.caption, detail);
-    caption->setObjectName(QStringLiteral("Lb_Caption"));
-    caption->setAlignment(Qt::AlignCenter);
-    dl->addWidget(caption);
-    m_page = std::make_unique<RecordPage::Builder>();
-    m_page->custom = frame.custom;
-    dl->addWidget(m_page->build(QStringLiteral("Panel_Head"), frame.head));
-    if (frame.betweenHeadAndLines) {
-        frame.betweenHeadAndLines->setParent(detail);
-        dl->addWidget(frame.betweenHeadAndLines);
-    }
-    dl->addLayout(buildLineRow(detail), 1);
-    dl->addWidget(m_page->build(QStringLiteral("Panel_Foot"), frame.foot));
-    // The lines take the height; the boxes keep theirs, the remark a few lines.
-    for (const char *name : {"Panel_Head", "Panel_Foot"})
-        detail->findChild<QWidget *>(QLatin1String(name))->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    if (QWidget *memo = m_page->editor(QStringLiteral("BeiZhu")))
-        memo->setMaximumHeight(60);
-    // The registers' own names for the plain boxes.
-    for (QWidget *w : m_page->editors())
-        if (w->objectName().startsWith(QLatin1String("DBE_")))
-            w->setObjectName(QStringLiteral("DBEd_") + w->objectName().mid(4));
-    m_number = qobject_cast<QLineEdit *>(box(QStringLiteral("DengJiNum")));
-
-    RegisterShell::Spec spec;
-    spec.strip = QVector<RegisterShell::Button>(std::begin(StripButtons), std::end(StripButtons));
-    spec.inputCaption = QStringLiteral("详细信息");
-    spec.recordPage = detail;
-    spec.listCaption = QStringLiteral("列表信息");
-    m_shell = RegisterShell::build(this, spec);
-    m_shell.buttons.value(QStringLiteral("Tb_Add"))->parentWidget()->setObjectName(QStringLiteral("Panel_Toolbar"));
-    m_tabs = m_shell.pages;
-    m_listGrid = m_shell.grid;
-    auto on = [this](const char *name, std::function<void()> f) {
-        RegisterShell::onClick(this, m_shell.buttons.value(QLatin1String(name)), f);
+    Description d;
+    d.className = frame.className;
+    d.caption = frame.caption;
+    d.fontPixels = 15;
+    const auto hasKey = [this] { return !m_heads->isEmpty() && !m_heads->value(QStringLiteral("ChuRuKuDengJiID")).isNull(); };
+    d.strip = {{"Tb_Add", "增 加", Action::Own, [this] { addRegistration(); }, 204},
+               {"Tb_Save", "保 存", Action::Own, [this] { saveRegistration(); }},
+               {"Tb_Cancel", "取 消", Action::Own, [this] { cancelRegistration(); }},
+               {"Tb_Delete", "删 除", Action::Own, [this] { deleteRegistration(); }, 204, Lacking::Disable, hasKey},
+               {"Tb_Print", "打 印", Action::Own, [this] { printRegistration(); }},
+               {"Tb_First", "首 条", Action::First}, {"Tb_Prior", "上 条", Action::Prior},
+               {"Tb_Next", "下 条", Action::Next},   {"Tb_Last", "末 条", Action::Last},
+               {"Tb_Exit", "退 出", Action::Exit}};
+    d.page.caption = QStringLiteral("详细信息");
+    d.page.custom = frame.custom;
+    d.page.layout = [this, &frame](RecordPage::Builder &page, QWidget *parent) {
+        auto *detail = new QWidget(parent);
+        detail->setObjectName(QStringLiteral("Panel_Detail"));
+        auto *dl = new QVBoxLayout(detail);
+        auto *caption = new QLabel(frame.caption, detail);
+        caption->setObjectName(QStringLiteral("Lb_Caption"));
+        caption->setAlignment(Qt::AlignCenter);
+        dl->addWidget(caption);
+        dl->addWidget(page.build(QStringLiteral("Panel_Head"), frame.head));
+        if (frame.betweenHeadAndLines) {
+            frame.betweenHeadAndLines->setParent(detail);
+            dl->addWidget(frame.betweenHeadAndLines);
+        }
+        dl->addLayout(buildLineRow(detail), 1);
+        dl->addWidget(page.build(QStringLiteral("Panel_Foot"), frame.foot));
+        // The lines take the height; the boxes keep theirs, the remark a few lines.
+        for (const char *name : {"Panel_Head", "Panel_Foot"})
+            detail->findChild<QWidget *>(QLatin1String(name))->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        if (QWidget *memo = page.editor(QStringLiteral("BeiZhu")))
+            memo->setMaximumHeight(60);
+        // The registers' own names for the plain boxes.
+        for (QWidget *w : page.editors())
+            if (w->objectName().startsWith(QLatin1String("DBE_")))
+                w->setObjectName(QStringLiteral("DBEd_") + w->objectName().mid(4));
+        return detail;
     };
-    on("Tb_Add", [this] { addRegistration(); });
-    on("Tb_Save", [this] { saveRegistration(); });
-    on("Tb_Cancel", [this] { cancelRegistration(); });
-    on("Tb_Delete", [this] { deleteRegistration(); });
-    on("Tb_Print", [this] { printRegistration(); });
-    on("Tb_First", [this] { moveTo(-2); });
-    on("Tb_Prior", [this] { moveTo(-1); });
-    on("Tb_Next", [this] { moveTo(1); });
-    on("Tb_Last", [this] { moveTo(2); });
-    on("Tb_Exit", [this] { MdiChild::close(this); });
+    // The editable drop-downs offer the names of their dictionary, read once for the boxes that share it.
+    for (const auto &[columns, listSql] : frame.names) {
+        auto rows = std::make_shared<LookupBoxes::Rows>();
+        const QString sql = listSql;
+        for (int i = 0; i < columns.size(); ++i) {
+            Lookup l{columns[i], columns[i]};
+            l.read = i == 0 ? std::function<LookupBoxes::Rows()>([rows, sql] { return *rows = names(sql); })
+                            : std::function<LookupBoxes::Rows()>([rows] { return *rows; });
+            d.lookups.push_back(l);
+        }
+    }
+    d.list.caption = QStringLiteral("列表信息");
+    d.list.editable = true;
+    for (const auto &c : frame.list)
+        d.list.columns.push_back({c.first, c.second, 0, {QLatin1String(c.first)}});
+    // Registrations by key: the order both back ends keep.
+    d.link.list = {QStringLiteral("ADOT_ChuRuKuDengJi"), QStringLiteral("SELECT * FROM D_ChuRuKuDengJi"), QStringLiteral("ChuRuKuDengJiID"),
+                   QStringLiteral("D_ChuRuKuDengJi"), QStringLiteral("ChuRuKuDengJiID"), true};
+    d.link.key = QStringLiteral("ChuRuKuDengJiID");
+    d.editRight = 204;
+    // A line being edited is stored before the registration moves, even at either end.
+    d.navigation.before = [this] { return !m_heads->isEmpty() && postLine(); };
+    // The line first: storing the registration would store it unasked.
+    d.close = {{m_lines, QStringLiteral("出入库记录数据已更改，是/否保存？"), Box::Confirm, OnCancel::Drop,
+                [this] {
+                    if (!postLine())
+                        throw SilentAbort();
+                }},
+               {nullptr, QStringLiteral("数据已更改，是/否保存？"), Box::Confirm, OnCancel::Drop, [this] {
+                    if (!saveRegistration())
+                        throw SilentAbort();
+                }}};
+    build(std::move(d));
+    button(QStringLiteral("Tb_Add"))->parentWidget()->setObjectName(QStringLiteral("Panel_Toolbar"));
+    setUpRegistrations();
+    m_number = qobject_cast<QLineEdit *>(box(QStringLiteral("DengJiNum")));
+    for (const auto &c : frame.list)
+        m_heads->setFieldCaption(QLatin1String(c.first), QString::fromUtf8(c.second));
+    showLineColumns(frame.lines);
 
-    for (const auto &[columns, listSql] : frame.names)
-        fillNames(columns, listSql);
-    RegisterShell::bindEditors(m_binder, m_page->editors(), {});
     // A date the box cannot take stays as typed, to be mended, and is never stored.
-    for (QWidget *w : m_page->editors())
-        if (auto *d = qobject_cast<NullableDateEdit *>(w))
-            d->setKeepsRefusedText(true);
-    // Without the privilege the boxes only show.
-    for (QWidget *w : m_page->editors()) {
+    for (QWidget *w : page()->editors())
+        if (auto *date = qobject_cast<NullableDateEdit *>(w))
+            date->setKeepsRefusedText(true);
+}
+
+// Changes need privilege 204, read again at every re-login.
+void StockRegister::rightsChanged()
+{
+    m_mayChange = mayEdit();
+    // Without the privilege every field only shows, in the boxes and in the list.
+    if (m_heads->isOpen() && !m_mayChange) {
+        for (const QString &f : m_heads->fieldNames())
+            if (!m_heads->field(m_heads->fieldIndex(f)).readOnly) {
+                m_heads->setFieldReadOnly(f, true);
+                m_locked << f;
+            }
+    } else if (m_mayChange) {
+        for (const QString &f : std::as_const(m_locked))
+            m_heads->setFieldReadOnly(f, false);
+        m_locked.clear();
+    }
+    for (QWidget *w : page()->editors()) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setReadOnly(!m_mayChange);
-        else if (auto *d = qobject_cast<NullableDateEdit *>(w))
-            d->setReadOnly(!m_mayChange);
+        else if (auto *date = qobject_cast<NullableDateEdit *>(w))
+            date->setReadOnly(!m_mayChange);
         else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
             m->setReadOnly(!m_mayChange);
         else
             w->setEnabled(m_mayChange);
     }
+    if (m_lineGrid->dataSet())
+        m_lineGrid->setReadOnly(!m_mayChange);
+    updateEnabled();
 }
 
 QWidget *StockRegister::box(const QString &column) const
 {
-    return m_page ? m_page->editor(column) : nullptr;
-}
-
-void StockRegister::fillNames(const QStringList &columns, const QString &listSql)
-{
-    QStringList names;
-    Sql q;
-    q.exec(listSql);
-    while (q.next())
-        names << q.value(0).toString();
-    for (const QString &c : columns)
-        if (auto *combo = qobject_cast<QComboBox *>(box(c))) {
-            const QString shown = combo->currentText();
-            combo->clear();
-            combo->addItems(names);
-            combo->setEditText(shown);
-        }
+    return page() ? page()->editor(column) : nullptr;
 }
 
 QLayout *StockRegister::buildLineRow(QWidget *parent)
@@ -378,14 +425,27 @@ QLayout *StockRegister::buildLineRow(QWidget *parent)
 
 void StockRegister::buildLinePopup(bool withModify, const std::function<void()> &doubleClick)
 {
-    QList<RegisterShell::MenuItem> items{{"N_AddLine", QStringLiteral("新增出入库记录"), [this] { m_addLine->click(); }}};
-    if (withModify)
-        items.push_back({"N_ModifyLine", QStringLiteral("修改出入库记录"), [this] { m_modifyLine->click(); }});
-    items.push_back({"N_DeleteLine", QStringLiteral("删除出入库记录"), [this] { m_deleteLine->click(); }});
-    QMenu *menu = RegisterShell::gridMenu(this, m_lineGrid, QStringLiteral("PM_ChuRuKuJiLu"), items);
-    const QList<QAction *> actions = menu->actions();
-    const QList<QPushButton *> buttons = withModify ? QList<QPushButton *>{m_addLine, m_modifyLine, m_deleteLine}
-                                                    : QList<QPushButton *>{m_addLine, m_deleteLine};
+    // Its items click the buttons beside the grid.
+    auto *menu = new QMenu(m_lineGrid);
+    menu->setObjectName(QStringLiteral("PM_ChuRuKuJiLu"));
+    QList<QPair<const char *, const char *>> items{{"N_AddLine", "新增出入库记录"}};
+    QList<QPushButton *> buttons{m_addLine};
+    if (withModify) {
+        items.push_back({"N_ModifyLine", "修改出入库记录"});
+        buttons.push_back(m_modifyLine);
+    }
+    items.push_back({"N_DeleteLine", "删除出入库记录"});
+    buttons.push_back(m_deleteLine);
+    QList<QAction *> actions;
+    for (int i = 0; i < items.size(); ++i) {
+        QAction *a = menu->addAction(QString::fromUtf8(items[i].second));
+        a->setObjectName(QLatin1String(items[i].first));
+        connect(a, &QAction::triggered, buttons[i], &QPushButton::click);
+        actions << a;
+    }
+    m_lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lineGrid->view(), &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint &pos) { menu->popup(m_lineGrid->view()->viewport()->mapToGlobal(pos)); });
     connect(menu, &QMenu::aboutToShow, this, [actions, buttons] {
         for (int i = 0; i < actions.size(); ++i)
             actions[i]->setEnabled(buttons[i]->isEnabled());
@@ -403,23 +463,16 @@ void StockRegister::buildLinePopup(bool withModify, const std::function<void()> 
         view->setItemDelegateForColumn(0, new EllipsisDelegate(view, [this, doubleClick] { guard(this, doubleClick); }));
 }
 
-void StockRegister::showColumns(const QList<QPair<const char *, const char *>> &list,
-                                const QList<QPair<const char *, const char *>> &lines)
+void StockRegister::showLineColumns(const QList<QPair<const char *, const char *>> &lines)
 {
-    RegisterShell::showColumns(m_listGrid, m_heads, list);
-    m_listGrid->setReadOnly(!m_mayChange);
-    for (const auto &c : list)
-        m_heads->setFieldCaption(QLatin1String(c.first), QString::fromUtf8(c.second));
-    QStringList whitelist;
-    for (const auto &c : list)
-        whitelist << QLatin1String(c.first);
-    RegisterShell::sortByTitles(this, m_listGrid, m_heads, whitelist, [this] {
-        if (!postLine())
-            throw SilentAbort();
-    });
-    RegisterShell::showColumns(m_lineGrid, m_lines, lines);
+    QStringList fields;
     for (const auto &c : lines)
+        fields << QLatin1String(c.first);
+    m_lineGrid->setDataSet(m_lines, fields);
+    for (const auto &c : lines) {
+        m_lineGrid->model()->setColumnCaption(QLatin1String(c.first), QString::fromUtf8(c.second));
         m_lines->setFieldCaption(QLatin1String(c.first), QString::fromUtf8(c.second));
+    }
     for (const char *f : {"XiaCiJianDingRiQi", "LingYongRiQi", "GuiHuanRiQi"})
         m_lineGrid->model()->setDateFormat(QLatin1String(f), QStringLiteral("yyyy-MM-dd"));
     m_lineGrid->setReadOnly(!m_mayChange);
@@ -428,12 +481,9 @@ void StockRegister::showColumns(const QList<QPair<const char *, const char *>> &
 void StockRegister::openAll()
 {
     m_loading = true;
-    m_heads->open();
+    start();
     m_loading = false;
-    // Without the privilege every field only shows, in the boxes and in the list.
-    if (!m_mayChange)
-        for (const QString &f : m_heads->fieldNames())
-            m_heads->setFieldReadOnly(f, true);
+    rightsChanged();
     m_rememberedNumber = m_heads->isEmpty() ? QString() : m_heads->value(QStringLiteral("DengJiNum")).toString();
     loadLines();
 }
@@ -455,10 +505,9 @@ void StockRegister::updateEnabled()
     m_addLine->setEnabled(m_mayChange && (m_kind == Kind::Borrow ? hasKey : !m_heads->isEmpty()));
     m_modifyLine->setEnabled(m_mayChange && lineKey);
     m_deleteLine->setEnabled(m_mayChange && hasLines);
-    if (QPushButton *b = m_shell.buttons.value(QStringLiteral("Tb_Delete")))
-        b->setEnabled(m_mayChange && hasKey);
-    for (const char *n : {"Tb_Add", "Tb_Save", "Tb_Cancel"})
-        if (QPushButton *b = m_shell.buttons.value(QLatin1String(n)))
+    updateStrip();
+    for (const char *n : {"Tb_Save", "Tb_Cancel"})
+        if (QPushButton *b = button(QLatin1String(n)))
             b->setEnabled(m_mayChange);
 }
 
@@ -744,14 +793,6 @@ void StockRegister::reread(const QVariant &keepKey)
     loadLines();
 }
 
-void StockRegister::moveTo(int step)
-{
-    if (m_heads->isEmpty() || !postLine())
-        return;
-    using RegisterNavigation::Move;
-    RegisterNavigation::move(*m_heads, step == -2 ? Move::First : step == -1 ? Move::Prior : step == 1 ? Move::Next : Move::Last);
-}
-
 void StockRegister::exportLines()
 {
     GridExport::Member m;
@@ -769,34 +810,5 @@ void StockRegister::printRegistration()
 
 bool StockRegister::askSaveChanges()
 {
-    // The line first: storing the registration would store it unasked.
-    if (m_lines->isOpen() && m_lines->isEditing() && m_lines->isModified()) {
-        if (ConfirmBox(QStringLiteral("出入库记录数据已更改，是/否保存？"))) {
-            bool saved = false;
-            guard(this, [&] { saved = postLine(); });
-            if (!saved)
-                return false;
-        } else {
-            m_lines->cancel();
-            updateEnabled();
-        }
-    }
-    if (!m_heads->isEditing() || !m_heads->isModified())
-        return true;
-    if (!ConfirmBox(QStringLiteral("数据已更改，是/否保存？"))) {
-        m_heads->cancel();
-        return true;
-    }
-    bool saved = false;
-    guard(this, [&] { saved = saveRegistration(); });
-    return saved;
-}
-
-void StockRegister::closeEvent(QCloseEvent *e)
-{
-    if (!MdiChild::isGoing(this) && !askSaveChanges()) {
-        e->ignore();
-        return;
-    }
-    TBase_Form::closeEvent(e);
+    return askClose();
 }

@@ -1,6 +1,5 @@
 #pragma once
-#include "common/Base_Frm.h"
-#include "common/RegisterShell.h"
+#include "common/RegisterFrame.h"
 #include "equipment/LoanLines.h"
 #include "widgets/RecordPage.h"
 #include <QVariant>
@@ -23,7 +22,7 @@ class QTabWidget;
 // Lines are edited in place in the grid and written through LoanLines only: a line being edited
 // is stored before anything moves away from it. Changes need privilege 204; without it the window
 // shows the registrations read-only.
-class StockRegister : public TBase_Form {
+class StockRegister : public RegisterFrame {
     Q_OBJECT
 public:
     enum class Kind { StockInOut, Borrow };
@@ -40,7 +39,6 @@ public:
     void deleteLine();
     void exportLines();
     void printRegistration();
-    void moveTo(int step);   // -2 first, -1 prior, 1 next, 2 last
     // Stores a line being edited in the grid; false when a check or the database refused it (the
     // message shown, or with quiet kept for lastRefusal(); the input stays).
     bool postLine(bool quiet = false);
@@ -61,16 +59,17 @@ public:
 
 protected:
     StockRegister(Kind kind, QWidget *parent);
-    void closeEvent(QCloseEvent *e) override;
     // Lays the window out: the strip, the 详细信息 page (caption, header boxes, what the register
     // puts between them and the lines, the line grid with its buttons, the foot boxes) and the
     // 列表信息 list. The boxes are described as record page groups; line boxes are named DBEd_.
+    // The registrations' and the lines' columns {field, title}; the list sorts by its titles.
     struct Frame {
-        QString caption;
+        QString className, caption;
+        QList<QPair<const char *, const char *>> list, lines;
         QVector<RecordPage::Group> head, foot;
         QWidget *betweenHeadAndLines = nullptr;
         std::function<QWidget *(const RecordPage::Cell &, QWidget *)> custom;
-        // Editable drop-downs {columns, SELECT of the names} filled before they are bound.
+        // Editable drop-downs {columns, SELECT of the names}, read again when the window comes to the front.
         QList<QPair<QStringList, QString>> names;
     };
     void buildFrame(const Frame &frame);
@@ -78,8 +77,6 @@ protected:
     // The line grid's popup menu (its items click the buttons beside the grid) and its double
     // click on the first four columns.
     void buildLinePopup(bool withModify, const std::function<void()> &doubleClick);
-    // Shows the registrations' and the lines' columns {field, title}; the list sorts by its titles.
-    void showColumns(const QList<QPair<const char *, const char *>> &list, const QList<QPair<const char *, const char *>> &lines);
     void openAll();
     void loadLines();
     void updateEnabled();
@@ -88,12 +85,11 @@ protected:
 
     Kind m_kind;
     bool m_mayChange;
-    DataSet *m_heads;
+    DataSet *m_heads = nullptr;   // the frame's list and record
     DataSet *m_lines;
-    FieldBinder *m_binder;
-    QTabWidget *m_tabs;
-    DataGrid *m_lineGrid;
-    DataGrid *m_listGrid;
+    FieldBinder *m_binder = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    DataGrid *m_lineGrid = nullptr;
     QLineEdit *m_number = nullptr;
     QWidget *m_addFocus = nullptr;   // where 增 加 puts the focus (the number box when unset)
     QPushButton *m_addLine, *m_modifyLine, *m_deleteLine, *m_export;
@@ -102,10 +98,10 @@ protected:
     bool m_loading = false;
     bool m_quiet = false;
     QString m_refusal;
+    QStringList m_locked;   // the registrations' fields made read-only for want of the privilege
 
 private:
     QLayout *buildLineRow(QWidget *parent);
-    void fillNames(const QStringList &columns, const QString &listSql);
     // Before a line is stored: the line rule's checks (the message and the focus on the column it
     // names), the registration's key, the write.
     void storeLine(DataSet &ds);
@@ -115,7 +111,13 @@ private:
     // A date typed into the 登记日期 box that is no date stops the save; the typed text stays.
     void checkTypedDate();
     void focusLineColumn(const QString &field);
+    void setUpRegistrations();
+    void showLineColumns(const QList<QPair<const char *, const char *>> &lines);
 
-    RegisterShell::Parts m_shell;
-    std::unique_ptr<RecordPage::Builder> m_page;
+    // RegisterFrame
+    void checkRecord() override;
+    void recordStored() override;
+    void recordShown() override;
+    void postDetails() override;
+    void rightsChanged() override;
 };

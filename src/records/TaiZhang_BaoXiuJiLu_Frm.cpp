@@ -1,11 +1,12 @@
 #include "records/TaiZhang_BaoXiuJiLu_Frm.h"
+#include "common/CnDigits.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
-#include "equipment/RepairRequests.h"
+#include "records/RepairRequests.h"
 #include "platform/Prompt.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
@@ -72,6 +73,16 @@ TTaiZhang_BaoXiuJiLu_Form::TTaiZhang_BaoXiuJiLu_Form(QWidget *parent) : TBase_Fo
     setWindowTitle(QStringLiteral("仪器设备报修记录"));
     setMinimumSize(900, 600);
     setProperty(MdiMaximizedProperty, true);
+
+    // The window's capital-digit writer with its substitutions; nothing reads it yet.
+    auto *cnDigits = new TCnDigits(this);
+    cnDigits->setObjectName(QStringLiteral("CnDigits1"));
+    cnDigits->setAlias({QStringLiteral("捌=八"), QStringLiteral("点=点"), QStringLiteral("贰=二"), QStringLiteral("分=分"),
+                        QStringLiteral("玖=九"), QStringLiteral("零=零"), QStringLiteral("陆=六"), QStringLiteral("秒=秒"),
+                        QStringLiteral("柒=七"), QStringLiteral("叁=三"), QStringLiteral("时=点"), QStringLiteral("拾=十"),
+                        QStringLiteral("肆=四"), QStringLiteral("伍=五"), QStringLiteral("壹=一")});
+    cnDigits->setDefaultAlias(false);
+
     auto *all = new QVBoxLayout(this);
 
     auto *bar = new QHBoxLayout;

@@ -59,10 +59,11 @@ TTaiZhang_ChuRuKuJiLu_Form *TaiZhang_ChuRuKuJiLu_Form()
 
 TTaiZhang_ChuRuKuJiLu_Form::TTaiZhang_ChuRuKuJiLu_Form(QWidget *parent) : StockRegister(Kind::StockInOut, parent)
 {
-    setObjectName(QStringLiteral("TTaiZhang_ChuRuKuJiLu_Form"));
-    setWindowTitle(QStringLiteral("仪器设备出入库登记表"));
     Frame frame;
+    frame.className = QStringLiteral("TTaiZhang_ChuRuKuJiLu_Form");
     frame.caption = QStringLiteral("仪器设备出入库登记表");
+    frame.list = ListColumns;
+    frame.lines = LineColumns;
     frame.head = Head;
     frame.foot = Foot;
     frame.custom = [this](const RecordPage::Cell &cell, QWidget *parent) {
@@ -95,7 +96,6 @@ void TTaiZhang_ChuRuKuJiLu_Form::init(const TParaPack &pack)
 {
     m_pack = pack;
     openAll();
-    showColumns(ListColumns, LineColumns);
     if (pack.recordKey > 0 && m_heads->locate(QStringLiteral("ChuRuKuDengJiID"), pack.recordKey))
         loadLines();
     // The box the window is shown with; a scanned code is booked once it is shown.

@@ -40,10 +40,11 @@ const QList<QPair<const char *, const char *>> LineColumns = {
 
 TTaiZhang_JieYongGuiHuanJiLu_Form::TTaiZhang_JieYongGuiHuanJiLu_Form(QWidget *parent) : StockRegister(Kind::Borrow, parent)
 {
-    setObjectName(QStringLiteral("TTaiZhang_JieYongGuiHuanJiLu_Form"));
-    setWindowTitle(QStringLiteral("仪器设备借用归还登记表"));
     Frame frame;
+    frame.className = QStringLiteral("TTaiZhang_JieYongGuiHuanJiLu_Form");
     frame.caption = QStringLiteral("仪器设备借用归还登记表");
+    frame.list = ListColumns;
+    frame.lines = LineColumns;
     frame.head = Head;
     frame.foot = Foot;
     buildFrame(frame);
@@ -58,7 +59,6 @@ TTaiZhang_JieYongGuiHuanJiLu_Form::TTaiZhang_JieYongGuiHuanJiLu_Form(QWidget *pa
 void TTaiZhang_JieYongGuiHuanJiLu_Form::init()
 {
     openAll();
-    showColumns(ListColumns, LineColumns);
     m_number->setFocus();
     m_addFocus = m_number;
 }

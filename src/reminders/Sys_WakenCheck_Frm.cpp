@@ -3,8 +3,8 @@
 #include "common/ParaPack.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "common/WindowOpeners.h"
 #include "data/DataSet.h"
-#include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "office/GridExport.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenRules.h"
@@ -390,7 +390,7 @@ void TSys_WakenCheck_Form::openRegisterAtCurrent(int page)
     pack.recordKey = pg.ds->value(k.keyColumn).toInt();
     pack.categoryId = pg.ds->value(QStringLiteral("CatalogID")).toInt();
     pack.pageIndex = k.registerPage;
-    OpenEquipmentRegister(pack);
+    WindowOpeners::open(QStringLiteral("OpenEquipmentRegister"), pack);
 }
 
 void OpenWakenCheck(int page)

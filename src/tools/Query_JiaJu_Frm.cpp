@@ -7,8 +7,3 @@ TQuery_JiaJu_Form::TQuery_JiaJu_Form(QWidget *parent)
                                 parent)
 {
 }
-
-void TQuery_JiaJu_Form::RunFixtureQuery()
-{
-    runQuery();
-}

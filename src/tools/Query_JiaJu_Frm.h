@@ -6,5 +6,5 @@ class TQuery_JiaJu_Form : public TBiaoZhunWuZhi_Query_Form {
     Q_OBJECT
 public:
     explicit TQuery_JiaJu_Form(QWidget *parent = nullptr);
-    void RunFixtureQuery();
+    void RunFixtureQuery() { search(); }
 };

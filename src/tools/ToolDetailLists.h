@@ -5,15 +5,15 @@
 #include <QVector>
 
 class DataGrid;
+class DetailGrids;
 class QMenu;
-class QPlainTextEdit;
 class QWidget;
 
-// The detail tabs of a tools or fixtures register: a grid per detail set with its menu (add,
-// delete), the grids' own inserts guarded the same way, and the remarks page. Of the register
-// it knows only its DetailListHost side.
+// The detail tabs of a tools or fixtures register: the grids of its ToolDetailSets with their
+// menus (add, delete) and the grids' own inserts. Of the register it knows only its
+// DetailListHost side.
 // objectNames: grids DBG_JianDing, DBG_JieYong, DBG_BaoFei; menus PopupMenu_<same>; items
-// N_Add_<same>, N_Delete_<same>; the remarks DBM_BeiZhu.
+// N_Add_<same>, N_Delete_<same>.
 class ToolDetailLists : public QObject {
     Q_OBJECT
 public:
@@ -22,15 +22,13 @@ public:
     // The pages in tab order: " 检定记录 ", " 借用记录 ", "报废/停用记录" (the remarks page is the host's).
     QVector<QPair<QString, QWidget *>> pages();
     ToolDetailSets *sets() const { return m_sets; }
-    DataGrid *grid(ToolDetailSets::List list) const { return m_grids[list]; }
-    QMenu *menu(ToolDetailSets::List list) const { return m_menus[list]; }
+    DataGrid *grid(ToolDetailSets::List list) const;
+    QMenu *menu(ToolDetailSets::List list) const;
     // The borrow list's 借用人 and 归还人 cells offer the borrowers' names again (entries added
     // meanwhile appear); 检定结果 chooses 合格 or 不合格.
     void reloadChoices();
 
 private:
-    DetailListHost *m_host;
     ToolDetailSets *m_sets;
-    DataGrid *m_grids[ToolDetailSets::ListCount] = {};
-    QMenu *m_menus[ToolDetailSets::ListCount] = {};
+    DetailGrids *m_grids;
 };

@@ -792,3 +792,12 @@ bool DataGrid::findNext(const QString &text)
     }
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+
+void DataGrid::setColourRule(const QString &field, DataSetModel::ColourRule rule)
+{
+    if (m_model)
+        m_model->setColourRule(field, std::move(rule));
+}

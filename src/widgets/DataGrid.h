@@ -48,6 +48,10 @@ public:
     QString footerText(const QString &field) const;
     QWidget *footerWidget() const;
 
+    // The text colour of a column's cells (empty field: of the whole row) from the row's own
+    // values, for the DataSet shown (see DataSetModel::setColourRule).
+    void setColourRule(const QString &field, DataSetModel::ColourRule rule);
+
     // Sort markers: a click on the title of a sortable column sets its marker (replacing any
     // other): ascending first, then switching between descending and ascending.
     void setSortableFields(const QStringList &fields);

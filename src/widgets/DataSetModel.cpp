@@ -128,6 +128,16 @@ void DataSetModel::setDateFormat(const QString &field, const QString &format)
         emit dataChanged(index(0, c), index(rowCount() - 1, c));
 }
 
+void DataSetModel::setColourRule(const QString &field, ColourRule rule)
+{
+    if (rule)
+        m_colours.insert(field.toLower(), std::move(rule));
+    else
+        m_colours.remove(field.toLower());
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
 void DataSetModel::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
@@ -239,6 +249,17 @@ QVariant DataSetModel::cellData(const QModelIndex &index, int role) const
             return (v.isNull() || !v.toBool()) ? Qt::Unchecked : Qt::Checked;
         }
         return QVariant();
+    case Qt::ForegroundRole: {
+        if (m_colours.isEmpty())
+            return QVariant();
+        auto rule = m_colours.constFind(m_cols[index.column()].field.toLower());
+        if (rule == m_colours.cend())
+            rule = m_colours.constFind(QString());
+        if (rule == m_colours.cend())
+            return QVariant();
+        const QColor c = (*rule)(*m_ds, index.row());
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     case MaxLengthRole:
         return m_ds->field(fi).maxLength;
     case FieldTypeRole:

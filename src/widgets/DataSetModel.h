@@ -1,9 +1,11 @@
 #pragma once
 #include "data/DataSet.h"
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 // A DataSet as a table: the columns are the fields the window chooses, the titles the fields'
 // captions (with "\n" for two lines). Every row of the DataSet is a row here; a view asks only
@@ -33,6 +35,13 @@ public:
     void setMoneyFormat(const QString &field, bool on = true, int minDigits = 4);
     bool moneyFormat(const QString &field) const { return m_money.value(field.toLower(), false); }
     void setDateFormat(const QString &field, const QString &format);
+    // The text colour of a column's cells (empty field: of every cell of the row without a rule of
+    // its own), from values the row already holds, such as a column of the list's SELECT that says
+    // whether the row has files: the rule runs for every cell drawn and must not query anything.
+    // An invalid colour leaves the cell as it is; a selected cell keeps the selection's colours.
+    using ColourRule = std::function<QColor(const DataSet &ds, int row)>;
+    void setColourRule(const QString &field, ColourRule rule);
+
     // No cell is editable (the field's own read-only flag counts too).
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
@@ -76,5 +85,6 @@ private:
     QHash<QString, bool> m_money;
     QHash<QString, int> m_moneyDigits;       // lower-case field -> integer digits shown at least
     QHash<QString, QString> m_dateFormat;
+    QHash<QString, ColourRule> m_colours;    // lower-case field; "" for the row
     bool m_readOnly = false;
 };

@@ -185,7 +185,7 @@ private slots:
             kept = [&] { return ds->state() == DataSet::Insert && ds->value(QStringLiteral("MingCheng")).toString() == S("省计量院"); };
             stored = [] { return count(QStringLiteral("SELECT COUNT(*) FROM J_JianDingDanWei WHERE MingCheng = :n"), {{":n", S("省计量院")}}) == 1; };
         } else {
-            w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+            w = open(1, 1, InstrumentDetailLists::PageJianDing);
             QVERIFY(w);
             if (path == QLatin1String("instrument")) {
                 ds = w->ADOD_EquipmentRecord();

@@ -178,7 +178,7 @@ private slots:
             }
 
             // A calibration on the 检定记录 tab.
-            r->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageJianDing);
+            r->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PageJianDing);
             click(r, "RzBt_DetailAdd");
             auto *calibrations = child<DataGrid>(r, "DBG_JianDingJiLv");
             const int at = calibrations->dataSet()->recNo();
@@ -284,7 +284,7 @@ private slots:
             r = Form_EquipmentCurtain();
             QVERIFY(r);
             QCOMPARE(r->currentInstrumentKey(), 1);
-            QCOMPARE(r->RzPC_List()->currentIndex(), int(TForm_EquipmentCurtain::PageJianDing));
+            QCOMPARE(r->RzPC_List()->currentIndex(), int(InstrumentDetailLists::PageJianDing));
 
             // The main window closes everything after its question.
             prompt.form(true);

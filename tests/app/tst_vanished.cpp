@@ -127,7 +127,7 @@ private slots:
         oneInstrument(QStringLiteral("YQ-1"));
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageSuiJiZiLiao);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageSuiJiZiLiao);
         DataGrid *g = child<DataGrid>(w, "DBG_SuiJiZiLiao");
         click(w, "RzBt_DetailAdd");
         QCOMPARE(g->dataSet()->value(QStringLiteral("XuHao")).toInt(), 1);

@@ -1,10 +1,12 @@
 #include "support/ScriptedPrompt.h"
+#include "TestDb.h"
 #include "core/Gbk.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Unit_Form_ShowMessage.h"
 #include "common/Unit_MessageBox.h"
 #include "data/DbError.h"
+#include "data/Sql.h"
 #include "core/AppDirs.h"
 #include "platform/HostInfo.h"
 #include "platform/SafeFile.h"
@@ -568,6 +570,20 @@ private slots:
         QEvent e2(QEvent::User);
         QCoreApplication::sendEvent(&t, &e2);
         QCOMPARE(prompt.calls.size(), 1);
+    }
+
+    // The prints head with the name of the first configuration row: empty without a row or a
+    // name, the name as stored otherwise.
+    void configuredCompanyName_data() { TestDb::addBackends(); }
+    void configuredCompanyName()
+    {
+        TESSALY_OPEN_DB(db);
+        QCOMPARE(ConfiguredCompanyName(), QString());
+        Sql::execute(QStringLiteral("INSERT INTO S_UIConfigure (SoftName) VALUES ('Tessaly')"));
+        QCOMPARE(ConfiguredCompanyName(), QString());
+        Sql::execute(QStringLiteral("UPDATE S_UIConfigure SET CompanyName = :c"), {{":c", QStringLiteral("计量'中心[x]")}});
+        Sql::execute(QStringLiteral("INSERT INTO S_UIConfigure (CompanyName) VALUES ('second')"));
+        QCOMPARE(ConfiguredCompanyName(), QStringLiteral("计量'中心[x]"));
     }
 };
 

@@ -380,7 +380,19 @@ private slots:
         QFETCH(QString, message);
         if (!TestDb::pgAvailable())
             QSKIP("PostgreSQL not given (TESSALY_TEST_PG unset)");
-        const int databases = databaseCount(QString());
+        // Only databases named like the typed text count: other tests make their own meanwhile.
+        const QString stem = typed.trimmed().left(10);
+        auto named = [&] {
+            QSqlDatabase admin = Db::open(TestDb::pgSpec(), QString::fromLatin1(AdminConnection), false);
+            const int n = stem.isEmpty()
+                              ? Sql::scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE btrim(datname) = ''"), {}, admin).toInt()
+                              : Sql::scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE lower(datname) LIKE lower(:p) || '%'"),
+                                            {{":p", stem}}, admin).toInt();
+            admin = QSqlDatabase();
+            Db::close(QString::fromLatin1(AdminConnection));
+            return n;
+        };
+        const int databases = named();
         ScriptedPrompt prompt;
         drive(prompt, [&](QDialog *d) {
             activate(d);
@@ -401,7 +413,7 @@ private slots:
         QVERIFY(!ShowSQLServerWizard(nullptr));
         QCOMPARE(prompt.texts(), QStringList{message});
         QVERIFY(!QFile::exists(configFile()));
-        QCOMPARE(databaseCount(QString()), databases);
+        QCOMPARE(named(), databases);
     }
 
     // 下一步's checks and a login the server refuses: the message names the account, the log

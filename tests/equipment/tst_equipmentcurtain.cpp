@@ -12,6 +12,7 @@
 #include "equipment/InstrumentPicture.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/NullableDateEdit.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QAction>
 #include <QBuffer>
@@ -318,7 +319,7 @@ private slots:
         prompt.form(true);
         // Typed but not saved, into the record and a new repair row: dropped with the row, kept
         // when nothing was deleted.
-        w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageWeiXiu);
+        w->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PageWeiXiu);
         click(w, "RzBt_DetailAdd");
         DataSet *repairs = w->findChild<DataSet *>(QStringLiteral("DSet_WeiXiuJiLv"));
         QCOMPARE(repairs->state(), DataSet::Insert);
@@ -513,7 +514,7 @@ private slots:
         QVERIFY(!w->action(QStringLiteral("N_DeleteRecord"))->isEnabled());
         QVERIFY(!w->action(QStringLiteral("N_AddCatalog"))->isEnabled());
         QVERIFY(child<QLineEdit>(w, "DBE_SheBeiBianHao")->isReadOnly());
-        QVERIFY(child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
+        QVERIFY(child<NullableDateEdit>(w, "DBE_JianDingRiQi")->dateEdit()->isReadOnly());
         QVERIFY(!child<QComboBox>(w, "DBCB_SheBeiZhuangTai")->isEnabled());
         QVERIFY(w->ADOD_EquipmentCurtain()->field(QStringLiteral("SheBeiMingCheng")).readOnly);
         QVERIFY(w->findChild<QWidget *>(QStringLiteral("Panel_DetailButtons"))->isHidden());
@@ -537,7 +538,7 @@ private slots:
         QVERIFY(w->mayEdit());
         QVERIFY(child<QPushButton>(w, "RzBt_Add")->isEnabled());
         QVERIFY(!child<QLineEdit>(w, "DBE_SheBeiBianHao")->isReadOnly());
-        QVERIFY(child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
+        QVERIFY(child<NullableDateEdit>(w, "DBE_JianDingRiQi")->dateEdit()->isReadOnly());
         QVERIFY(w->ADOD_EquipmentRecord()->field(QStringLiteral("JianDingRiQi")).readOnly);
 
         // Typed by the editor, then a re-login without 202: saving and cancelling refuse; the
@@ -550,7 +551,7 @@ private slots:
         QVERIFY(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).isNull());
 
         SetCurrentZhangHao(QStringLiteral("Admin"));
-        QVERIFY(!child<QLineEdit>(w, "DBE_JianDingRiQi")->isReadOnly());
+        QVERIFY(!child<NullableDateEdit>(w, "DBE_JianDingRiQi")->dateEdit()->isReadOnly());
         QVERIFY(child<QComboBox>(w, "DBCB_SheBeiZhuangTai")->isEnabled());
         click(w, "RzBt_Save");
         QCOMPARE(Sql::scalar(QStringLiteral("SELECT LiangCheng FROM D_YiQiSheBei WHERE BianHao = 1")).toString(), QStringLiteral("0~20A"));
@@ -601,7 +602,7 @@ private slots:
         ScriptedPrompt prompt;
         WindowGuard guard;
         TForm_EquipmentCurtain *w = open();
-        typeDate(child<QLineEdit>(w, "DBE_JianDingRiQi"), typed);
+        typeDate(child<NullableDateEdit>(w, "DBE_JianDingRiQi")->dateEdit(), typed);
         QCOMPARE(child<QLineEdit>(w, "DBE_XiaCiJianDingRiQi")->text(), stored);
         click(w, "RzBt_Save");
         QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join('|')));
@@ -639,7 +640,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "Edit_XiaCiHeChaRiQi")->text(), QStringLiteral("2024-02-29"));
         QVERIFY(child<QLineEdit>(w, "Edit_XiaCiJianDingRiQi")->text().isEmpty());   // no calibration record
 
-        auto *box = child<QLineEdit>(w, "DBE_JianDingRiQi");
+        auto *box = child<NullableDateEdit>(w, "DBE_JianDingRiQi")->dateEdit();
         QCOMPARE(box->text(), QStringLiteral("2023-05-15"));
         w->RzPageControl()->setCurrentIndex(1);
         prompt.form(true);
@@ -687,7 +688,7 @@ private slots:
         ScriptedPrompt prompt;
         WindowGuard guard;
         QPointer<TForm_EquipmentCurtain> w = open();
-        auto *box = child<QLineEdit>(w, "DBE_JianDingRiQi");
+        auto *box = child<NullableDateEdit>(w, "DBE_JianDingRiQi")->dateEdit();
         box->setFocus();
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
@@ -1279,7 +1280,7 @@ private slots:
         type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~1000V"));
         click(w, "RzBt_Save");
         QCOMPARE(stored(), jpeg);
-        w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PagePicture);
+        w->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PagePicture);
         auto *picture = w->findChild<InstrumentPicture *>();
         QVERIFY(picture->hasPicture());
         type(child<QLineEdit>(w, "DBE_LiangCheng"), QStringLiteral("0~750V"));

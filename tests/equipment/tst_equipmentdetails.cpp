@@ -105,7 +105,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageJianDing);
         DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
         DataSet *ds = g->dataSet();
         QCOMPARE(ds->recordCount(), 2);
@@ -129,7 +129,7 @@ private slots:
         if (add) {
             click(w, "RzBt_DetailSave");
         } else {
-            w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageWeiXiu);
+            w->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PageWeiXiu);
         }
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
 
@@ -138,7 +138,7 @@ private slots:
             // The input stays, on the calibration tab.
             QVERIFY(ds->isEditing());
             QCOMPARE(ds->value(QStringLiteral("JianDingDanWei")).toString(), S("省计量院"));
-            QCOMPARE(w->RzPC_List()->currentIndex(), int(TForm_EquipmentCurtain::PageJianDing));
+            QCOMPARE(w->RzPC_List()->currentIndex(), int(InstrumentDetailLists::PageJianDing));
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_JianDingRiQi WHERE SBBH = 1")), 2);
             QCOMPARE(sqlDate(Sql::scalar(QStringLiteral("SELECT JianDingRiQi FROM C_JianDingRiQi WHERE BianHao = :b"),
                                          {{":b", first}})),
@@ -186,7 +186,7 @@ private slots:
         calibration(1, QDateTime(QDate(2023, 6, 10), QTime(0, 0)));
         ScriptedPrompt prompt;
         WindowGuard guard;
-        QPointer<TForm_EquipmentCurtain> w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        QPointer<TForm_EquipmentCurtain> w = open(1, 1, InstrumentDetailLists::PageJianDing);
         DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
         click(w, "RzBt_DetailAdd");
         QVERIFY(setCell(g, g->dataSet()->recNo(), "JianDingDanWei", S("省计量院")));
@@ -218,11 +218,11 @@ private slots:
         QTest::addColumn<QString>("question");
         for (int b = 0; b < 2; ++b) {
             const QByteArray be = b ? "postgres: " : "sqlite: ";
-            QTest::newRow(be + "delivered documents") << b << int(TForm_EquipmentCurtain::PageSuiJiZiLiao)
+            QTest::newRow(be + "delivered documents") << b << int(InstrumentDetailLists::PageSuiJiZiLiao)
                                                       << "SuiJiZiLiao" << "C_SuiJiZiLiao" << S("确定要删除当前随机资料吗?");
-            QTest::newRow(be + "accessories") << b << int(TForm_EquipmentCurtain::PageFuJian) << "FuJian" << "C_FuJian"
+            QTest::newRow(be + "accessories") << b << int(InstrumentDetailLists::PageFuJian) << "FuJian" << "C_FuJian"
                                               << S("确定要删除当前附件吗?");
-            QTest::newRow(be + "maintenance") << b << int(TForm_EquipmentCurtain::PageBaoYang) << "BaoYangJiLu"
+            QTest::newRow(be + "maintenance") << b << int(InstrumentDetailLists::PageBaoYang) << "BaoYangJiLu"
                                               << "C_BaoYangJiLu" << S("确定要删除当前保养记录吗?");
         }
     }
@@ -293,7 +293,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageJianDing);
         DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
         DataSet *ds = g->dataSet();
         const int att = g->model()->columnOf(QStringLiteral("CalFuJian"));
@@ -345,7 +345,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageFuJian);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageFuJian);
         DataGrid *acc = child<DataGrid>(w, QStringLiteral("DBG_FuJian"));
         DataGrid *cal = child<DataGrid>(w, QStringLiteral("DBG_F_JianDingJiLv"));
         QCOMPARE(acc->dataSet()->recordCount(), 2);
@@ -400,7 +400,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageWeiXiu);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageWeiXiu);
         DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_WeiXiuJiLv"));
         DataSet *ds = g->dataSet();
         if (edit) {
@@ -438,8 +438,8 @@ private slots:
     // picture tab was shown or not.
     void pictureKept_data()
     {
-        TestDb::addBackends<int>("page", {{"calibration tab", int(TForm_EquipmentCurtain::PageJianDing)},
-                                          {"picture tab", int(TForm_EquipmentCurtain::PagePicture)}});
+        TestDb::addBackends<int>("page", {{"calibration tab", int(InstrumentDetailLists::PageJianDing)},
+                                          {"picture tab", int(InstrumentDetailLists::PagePicture)}});
     }
     void pictureKept()
     {
@@ -476,7 +476,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PagePicture);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PagePicture);
         QVERIFY(!w->recordEditing());
         prompt.file(bmp);
         child<QAction>(w, QStringLiteral("N_ImportPicture"))->trigger();
@@ -501,13 +501,13 @@ private slots:
         QTest::addColumn<QString>("field");
         for (int b = 0; b < 2; ++b) {
             const QByteArray be = b ? "postgres: " : "sqlite: ";
-            QTest::newRow(be + "repair") << b << int(TForm_EquipmentCurtain::PageWeiXiu) << "WeiXiuJiLv" << "C_WeiXiuJiLv"
+            QTest::newRow(be + "repair") << b << int(InstrumentDetailLists::PageWeiXiu) << "WeiXiuJiLv" << "C_WeiXiuJiLv"
                                          << "WeiXiuRiQi";
-            QTest::newRow(be + "maintenance") << b << int(TForm_EquipmentCurtain::PageBaoYang) << "BaoYangJiLu"
+            QTest::newRow(be + "maintenance") << b << int(InstrumentDetailLists::PageBaoYang) << "BaoYangJiLu"
                                               << "C_BaoYangJiLu" << "BaoYangRiQi";
-            QTest::newRow(be + "stop-use") << b << int(TForm_EquipmentCurtain::PageTingYong) << "TingYongJiLv"
+            QTest::newRow(be + "stop-use") << b << int(InstrumentDetailLists::PageTingYong) << "TingYongJiLv"
                                            << "C_TingYongJiLv" << "HuiFuShiYongRiQi";
-            QTest::newRow(be + "return") << b << int(TForm_EquipmentCurtain::PageGuiHuan) << "GuiHuanJiLv"
+            QTest::newRow(be + "return") << b << int(InstrumentDetailLists::PageGuiHuan) << "GuiHuanJiLv"
                                          << "C_JieYongJiLv" << "GuiHuanRiQi";
         }
     }
@@ -565,7 +565,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, rows ? TForm_EquipmentCurtain::PageWeiXiu : TForm_EquipmentCurtain::PageFuJian);
+        TForm_EquipmentCurtain *w = open(1, 1, rows ? InstrumentDetailLists::PageWeiXiu : InstrumentDetailLists::PageFuJian);
         DataGrid *g = child<DataGrid>(w, rows ? QStringLiteral("DBG_WeiXiuJiLv") : QStringLiteral("DBG_F_JianDingJiLv"));
         if (rows)
             selectRow(g, 1);
@@ -616,7 +616,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageJianDing);
         w->resize(1200, 800);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -662,7 +662,7 @@ private slots:
         {
             SetCurrentZhangHao(QStringLiteral("viewer"));
             WindowGuard guard;
-            TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageGuiHuan);
+            TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageGuiHuan);
             QVERIFY(!child<QAction>(w, QStringLiteral("N_Add_GuiHuanJiLv"))->isEnabled());
             QVERIFY(!child<QAction>(w, QStringLiteral("N_Delete_GuiHuanJiLv"))->isEnabled());
             QVERIFY(child<QAction>(w, QStringLiteral("N_Export_GuiHuanJiLv"))->isEnabled());
@@ -674,7 +674,7 @@ private slots:
         }
         SetCurrentZhangHao(QStringLiteral("Admin"));
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageGuiHuan);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageGuiHuan);
         // The grid's own insert; the row is filed under the instrument as a return record.
         DataGrid *back = child<DataGrid>(w, QStringLiteral("DBG_GuiHuanJiLv"));
         QTest::keyClick(back->view(), Qt::Key_Insert);
@@ -687,7 +687,7 @@ private slots:
 
         // No accessory yet: its calibrations cannot be added; the calibration menu offers no
         // export or delete on an empty list.
-        w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageFuJian);
+        w->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PageFuJian);
         prompt.form(true);
         child<QAction>(w, QStringLiteral("N_Add_F_JianDingJiLv"))->trigger();
         QCOMPARE(prompt.texts(), QStringList({S("请先输入附件数据！")}));
@@ -718,7 +718,7 @@ private slots:
         QTest::addColumn<QString>("owner");
         QTest::addColumn<QStringList>("flags");
         QTest::addColumn<QString>("question");
-        using P = TForm_EquipmentCurtain;
+        using P = InstrumentDetailLists;
         const QStringList calibration = {"IsNoBiaoShiFaFang", "IsNoGuiDang", "IsNoJieGuoQueRen"};
         for (int b = 0; b < 2; ++b) {
             const QByteArray be = b ? "postgres: " : "sqlite: ";
@@ -786,7 +786,7 @@ private slots:
         QTest::addColumn<QString>("titles");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("readOnly");
-        using P = TForm_EquipmentCurtain;
+        using P = InstrumentDetailLists;
         const QString calibration = S("检定日期 检定单位 检定结果 检定结论 检定费(元) 检定证书编号 检定/校准人 标识发放");
         const struct {
             int page;
@@ -874,7 +874,7 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageWeiXiu);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageWeiXiu);
         auto keys = [](DataGrid *g) {
             QList<int> k;
             for (int r = 0; r < g->dataSet()->recordCount(); ++r)

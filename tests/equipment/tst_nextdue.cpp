@@ -135,11 +135,11 @@ private slots:
 
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageJianDing);
         DataGrid *cal = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
         switch (writer) {
         case CalibrationAdd:
-            addDated(w, TForm_EquipmentCurtain::PageJianDing, QStringLiteral("DBG_JianDingJiLv"), "JianDingRiQi", at(2023, 12, 1));
+            addDated(w, InstrumentDetailLists::PageJianDing, QStringLiteral("DBG_JianDingJiLv"), "JianDingRiQi", at(2023, 12, 1));
             break;
         case CalibrationEdit:
             selectRow(cal, 0);   // the latest, shown first
@@ -163,7 +163,7 @@ private slots:
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM D_YiQiSheBei WHERE BianHao = 1")), 0);
             break;
         case AccessoryCalibrationAdd: {
-            w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageFuJian);
+            w->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PageFuJian);
             DataGrid *acc = child<DataGrid>(w, QStringLiteral("DBG_FuJian"));
             DataGrid *accCal = child<DataGrid>(w, QStringLiteral("DBG_F_JianDingJiLv"));
             selectRow(acc, rowOfKey(acc->dataSet(), 22));
@@ -174,7 +174,7 @@ private slots:
             break;
         }
         case AccessoryCycleChange: {
-            w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageFuJian);
+            w->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PageFuJian);
             DataGrid *acc = child<DataGrid>(w, QStringLiteral("DBG_FuJian"));
             const int row = rowOfKey(acc->dataSet(), 21);
             selectRow(acc, row);
@@ -185,7 +185,7 @@ private slots:
             break;
         }
         case AccessoryDelete: {
-            w->RzPC_List()->setCurrentIndex(TForm_EquipmentCurtain::PageFuJian);
+            w->RzPC_List()->setCurrentIndex(InstrumentDetailLists::PageFuJian);
             DataGrid *acc = child<DataGrid>(w, QStringLiteral("DBG_FuJian"));
             selectRow(acc, rowOfKey(acc->dataSet(), 21));
             prompt.form(true);
@@ -194,10 +194,10 @@ private slots:
             break;
         }
         case MaintenanceAdd:
-            addDated(w, TForm_EquipmentCurtain::PageBaoYang, QStringLiteral("DBG_BaoYangJiLu"), "BaoYangRiQi", at(2023, 11, 30));
+            addDated(w, InstrumentDetailLists::PageBaoYang, QStringLiteral("DBG_BaoYangJiLu"), "BaoYangRiQi", at(2023, 11, 30));
             break;
         case InterimCheckAdd:
-            addDated(w, TForm_EquipmentCurtain::PageHeCha, QStringLiteral("DBG_HeChaJiLu"), "HeChaRiQi", at(2023, 8, 31));
+            addDated(w, InstrumentDetailLists::PageHeCha, QStringLiteral("DBG_HeChaJiLu"), "HeChaRiQi", at(2023, 8, 31));
             break;
         }
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));

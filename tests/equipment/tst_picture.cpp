@@ -3,7 +3,7 @@
 #include "core/Utf8.h"
 #include "data/Sql.h"
 #include "equipment/InstrumentPicture.h"
-#include "equipment/PictureViewer_Frm.h"
+#include "common/PictureViewer_Frm.h"
 #include "office/Jpeg.h"
 #include "widgets/PictureBox.h"
 #include <QAction>

@@ -193,7 +193,7 @@ private slots:
             for (int i = 0; i < messages.size(); ++i)
                 prompt.button(QMessageBox::Ok);
         }
-        retype(child<QLineEdit>(w, "DBE_JianDingRiQi"), typed, Enter);
+        retype(child<NullableDateEdit>(w, "DBE_JianDingRiQi")->dateEdit(), typed, Enter);
         click(w, "RzBt_Save");
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
         QCOMPARE(prompt.texts(), messages);
@@ -428,7 +428,7 @@ private slots:
         ScriptedPrompt prompt;
         ShownMdiArea mdi;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageJianDing);
         QVERIFY(activate(&mdi.area));
         DataGrid *g = child<DataGrid>(w, QStringLiteral("DBG_JianDingJiLv"));
         if (existing) {
@@ -503,7 +503,7 @@ private slots:
         ScriptedPrompt prompt;
         ShownMdiArea mdi;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, accessory ? TForm_EquipmentCurtain::PageFuJian : TForm_EquipmentCurtain::PageJianDing);
+        TForm_EquipmentCurtain *w = open(1, 1, accessory ? InstrumentDetailLists::PageFuJian : InstrumentDetailLists::PageJianDing);
         QVERIFY(activate(&mdi.area));
         DataGrid *g = child<DataGrid>(w, accessory ? QStringLiteral("DBG_FuJian") : QStringLiteral("DBG_JianDingJiLv"));
         selectRow(g, 0);

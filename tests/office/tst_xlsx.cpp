@@ -2,11 +2,13 @@
 #include "TestDb.h"
 #include "data/DataSet.h"
 #include "data/Sql.h"
+#include "equipment/InstrumentExports.h"
 #include "office/GridExport.h"
 #include "office/XlsxWriter.h"
 #include "widgets/DataGrid.h"
 #include "office/XlsxBook.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QProgressDialog>
@@ -128,7 +130,7 @@ private slots:
         f.ds.setValue("MingCheng", "游标卡尺（改）");
         const QModelIndex before = f.grid.view()->currentIndex();
 
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "TY-0001", "数字万用表"),
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "TY-0001", "数字万用表"),
                                              "Admin");
         QVERIFY(!path.isEmpty());
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(db.baseDir() + "/Excel").absolutePath());
@@ -207,7 +209,7 @@ private slots:
         createRecords(db);
         ScriptedPrompt prompt;
         Fixture f;
-        const QString path = GridExport::run(*f.grid.model(), GridExport::instrumentRegisterDetail("仪器设备保养记录", "F", "", ""),
+        const QString path = GridExport::run(*f.grid.model(), InstrumentExports::detail("仪器设备保养记录", "F", "", ""),
                                              "Admin");
         const Book b = readBook(path);
         QVERIFY(b.ok);
@@ -339,7 +341,7 @@ private slots:
         Fixture f;
         f.ds.setRecNo(2);
         f.ds.setValue("BeiZhu", "未存");
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "", ""), "Admin");
         QVERIFY(path.isEmpty());
         QCOMPARE(prompt.calls.size(), 1);
         QCOMPARE(prompt.calls.first().kind, "message");
@@ -378,7 +380,7 @@ private slots:
         qApp->installEventFilter(&watch);
         const int old = GridExport::progressThreshold();
         GridExport::setProgressThreshold(3);
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "", ""), "Admin");
         GridExport::setProgressThreshold(old);
         qApp->removeEventFilter(&watch);
         QVERIFY(!path.isEmpty());
@@ -423,9 +425,25 @@ private slots:
         qApp->installEventFilter(&canceller);
         const int old = GridExport::progressThreshold();
         GridExport::setProgressThreshold(3);
-        auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+        // Files the export may hold, not the database's own (another connection or the checkpointer
+        // may open its files meanwhile), sockets or pipes.
+        auto openFiles = [] {
+            int n = 0;
+            const QDir fds(QStringLiteral("/proc/self/fd"));
+            for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+                const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+                if (!target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1String("/dev/")) || target.startsWith(QLatin1String("/proc/")))
+                    continue;
+                const QString bare = target.endsWith(QLatin1String(" (deleted)")) ? target.chopped(10) : target;
+                if (bare.endsWith(QLatin1String(".db")) || bare.endsWith(QLatin1String("-wal")) || bare.endsWith(QLatin1String("-shm"))
+                    || bare.endsWith(QLatin1String("-journal")))
+                    continue;
+                ++n;
+            }
+            return n;
+        };
         const auto filesBefore = openFiles();
-        const QString path = GridExport::run(f.grid, GridExport::instrumentRegisterDetail("仪器设备检定记录", "J", "", ""), "Admin");
+        const QString path = GridExport::run(f.grid, InstrumentExports::detail("仪器设备检定记录", "J", "", ""), "Admin");
         GridExport::setProgressThreshold(old);
         qApp->removeEventFilter(&canceller);
         QCOMPARE(openFiles(), filesBefore);   // the rows' temporary file is closed too

@@ -52,7 +52,7 @@ private slots:
         }
         ScriptedPrompt prompt;
         WindowGuard guard;
-        TForm_EquipmentCurtain *w = open(1, 1, TForm_EquipmentCurtain::PageJianDing);
+        TForm_EquipmentCurtain *w = open(1, 1, InstrumentDetailLists::PageJianDing);
         QVERIFY(w);
         DataGrid *g = w->findChild<DataGrid *>(QStringLiteral("DBG_JianDingJiLv"));
         QVERIFY(g);

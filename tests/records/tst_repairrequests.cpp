@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "WidgetDriver.h"
 #include "app/Openers.h"
+#include "common/CnDigits.h"
 #include "data/DataSet.h"
 #include "records/TaiZhang_BaoXiuJiLu_Frm.h"
 #include "widgets/DataGrid.h"
@@ -128,6 +129,24 @@ private slots:
     {
         if (TTaiZhang_BaoXiuJiLu_Form *w = window())
             MdiChild::free(w);
+    }
+
+    // The window carries its capital-digit writer with its own substitutions, sorted.
+    void capitalDigits()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        SetCurrentZhangHao(QStringLiteral("Admin"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        auto *cn = w->findChild<TCnDigits *>(QStringLiteral("CnDigits1"));
+        QVERIFY(cn);
+        QCOMPARE(cn->Alias(), (QStringList{S("伍=五"), S("分=分"), S("叁=三"), S("壹=一"), S("拾=十"), S("捌=八"), S("时=点"),
+                                           S("柒=七"), S("点=点"), S("玖=九"), S("秒=秒"), S("肆=四"), S("贰=二"), S("陆=六"),
+                                           S("零=零")}));
+        QVERIFY(!cn->DefaultAlias());
+        QVERIFY(prompt.unexpected.isEmpty());
     }
 
     // The checks in their order: the first box left empty is the one named.

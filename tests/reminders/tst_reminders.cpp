@@ -115,6 +115,8 @@ QStringList dueRows(int kind, int days, Waken::Form form)
 class TestReminders : public QObject {
     Q_OBJECT
 private slots:
+    // The reminder list opens the register through the openers app/ registers.
+    void initTestCase() { Openers::registerAll(); }
     void cleanup()
     {
         delete WakenCheckWindow();
@@ -749,7 +751,7 @@ private slots:
         QVERIFY(Form_EquipmentCurtain());
         QCOMPARE(EquipmentRegisterPack().recordKey, 2);
         QCOMPARE(EquipmentRegisterPack().pageIndex, 6);
-        QCOMPARE(Form_EquipmentCurtain()->RzPC_List()->currentIndex(), int(TForm_EquipmentCurtain::PageFuJian));
+        QCOMPARE(Form_EquipmentCurtain()->RzPC_List()->currentIndex(), int(InstrumentDetailLists::PageFuJian));
         QCOMPARE(Form_EquipmentCurtain()->ADOD_EquipmentCurtain()->value(QStringLiteral("BianHao")).toInt(), 2);
         MdiChild::free(Form_EquipmentCurtain());
         QTest::keyClick(view, Qt::Key_Return);   // Enter does what a double-click does

@@ -34,7 +34,7 @@ QMessageBox::StandardButton ScriptedPrompt::message(Icon icon, const QString &ti
                                                     QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
-    calls << Call{QStringLiteral("message"), icon, title, text, buttons, 0};
+    calls << Call{QStringLiteral("message"), icon, title, text, buttons, 0, {}};
     QMessageBox::StandardButton b = QMessageBox::NoButton;
     if (take(b, QStringLiteral("message: ") + text))
         return b;
@@ -47,7 +47,7 @@ QMessageBox::StandardButton ScriptedPrompt::message(Icon icon, const QString &ti
 bool ScriptedPrompt::messageForm(FormKind form, int kind, const QString &text)
 {
     calls << Call{QStringLiteral("form"), Icon::NoIcon, QStringLiteral("Tessaly"), text, {},
-                  form == FormKind::ShowMessage ? kind : -1};
+                  form == FormKind::ShowMessage ? kind : -1, {}};
     if (form == FormKind::ShowMessage) {
         // The information form has one button; no answer is needed.
         if (!m_answers.isEmpty() && std::holds_alternative<bool>(m_answers.first()))
@@ -60,33 +60,33 @@ bool ScriptedPrompt::messageForm(FormKind form, int kind, const QString &text)
     return false;
 }
 
-QString ScriptedPrompt::openFileName(const QString &title, const QString &, const QString &filter)
+QString ScriptedPrompt::openFileName(const QString &title, const QString &dir, const QString &filter)
 {
-    calls << Call{QStringLiteral("openFile"), Icon::NoIcon, title, filter, {}, 0};
+    calls << Call{QStringLiteral("openFile"), Icon::NoIcon, title, filter, {}, 0, dir};
     QString p;
     take(p, QStringLiteral("openFile: ") + title);
     return p;
 }
 
-QStringList ScriptedPrompt::openFileNames(const QString &title, const QString &, const QString &filter)
+QStringList ScriptedPrompt::openFileNames(const QString &title, const QString &dir, const QString &filter)
 {
-    calls << Call{QStringLiteral("openFiles"), Icon::NoIcon, title, filter, {}, 0};
+    calls << Call{QStringLiteral("openFiles"), Icon::NoIcon, title, filter, {}, 0, dir};
     QStringList p;
     take(p, QStringLiteral("openFiles: ") + title);
     return p;
 }
 
-QString ScriptedPrompt::saveFileName(const QString &title, const QString &, const QString &filter)
+QString ScriptedPrompt::saveFileName(const QString &title, const QString &dir, const QString &filter)
 {
-    calls << Call{QStringLiteral("saveFile"), Icon::NoIcon, title, filter, {}, 0};
+    calls << Call{QStringLiteral("saveFile"), Icon::NoIcon, title, filter, {}, 0, dir};
     QString p;
     take(p, QStringLiteral("saveFile: ") + title);
     return p;
 }
 
-QString ScriptedPrompt::directory(const QString &title, const QString &)
+QString ScriptedPrompt::directory(const QString &title, const QString &dir)
 {
-    calls << Call{QStringLiteral("directory"), Icon::NoIcon, title, QString(), {}, 0};
+    calls << Call{QStringLiteral("directory"), Icon::NoIcon, title, QString(), {}, 0, dir};
     QString p;
     take(p, QStringLiteral("directory: ") + title);
     return p;
@@ -94,7 +94,7 @@ QString ScriptedPrompt::directory(const QString &title, const QString &)
 
 bool ScriptedPrompt::openWith(const QString &path)
 {
-    calls << Call{QStringLiteral("openWith"), Icon::NoIcon, QString(), path, {}, 0};
+    calls << Call{QStringLiteral("openWith"), Icon::NoIcon, QString(), path, {}, 0, {}};
     if (!m_answers.isEmpty() && std::holds_alternative<std::pair<int, bool>>(m_answers.first()))
         return std::get<std::pair<int, bool>>(m_answers.takeFirst()).second;
     return true;   // nothing is started in tests
@@ -102,7 +102,7 @@ bool ScriptedPrompt::openWith(const QString &path)
 
 int ScriptedPrompt::execDialog(QDialog *dialog)
 {
-    calls << Call{QStringLiteral("dialog"), Icon::NoIcon, dialog->windowTitle(), dialog->objectName(), {}, 0};
+    calls << Call{QStringLiteral("dialog"), Icon::NoIcon, dialog->windowTitle(), dialog->objectName(), {}, 0, {}};
     DialogHandler h;
     if (!take(h, QStringLiteral("dialog: ") + dialog->objectName()))
         return QDialog::Rejected;

@@ -16,6 +16,7 @@ public:
         QString text;      // message text, form text, file path for openWith, objectName for dialogs
         QMessageBox::StandardButtons buttons;
         int formKind = 0;  // ShowMessage: the kind argument; MessageBox: -1
+        QString dir;       // file dialogs: the folder (or file) they start at
     };
     using DialogHandler = std::function<int(QDialog *)>;
 

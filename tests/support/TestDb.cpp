@@ -96,3 +96,44 @@ TestDb::~TestDb()
         Db::close(QStringLiteral("testdb_admin"));
     }
 }
+
+OwnDb::OwnDb(TestDb::Backend b) : m_backend(b)
+{
+    if (b == TestDb::Sqlite) {
+        m_sqlite = std::make_unique<TestDb>(TestDb::Sqlite);
+        m_spec = m_sqlite->spec();
+        m_ok = m_sqlite->ok();
+        return;
+    }
+    AppDirs::setBase(m_dir.path());
+    try {
+        m_database = QStringLiteral("tessaly_own_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+        {
+            QSqlDatabase admin = Db::open(TestDb::pgSpec(), QStringLiteral("owndb_admin"), false);
+            Sql::execute(QStringLiteral("CREATE DATABASE ") + m_database, {}, admin);
+        }
+        Db::close(QStringLiteral("owndb_admin"));
+        m_spec = TestDb::pgSpec();
+        m_spec.databaseName = m_database;
+        Db::open(m_spec);
+        m_ok = true;
+    } catch (const std::exception &e) {
+        qWarning("OwnDb: %s", e.what());
+    }
+}
+
+OwnDb::~OwnDb()
+{
+    if (m_sqlite)
+        return;
+    Db::close();
+    if (m_database.isEmpty())
+        return;
+    try {
+        QSqlDatabase admin = Db::open(TestDb::pgSpec(), QStringLiteral("owndb_admin"), false);
+        Sql::execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database + QStringLiteral(" WITH (FORCE)"), {}, admin);
+    } catch (const std::exception &e) {
+        qWarning("OwnDb: %s", e.what());
+    }
+    Db::close(QStringLiteral("owndb_admin"));
+}

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 // A fresh database per test: an SQLite file in a temporary base folder, or (when
 // TESSALY_TEST_PG holds a libpq conninfo) a fresh PostgreSQL schema that is dropped afterwards.
@@ -63,4 +64,32 @@ private:
     if (backend == TestDb::Postgres && !TestDb::pgAvailable())                                \
         QSKIP("PostgreSQL not given (TESSALY_TEST_PG unset)");                                \
     TestDb var(static_cast<TestDb::Backend>(backend));                                        \
+    QVERIFY2(var.ok(), "test database could not be opened")
+
+// The database of a test that works on a whole database (a restore empties the schema public of
+// its database): the fresh SQLite file of TestDb, or a new PostgreSQL database of its own with
+// our schema, dropped afterwards. Opened as the main connection; the base folder is a temp folder.
+class OwnDb {
+public:
+    explicit OwnDb(TestDb::Backend b);
+    ~OwnDb();
+    bool ok() const { return m_ok; }
+    TestDb::Backend backend() const { return m_backend; }
+    ConnectionSpec spec() const { return m_spec; }
+    QString baseDir() const { return m_sqlite ? m_sqlite->baseDir() : m_dir.path(); }
+
+private:
+    TestDb::Backend m_backend;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDb> m_sqlite;
+    QString m_database;
+    ConnectionSpec m_spec;
+    bool m_ok = false;
+};
+
+#define TESSALY_OPEN_OWN_DB(var)                                                              \
+    QFETCH(int, backend);                                                                     \
+    if (backend == TestDb::Postgres && !TestDb::pgAvailable())                                \
+        QSKIP("PostgreSQL not given (TESSALY_TEST_PG unset)");                                \
+    OwnDb var(static_cast<TestDb::Backend>(backend));                                         \
     QVERIFY2(var.ok(), "test database could not be opened")

@@ -516,6 +516,40 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JieYongJiLv"), 0);
     }
 
+    // Deleting a row of one list leaves the unsaved rows of the others as typed; they are stored
+    // with the next save. A row never stored is asked about too, and then dropped.
+    void deleteKeepsOtherInput_data() { TestDb::addBackends(); }
+    void deleteKeepsOtherInput()
+    {
+        TESSALY_OPEN_DB(db);
+        dictionaries();
+        AllowEdit = true;
+        const int key = tool(1, "GJ-001");
+        Sql::execute(QStringLiteral("INSERT INTO C_B_JianDingRiQi (SBBH, JianDingRiQi) VALUES (:k, :d)"),
+                     {{":k", key}, {":d", day(2024, 1, 1)}});
+        ScriptedPrompt prompt;
+        Register r(1);
+        r.locate(key);
+        ToolDetailSets details(r.host());
+        details.load(key);
+        QVERIFY(details.append(ToolDetailSets::Borrow));
+        details.dataSet(ToolDetailSets::Borrow)->setValue(QStringLiteral("JieYongRen"), QStringLiteral("张三"));
+        prompt.form(true);
+        QVERIFY(details.deleteCurrent(ToolDetailSets::Calibration));
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JianDingRiQi"), 0);
+        QCOMPARE(details.dataSet(ToolDetailSets::Borrow)->state(), DataSet::Insert);
+        details.postAll();
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_JieYongJiLv WHERE SBBH = :k AND JieYongRen = '张三'", {{":k", key}}), 1);
+
+        QVERIFY(details.append(ToolDetailSets::Scrapping));
+        prompt.form(true);
+        QVERIFY(details.deleteCurrent(ToolDetailSets::Scrapping));
+        QCOMPARE(prompt.texts().last(), QStringLiteral("确定要删除当前报废/停用记录吗?"));
+        QVERIFY(!details.dataSet(ToolDetailSets::Scrapping)->isEditing());
+        QCOMPARE(rows("SELECT COUNT(*) FROM C_B_BaoFeiJiLv"), 0);
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
     // A database that already holds a code twice still opens: the upgrade notes the duplicates
     // and leaves the index out, the register's own check guards, and a later open makes the
     // index once the duplicates are resolved.

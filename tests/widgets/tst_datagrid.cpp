@@ -71,6 +71,8 @@ private slots:
     void footerCountAndSum();
     void captionsAndDisplayTexts_data() { TestDb::addBackends(); }
     void captionsAndDisplayTexts();
+    void colourRules_data() { TestDb::addBackends(); }
+    void colourRules();
     void moneyText_data();
     void moneyText();
     void sortMarkers_data() { TestDb::addBackends(); }
@@ -172,6 +174,40 @@ void TestDataGrid::captionsAndDisplayTexts()
     QCOMPARE(ds.state(), DataSet::Edit);
     QCOMPARE(ds.recNo(), 2);
     QCOMPARE(ds.value(QStringLiteral("RiQi")).toDateTime(), QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
+}
+
+// A name is blue while its row's LeiBie says so and red while JiLiang is off (red first), read from
+// the row's own columns; a row rule colours the cells without a rule of their own; a changed value
+// changes the colour.
+void TestDataGrid::colourRules()
+{
+    TESSALY_OPEN_DB(db);
+    createItems(db);
+    DataSet ds;
+    openItems(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds, {QStringLiteral("MingCheng"), QStringLiteral("DanJia")});
+    grid.setColourRule(QStringLiteral("MingCheng"), [](const DataSet &d, int row) {
+        const QVariant on = d.valueAt(row, QStringLiteral("JiLiang"));
+        if (!on.isNull() && !on.toBool())
+            return QColor(Qt::red);
+        return d.valueAt(row, QStringLiteral("LeiBie")).toInt() == 1 ? QColor(Qt::blue) : QColor();
+    });
+    grid.setColourRule(QString(), [](const DataSet &d, int row) {
+        return d.valueAt(row, QStringLiteral("MingCheng")).isNull() ? QColor(Qt::gray) : QColor();
+    });
+    DataSetModel *m = grid.model();
+    auto colour = [m](int row, int column) { return m->data(m->index(row, column), Qt::ForegroundRole).value<QColor>(); };
+    QCOMPARE(colour(0, 0), QColor(Qt::blue));
+    QCOMPARE(colour(1, 0), QColor(Qt::red));     // LeiBie 2, JiLiang off
+    QVERIFY(!colour(0, 1).isValid());            // the row rule has nothing for it
+    QCOMPARE(colour(2, 1), QColor(Qt::gray));
+    QVERIFY(!colour(2, 0).isValid());            // the column's own rule: nothing
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    ds.first();
+    ds.setValue(QStringLiteral("JiLiang"), false);
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(colour(0, 0), QColor(Qt::red));
 }
 
 void TestDataGrid::moneyText_data()

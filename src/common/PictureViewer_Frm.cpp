@@ -1,4 +1,4 @@
-#include "equipment/PictureViewer_Frm.h"
+#include "common/PictureViewer_Frm.h"
 #include "common/Guard.h"
 #include "platform/Prompt.h"
 #include <QAction>

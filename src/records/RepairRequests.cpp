@@ -1,4 +1,4 @@
-#include "equipment/RepairRequests.h"
+#include "records/RepairRequests.h"
 #include "data/DataSet.h"
 #include "data/KeyNumbering.h"
 

@@ -1,0 +1,39 @@
+#include "data/Savepoint.h"
+#include "data/Sql.h"
+#include <QSqlQuery>
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+std::atomic<quint64> counter{0};
+}
+
+Savepoint::Savepoint(QSqlDatabase db) : m_db(db)
+{
+    if (TransactionDepth(m_db) == 0)
+        throw std::logic_error("Savepoint outside a Transaction");
+    // Our own name, never user text; unique, so that savepoints nest by scope.
+    m_name = QStringLiteral("tessaly_sp%1").arg(++counter);
+    Sql(m_db).exec(QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+void Savepoint::release()
+{
+    if (m_done)
+        return;
+    Sql(m_db).exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_done = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_done)
+        return;
+    // ROLLBACK TO keeps the savepoint itself; RELEASE then takes it off the stack.
+    QSqlQuery q(m_db);
+    const bool back = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    // What the savepoint covered must never commit with the rest.
+    if (!back)
+        spoilTransaction(m_db);
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "data/Db.h"
+#include <QSqlDatabase>
+#include <QString>
+
+// A savepoint inside an open Transaction (RAII): SAVEPOINT when made; release() keeps what was
+// done since then for the transaction to commit, and leaving the scope without it rolls back to
+// it (ROLLBACK TO), so that a bulk job's failed row leaves the rows before it in the transaction.
+// On PostgreSQL the rollback also ends the failed state an error puts the transaction in.
+// Transaction's own nesting is untouched: savepoints nest inside it by scope.
+// Throws std::logic_error outside a Transaction, DbError when SAVEPOINT or RELEASE fails.
+class Savepoint {
+public:
+    explicit Savepoint(QSqlDatabase db = Db::main());
+    ~Savepoint();
+    void release();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_done = false;
+};
