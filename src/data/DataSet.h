@@ -1,4 +1,7 @@
 #pragma once
+#include "data/ColumnStore.h"
+#include "data/DbIntrospection.h"
+#include "data/FieldValue.h"
 #include "data/Sql.h"
 #include "data/ValueRange.h"
 #include <QSqlRecord>
@@ -14,43 +17,9 @@
 #include <memory>
 #include <stdexcept>
 
-// What a field holds. Values come back in one form on both back ends: String as QString,
-// Int as int (qlonglong when it does not fit), Double and Money as double, Bool as bool,
-// DateTime as QDateTime (a date alone at 00:00:00), Blob as QByteArray; Variant as read.
-enum class FieldType { String, Int, Double, Money, Bool, DateTime, Blob, Variant };
+class KeysetPager;
+
 enum class FieldKind { Data, Calculated, Lookup };
-
-// The value as a field of this type keeps it: numbers and dates parsed from text ("" is NULL
-// for every type but String), text longer than maxLength cut at maxLength characters. An
-// invalid QVariant or a null stays null (typed). Throws std::invalid_argument for text that is
-// not a value of the type.
-QVariant toFieldValue(FieldType type, const QVariant &value, int maxLength = 0);
-// The null of the type (isNull() true, typeId() the type's).
-QVariant nullFieldValue(FieldType type);
-// The first n characters (code points, as PostgreSQL counts varchar(n)); never splits a pair.
-QString cutToLength(const QString &text, int n);
-
-// A value its field cannot hold: a number past the column's range, a date the back ends cannot
-// store, text with a NUL character. The message names the field by its caption and is meant for
-// the user as it stands.
-class FieldValueError : public std::runtime_error {
-public:
-    // message(): "caption：reason" (the reason alone without a caption).
-    FieldValueError(const QString &field, const QString &caption, const QString &reason)
-        : std::runtime_error(join(caption, reason).toStdString()), m_field(field), m_reason(reason),
-          m_message(join(caption, reason)) {}
-    QString field() const { return m_field; }
-    QString reason() const { return m_reason; }
-    QString message() const { return m_message; }
-private:
-    static QString join(const QString &caption, const QString &reason)
-    {
-        return caption.isEmpty() ? reason : caption + QStringLiteral("：") + reason;
-    }
-    QString m_field;
-    QString m_reason;
-    QString m_message;
-};
 
 // The rows of one SELECT with a current row and the edit states of a bound dataset: Browse, Edit
 // (the current row is being changed), Insert (a new row at the end).
@@ -117,7 +86,7 @@ public:
     int pageSize() const { return m_pageSize; }
     static int autoPageRows();
     // True while the open list is read in pages.
-    bool isPaged() const { return m_paged; }
+    bool isPaged() const { return m_pager != nullptr; }
     // Rows of the list now held in memory (pages and rows added here).
     int rowsHeld() const;
     // post() and remove() write to this table by this key. keyByDatabase: the database numbers
@@ -280,16 +249,6 @@ signals:
 
 private:
     struct Extra;
-    struct Column;
-    struct Page;
-    struct Stream;
-    struct Term {
-        QString sql;           // the column in the paged query
-        int field = -1;
-        bool desc = false;
-        bool nullsFirst = true;
-        bool key = false;      // never NULL
-    };
     struct Settings {
         QString caption;
         int maxLength = -1;
@@ -299,45 +258,40 @@ private:
         bool rangeSet = false;
         ValueRange range;
     };
-    struct TableColumn { QString name; QString declType; };
-    struct Origin {
-        QString table;         // as the driver reports it (SQLite), or ""
-        quint32 pgTable = 0;   // PostgreSQL: the table's oid and the column's number, 0 when none
-        int pgColumn = 0;
+    // What open() reads, installed once every step has succeeded.
+    struct Opened {
+        QVector<Field> fields;
+        ColumnStore rows;
+        int count = 0;
+        std::unique_ptr<KeysetPager> pager;
+        QHash<QString, double> sums;   // lower-case field -> total read with the count
     };
-    static Origin originOf(const QSqlQuery &q, int column, const QSqlField &field);
+
+    // Opening, step by step
+    QString selectText() const;
+    QSqlRecord execFirst(Sql &q, const QString &text, bool datesAsText);
+    QSqlRecord execReadingDatesAsText(Sql &q, const QString &text);
+    QVector<Field> fieldsOf(const QVector<Db::ResultColumn> &columns) const;
+    int loadRows(QSqlQuery &q, ColumnStore &rows) const;
+    int countRows(Opened &opened) const;
+    std::unique_ptr<KeysetPager> startPaging(const QVector<Db::ResultColumn> &columns, const QVector<Field> &fields) const;
+    void install(Opened &opened);
 
     void rebuildFields();
     void applySettings(Field &f) const;
+    FieldType typeSetFor(const QString &name, FieldType type) const;
     void loadLookup(Extra &e);
     void ensureTableInfo();
-    QHash<QString, TableColumn> tableInfo(const QString &table);
     void moveTo(int row);
     void setState(State s);
     void writeRow(int row, QVariant &newKey);
     QVariant storedAt(int row, int field) const;
+    const ColumnStore &rowStore(int row, int &at) const;
+    ColumnStore &rowStore(int row, int &at);
     void removeRowAt(int row);
     int keyIndex() const;
+    int dbRows() const;
     QString effectiveOrder() const;
-    QString rowsFrom() const;
-    QString listFrom() const;
-    Column *cell(int row, int field, int &at) const;
-    // Paging
-    QSqlRecord execReadingDatesAsText(Sql &q, const QString &text);
-    bool startPaging(const QVector<Field> &base, const QStringList &raw, const QVector<int> &pgTypes);
-    void dropPages() const;
-    Page &pageFor(int row) const;
-    void fetch(int start, int count, const QVector<QVariant> *from, bool backward, bool inclusive) const;
-    QStringList segments(const QVector<QVariant> &vals, bool reversed, bool inclusive, SqlParams &params) const;
-    QString orderSql(bool reversed) const;
-    QString exclusion(SqlParams &params) const;
-    int countBefore(const QVector<QVariant> &vals) const;
-    bool leadIndexed() const;
-    QVector<QVariant> termValues(const QSqlQuery &q) const;
-    int positionOf(const QString &where, SqlParams params, bool &found, bool inRowSql = false);
-    void loadPageAt(int pos, const QVector<QVariant> &vals) const;
-    void evict(const Page *keep) const;
-    Page *streamedPage(int row, int gapEnd) const;
 
     QString m_connection;
     QString m_sql;
@@ -345,7 +299,7 @@ private:
     QString m_orderBy;
     QString m_updateTable, m_keyField;
     bool m_keyByDatabase = false;
-    QHash<QString, TableColumn> m_tableCols;   // lower-case name -> column of the update table
+    QHash<QString, Db::TableColumn> m_tableCols;   // lower-case name -> column of the update table
     bool m_tableColsLoaded = false;
 
     bool m_open = false;
@@ -353,7 +307,7 @@ private:
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldByName;         // lower-case name -> index
     int m_dataFields = 0;
-    std::vector<std::unique_ptr<Column>> m_cols;
+    ColumnStore m_cols;                        // the rows read whole, or those added to a paged list
     std::vector<std::unique_ptr<Extra>> m_extras;
     QHash<QString, Settings> m_settings;       // lower-case name -> what the caller set
     int m_rows = 0;
@@ -368,22 +322,7 @@ private:
 
     Paging m_paging = Paging::Auto;
     int m_pageSize = 200;
-    bool m_paged = false;
-    int m_dbRows = 0;                          // paged: rows of the query; rows added here follow
-    QStringList m_rawNames;                    // the SELECT's column names as the driver reports them
-    QVector<Origin> m_origins;                 // per column of the SELECT
-    mutable int m_leadIndexed = -1;            // paged: an index leads with the first order column (-1 unknown)
-    QVector<Term> m_terms;                     // paged: the order, the key last
-    QString m_pageSelect;                      // paged: "SELECT <columns> FROM (<sql>) q"
-    QString m_keySql;                          // paged: the key column there
-    bool m_useRowSql = false;                  // paged: pages are found in the row SELECT, then read by key
-    bool m_fence = false;                      // paged: the row SELECT is run as it is, then sorted
-    QSet<QString> m_rowCols;                   // paged: lower-case columns of the row SELECT
-    SqlParams m_excluded;                      // paged: keys of rows added here (shown at the end)
-    mutable std::map<int, std::unique_ptr<Page>> m_pages;   // by first row
-    mutable quint64 m_tick = 0;
-    mutable QHash<int, double> m_sums;         // paged: field -> the database's total
-    mutable std::unique_ptr<Stream> m_stream;  // paged: rows read ahead for a SequentialRead
+    std::unique_ptr<KeysetPager> m_pager;      // paged: the rows of the query; rows added here follow
     // PostgreSQL: the columns of the last SELECT read whole, to read its dates as text again
     QString m_wholeSql;
     QSqlRecord m_wholeRecord;

@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -574,8 +575,9 @@ struct Names {
     QSet<QString> tables;
     QHash<QString, QSet<QString>> columns;   // lower-case table -> lower-case columns
 };
-// Recursive: reading the names may open a lost connection again, which forgets them.
-QRecursiveMutex namesLock;
+// Recursive: reading the names may open a lost connection again, which forgets them. A standard
+// mutex, which the thread checker sees (Qt's recursive one locks inside the library).
+std::recursive_mutex namesLock;
 QHash<QString, Names> namesByConn;
 
 const Names &names(QSqlDatabase db)
@@ -614,13 +616,13 @@ const Names &names(QSqlDatabase db)
 
 bool isKnownTable(const QString &table, QSqlDatabase db)
 {
-    QMutexLocker l(&namesLock);
+    std::lock_guard<std::recursive_mutex> l(namesLock);
     return names(db).tables.contains(table.toLower());
 }
 
 bool isKnownColumn(const QString &table, const QString &column, QSqlDatabase db)
 {
-    QMutexLocker l(&namesLock);
+    std::lock_guard<std::recursive_mutex> l(namesLock);
     const Names &n = names(db);
     auto it = n.columns.find(table.toLower());
     return it != n.columns.end() && it->contains(column.toLower());
@@ -636,7 +638,7 @@ void requireKnown(const QString &table, const QString &column, QSqlDatabase db)
 
 void forgetKnownNames()
 {
-    QMutexLocker l(&namesLock);
+    std::lock_guard<std::recursive_mutex> l(namesLock);
     namesByConn.clear();
 }
 

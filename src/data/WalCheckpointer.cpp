@@ -1,33 +1,36 @@
 #include "data/WalCheckpointer.h"
 #include <QCoreApplication>
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
-#include <QWaitCondition>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
-const int IntervalMs = 1000;
+constexpr std::chrono::milliseconds Interval(1000);
 const char *const ConnectionName = "WalCheckpointer";
 
-class Worker : public QThread {
+// A std::thread and std::mutex rather than their Qt counterparts: the thread checkers see
+// these, so the hand-over at stop() is checked with the rest.
+class Worker {
 public:
-    explicit Worker(const QString &path) : m_path(path) { setObjectName(QStringLiteral("WalCheckpointer")); }
-    ~Worker() override { finish(); }
-
-    void finish()
+    explicit Worker(const QString &path) : m_path(path), m_thread([this] { run(); }) {}
+    ~Worker()
     {
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
-            m_wake.wakeAll();
         }
-        wait();
+        m_wake.notify_all();
+        m_thread.join();
     }
+    bool isRunning() const { return m_running; }
 
-protected:
-    void run() override
+private:
+    void run()
     {
         const QString name = QString::fromLatin1(ConnectionName);
         {
@@ -35,29 +38,30 @@ protected:
             db.setDatabaseName(m_path);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
             if (db.open()) {
-                QMutexLocker lock(&m_mutex);
+                std::unique_lock<std::mutex> lock(m_mutex);
                 while (!m_stop) {
-                    m_wake.wait(&m_mutex, IntervalMs);
-                    if (m_stop)
+                    if (m_wake.wait_for(lock, Interval, [this] { return m_stop; }))
                         break;
                     lock.unlock();
                     // Passive: copies what no reader still needs; a failure waits for the next turn.
                     QSqlQuery q(db);
                     q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
                     q.finish();
-                    lock.relock();
+                    lock.lock();
                 }
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+        m_running = false;
     }
 
-private:
     QString m_path;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    bool m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;                    // under m_mutex
+    std::atomic<bool> m_running{true};
+    std::thread m_thread;                   // last: started once the rest is set up
 };
 
 std::unique_ptr<Worker> &worker()
@@ -73,7 +77,6 @@ void start(const QString &path)
 {
     stop();
     worker() = std::make_unique<Worker>(path);
-    worker()->start(QThread::LowPriority);
     // A thread still running when the application object goes would abort the program.
     static bool routineAdded = false;
     if (!routineAdded && QCoreApplication::instance()) {
