@@ -37,9 +37,14 @@ QStringList orderColumns()
     return {QStringLiteral("SortLetters"), QStringLiteral("SortNumber"), QStringLiteral("SortCode"), QStringLiteral("BiaoZhunID")};
 }
 
-QString keyOrder()
+QString keyOrder(QSqlDatabase db)
 {
-    return orderColumns().join(QStringLiteral(", "));
+    // As a sort marker orders them (NULLs first), so one index serves the list with and without one.
+    QStringList parts = orderColumns();
+    if (Db::isPostgres(db))
+        for (QString &p : parts)
+            p += QStringLiteral(" NULLS FIRST");
+    return parts.join(QStringLiteral(", "));
 }
 
 QString lettersSql(const QString &column, QSqlDatabase db)

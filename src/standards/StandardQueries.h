@@ -24,7 +24,7 @@ QString listSql(const QList<int> &catalogIds, QSqlDatabase db = Db::main());
 // The same rows with the key and the order columns only, for counting and finding rows.
 QString listRowSql(const QList<int> &catalogIds, QSqlDatabase db = Db::main());
 // The order with no sort marker, and the list's own order.
-QString keyOrder();
+QString keyOrder(QSqlDatabase db = Db::main());
 
 // The history of one standard, newest first.
 QString historySql();

@@ -71,6 +71,28 @@ private slots:
                 got << q.value(0).toString();
             QCOMPARE(got, descending ? reversed(Ascending) : Ascending);
         }
+        // The list's order columns are the expressions of the schema's index: a whole register is
+        // read in order from it, not sorted.
+        if (db.backend() == TestDb::Sqlite) {
+            QList<int> ids{0};
+            for (int i = 1; i <= 300; ++i)
+                ids << i;
+            // As on a register of some size: most categories named, each holding few standards.
+            for (int i = 100; i < 400; ++i)
+                Sql::execute(QStringLiteral("INSERT INTO D_BiaoZhunInfo (BiaoZhunID, CatalogID, BiaoZhunName) VALUES (:i, :c, 'y')"),
+                             {{":i", i}, {":c", i}});
+            Sql::execute(QStringLiteral("ANALYZE"));
+            Sql plan;
+            plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM (") + StandardQueries::listSql(ids) + QStringLiteral(") q ORDER BY ")
+                      + StandardQueries::keyOrder() + QStringLiteral(" LIMIT 200"));
+            QString text;
+            while (plan.next())
+                text += plan.value(3).toString() + QLatin1Char('\n');
+            QVERIFY2(text.contains(QStringLiteral("ix_D_BiaoZhunInfo_StandardOrder")) && !text.contains(QStringLiteral("TEMP B-TREE")),
+                     qPrintable(text));
+        } else {
+            QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_d_biaozhuninfo_standardorder'")).toInt(), 1);
+        }
     }
 };
 
