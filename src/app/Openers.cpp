@@ -38,6 +38,7 @@
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
 #include "standards/Sys_BiaoZhunWakenCheck_Frm.h"
+#include "standards/TaiZhang_BiaoZhunManage_Frm.h"
 #include "tools/BiaoZhunWuZhi_Query_Frm.h"
 #include "tools/Unit_Form_StandardGoodsCurtain.h"
 #include <QMdiSubWindow>
@@ -111,13 +112,14 @@ void registerAll()
     add(QStringLiteral("RestoreDatabase"), [](TForm_Main *m) { m->RestoreDatabase(); });
     // The windows that open one another, by name: the registers, their queries.
     WindowOpeners::add(QStringLiteral("OpenEquipmentRegister"), [](const TParaPack &pack) { OpenEquipmentRegister(pack); });
+    WindowOpeners::add(QStringLiteral("OpenStandardRegister"), [](const TParaPack &pack) { OpenStandardRegister(pack); });
     WindowOpeners::add(QStringLiteral("OpenInstrumentQuery"), [](const TParaPack &) { EquipmentWindows::openInstrumentQuery(); });
     WindowOpeners::add(QStringLiteral("TForm_StandardGoodsCurtain"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Tools); });
     WindowOpeners::add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Fixtures); });
     WindowOpeners::add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Tools); });
     WindowOpeners::add(QStringLiteral("TQuery_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Fixtures); });
     // The menu's items of these: the registers with no record to position on.
-    for (const char *target : {"OpenEquipmentRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
+    for (const char *target : {"OpenEquipmentRegister", "OpenStandardRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
                                "TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form"}) {
         const QString name = QString::fromLatin1(target);
         add(name, [name](TForm_Main *) { WindowOpeners::open(name); });

@@ -3,7 +3,13 @@
 #include "WidgetDriver.h"
 #include "common/AttachmentExport.h"
 #include "data/Sql.h"
+#include "app/Openers.h"
+#include "common/Sys_Functions.h"
 #include "standards/Export_BiaoZhunFile_Frm.h"
+#include "standards/TaiZhang_BiaoZhunManage_Frm.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +77,45 @@ ScriptedPrompt::DialogHandler exportInto(ExportRun &run, bool stopAtOnce = false
 class TestAttachmentExport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { Openers::registerAll(); }
+
+    // 导出附件 of the register exports the selected category and those below it.
+    void fromRegister_data() { TestDb::addBackends(); }
+    void fromRegister()
+    {
+        TESSALY_OPEN_DB(db);
+        Sql::execute("INSERT INTO J_BiaoZhunType (ID, ParentID, Name) VALUES (1, 0, '国标'), (2, 1, '计量'), (3, 0, '行业')");
+        addStandard(1, 1);
+        addStandard(2, 2);
+        addStandard(3, 3);
+        addFile(1, 1, QStringLiteral("一"), QStringLiteral(".pdf"), QByteArray("1"));
+        addFile(2, 2, QStringLiteral("二"), QStringLiteral(".pdf"), QByteArray("2"));
+        addFile(3, 3, QStringLiteral("三"), QStringLiteral(".pdf"), QByteArray("3"));
+        QMdiArea area;
+        SetMdiArea(&area);
+        area.resize(1280, 900);
+        area.show();
+        Openers::run(QStringLiteral("OpenStandardRegister"), nullptr);
+        TTaiZhang_BiaoZhunManage_Form *w = StandardRegister();
+        QVERIFY(w);
+        auto *tree = child<QTreeWidget>(w, "RzTv_Catalog");
+        QTreeWidgetItem *guoBiao = tree->topLevelItem(0)->child(0);
+        QCOMPARE(guoBiao->text(0), QStringLiteral("国标"));
+        tree->setCurrentItem(guoBiao);
+        QTemporaryDir out;
+        ScriptedPrompt prompt;
+        ExportRun run;
+        prompt.dialog(exportInto(run)).file(out.path()).button(QMessageBox::Ok);
+        button(w, "RzBt_ExportFile")->click();
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+        QCOMPARE(prompt.calls.first().text, QStringLiteral("TExport_BiaoZhunFile_Form"));
+        QCOMPARE(entries(out.path()), QStringList({"一.pdf", "二.pdf"}));
+        QCOMPARE(run.bar, QList<int>({50, 100}));
+        for (QMdiSubWindow *s : area.subWindowList())
+            MdiChild::free(s->widget());
+        SetMdiArea(nullptr);
+    }
+
     // Three attachments of a category and the one below it: the bar at 33, 66, 100, exactly those
     // files with their bytes; two of one name both kept; hostile names stay inside the folder; a
     // link at a name is replaced, its target untouched; a folder ending in "/" works.
