@@ -42,11 +42,7 @@ namespace {
 // page, kept for the next window of the class too.
 QHash<QString, QHash<int, int>> g_detailHeights;
 
-QString columnOf(const QWidget *editor)
-{
-    const QString name = editor->objectName();
-    return name.mid(name.indexOf(QLatin1Char('_')) + 1);
-}
+using RecordPage::columnOf;
 
 // The Delete key in these drop-downs clears their column of the current record (putting the
 // record into editing).
@@ -288,20 +284,11 @@ void RegisterFrame::buildLayout()
 
 void RegisterFrame::bindEditors()
 {
+    RecordPage::bind(*m_binder, *m_page);
     const auto &editors = m_page->editors();
     for (QWidget *w : editors) {
         const QString column = columnOf(w);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            m_binder->bind(e, column);
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            m_binder->bind(c, column);
-        else if (auto *d = qobject_cast<NullableDateEdit *>(w))
-            m_binder->bind(d, column);
-        else if (auto *k = qobject_cast<QCheckBox *>(w))
-            m_binder->bind(k, column);
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-            m_binder->bind(p, column);
-        else if (auto *t = qobject_cast<TreeLookupCombo *>(w)) {
+        if (auto *t = qobject_cast<TreeLookupCombo *>(w)) {
             m_binder->bindCustom(t, column, {[t](const QVariant &v) { t->setCurrentId(v.isNull() ? QVariant() : v); },
                                              [t](bool ro) { t->setEnabled(!ro); }});
             connect(t, &TreeLookupCombo::activated, this, [this, t](const QVariant &id) {

@@ -1,4 +1,5 @@
 #include "widgets/RecordPage.h"
+#include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QCheckBox>
@@ -176,6 +177,29 @@ QWidget *Builder::build(const QString &objectName, const QVector<Group> &groups)
         grid->setRowStretch(memoLast ? r - 1 : r, 1);
     }
     return page;
+}
+
+QString columnOf(const QWidget *editor)
+{
+    const QString name = editor->objectName();
+    return name.mid(name.indexOf(QLatin1Char('_')) + 1);
+}
+
+void bind(FieldBinder &binder, const Builder &page)
+{
+    for (QWidget *w : page.editors()) {
+        const QString column = columnOf(w);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            binder.bind(e, column);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            binder.bind(c, column);
+        else if (auto *d = qobject_cast<NullableDateEdit *>(w))
+            binder.bind(d, column);
+        else if (auto *k = qobject_cast<QCheckBox *>(w))
+            binder.bind(k, column);
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            binder.bind(p, column);
+    }
 }
 
 }

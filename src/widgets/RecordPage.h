@@ -5,6 +5,7 @@
 #include <QVector>
 #include <functional>
 
+class FieldBinder;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -96,5 +97,11 @@ private:
     QHash<QString, QString> m_captions;
     QHash<QString, QLineEdit *> m_locates;
 };
+
+// The column an editor of a page shows: what its objectName names after the first '_'.
+QString columnOf(const QWidget *editor);
+// Binds the page's line, list, date, check box and memo editors to their columns (a record
+// buffer's or a dataset's, as the binder serves); other kinds are the caller's.
+void bind(FieldBinder &binder, const Builder &page);
 
 }
