@@ -32,6 +32,7 @@ public:
         QString renameText = QStringLiteral("重命名分类");
         QString newName = QStringLiteral("新添分类");
         bool emptyNames = false;  // a category may be renamed to nothing
+        bool fileTree = false;    // a catalogue of files: TFileManageTreeUtils (code column, no YeZi)
     };
     // What the user may change, item by item.
     struct Rights {
