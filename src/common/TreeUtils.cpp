@@ -80,6 +80,12 @@ void becomeFolder(QTreeWidgetItem *parent, const TTreeFieldPack &pack, const QIc
         setImages(parent, pack.FolderImageIndex, pack.FolderSelectedIndex, folderIcon);
 }
 
+// An empty text is stored as empty text, not as NULL.
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 void logStatement(const QString &text)
 {
     try {
@@ -307,9 +313,9 @@ bool TTreeUtils::addNode(const QString &name, const QString &code, QTreeWidgetIt
                          + (files ? QStringLiteral(", ") + m_pack.CodeField : QString())
                          + (files ? QStringLiteral(") VALUES (:id, :parent, :name, :code)")
                                   : QStringLiteral(") VALUES (:id, :parent, :name)"));
-    SqlParams values = {{QStringLiteral(":parent"), parentId}, {QStringLiteral(":name"), stored}};
+    SqlParams values = {{QStringLiteral(":parent"), parentId}, {QStringLiteral(":name"), textValue(stored)}};
     if (files)
-        values.push_back({QStringLiteral(":code"), cutToLength(code, m_codeLength)});
+        values.push_back({QStringLiteral(":code"), textValue(cutToLength(code, m_codeLength))});
     int id = 0;
     try {
         // Above the loaded nodes and above every row of the table (other users' rows, rows the
@@ -368,9 +374,9 @@ void TTreeUtils::renameNode(const QString &name, const QString &code, QTreeWidge
     }
     const QString stored = cutToLength(name, m_nameLength);
     const QString storedCode = cutToLength(code, m_codeLength);
-    SqlParams values = {{QStringLiteral(":name"), stored}, {QStringLiteral(":id"), d.Id}};
+    SqlParams values = {{QStringLiteral(":name"), textValue(stored)}, {QStringLiteral(":id"), d.Id}};
     if (files)
-        values.push_back({QStringLiteral(":code"), storedCode});
+        values.push_back({QStringLiteral(":code"), textValue(storedCode)});
     bool ok = ExecTreeSql(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + m_nameField
                               + (files ? QStringLiteral(" = :name, ") + m_pack.CodeField + QStringLiteral(" = :code")
                                        : QStringLiteral(" = :name"))

@@ -93,7 +93,7 @@ QString storedName(const QString &name)
 int rename(int fileId, const QString &name, QSqlDatabase db)
 {
     return Sql::execute(QStringLiteral("UPDATE Experience_File SET FileName = :FileName WHERE FileID = :FileID"),
-                        {{QStringLiteral(":FileName"), storedName(name)}, {QStringLiteral(":FileID"), fileId}}, db);
+                        {{QStringLiteral(":FileName"), storedName(name).isNull() ? QStringLiteral("") : storedName(name)}, {QStringLiteral(":FileID"), fileId}}, db);
 }
 
 }
