@@ -5,8 +5,16 @@
 // With --export: stores N files (1,000; 100 MB in all) of standards of one category and times the
 // attachment export of that category into a folder, the event loop's longest gap, the peak memory.
 //   bench_files --export --sqlite FILE | --pg CONNINFO [--files 1000] [--mb 100]
+// With --documents it times the document store's lists instead, on a database seeded with
+// bench/seed --documents 100000: its window opened, the 10,000 files of catalogue 11 listed,
+// 查询 over all files (a tenth of them match 计划; the empty text lists all; a text nobody has).
 #include "BenchDb.h"
+#include "common/CategoryPane.h"
+#include "common/FileManageTreeUtils.h"
+#include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "documents/DocumentList.h"
+#include "documents/Sys_FileManage_Frm.h"
 #include "data/Sql.h"
 #include "common/AttachmentExport.h"
 #include "equipment/AttachedFiles.h"
@@ -16,10 +24,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <limits>
 
 namespace {
 // Runs step while a 10 ms timer ticks on the UI thread; returns {step ms, longest gap ms}.
@@ -50,6 +63,66 @@ qint64 peakMb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
     return -1;
+}
+
+// Runs a step of the window and lets the list lay itself out and paint, as the user sees it;
+// the first run and the best of runs, in ms.
+std::pair<qint64, qint64> listed(QListView *view, int runs, const std::function<void()> &step)
+{
+    qint64 first = -1, best = std::numeric_limits<qint64>::max();
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        QCoreApplication::processEvents();
+        view->viewport()->repaint();
+        const qint64 ms = t.elapsed();
+        if (first < 0)
+            first = ms;
+        best = std::min(best, ms);
+    }
+    return {first, best};
+}
+
+int documentLists(int runs)
+{
+    QMdiArea area;
+    SetMdiArea(&area);
+    area.resize(1280, 900);
+    area.show();
+    QElapsedTimer t;
+    t.start();
+    DocumentWindows::openDocumentStore();
+    QCoreApplication::processEvents();
+    if (area.subWindowList().isEmpty())
+        throw std::runtime_error("the document store did not open");
+    auto *w = qobject_cast<TSys_FileManage_Form *>(area.subWindowList().first()->widget());
+    QListView *view = w->fileList();
+    view->viewport()->repaint();
+    const qint64 opened = t.elapsed();
+    bool ok = opened < 1000;
+    bench::out(QStringLiteral("open the window: %1 ms, %2 files listed (limit 1000)").arg(opened).arg(view->model()->rowCount()));
+    QTreeWidget *tree = w->catalogPane()->tree();
+    const auto report = [&](const QString &what, const std::pair<qint64, qint64> &ms) {
+        const bool met = ms.first < 1000 && ms.second < 1000;
+        ok = ok && met;
+        bench::out(QStringLiteral("%1: %2 files, first %3 ms, best %4 ms (limit 1000) %5")
+                       .arg(what, -34).arg(view->model()->rowCount(), 7).arg(ms.first, 5).arg(ms.second, 5).arg(met ? "ok" : "MISSED"));
+    };
+    report(QStringLiteral("catalogue 11"), listed(view, runs, [&] {
+               TTreeUtils::SelectNodeById(tree, 12);
+               TTreeUtils::SelectNodeById(tree, 11);
+           }));
+    report(QStringLiteral("查询 计划 over all"), listed(view, runs, [&] { w->FindDocumentFiles(QStringLiteral("计划")); }));
+    report(QStringLiteral("查询 (empty text: all)"), listed(view, runs, [&] { w->FindDocumentFiles(QString()); }));
+    report(QStringLiteral("查询 a text no file has"), listed(view, runs, [&] { w->FindDocumentFiles(QStringLiteral("无此文件")); }));
+    report(QStringLiteral("root, 文件管理 (catalogue 0)"), listed(view, runs, [&] {
+               TTreeUtils::SelectNodeById(tree, 0);
+               w->ShowManagePage();
+           }));
+    area.closeAllSubWindows();
+    SetMdiArea(nullptr);
+    return ok ? 0 : 1;
 }
 }
 
@@ -146,22 +219,33 @@ int main(int argc, char **argv)
         bench::Target target;
         bool given = false;
         int mb = 100;
+        bool documents = false;
+        int runs = 3;
         const QStringList args = app.arguments();
         for (int i = 1; i < args.size(); ++i) {
             if (bench::takeTarget(args, i, target, given))
                 continue;
             if (args.at(i) == QLatin1String("--mb") && i + 1 < args.size())
                 mb = args.at(++i).toInt();
+            else if (args.at(i) == QLatin1String("--documents"))
+                documents = true;
+            else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
+                runs = std::max(1, args.at(++i).toInt());
             else
-                throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N]");
+                throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N | --documents [--runs N]]");
         }
         if (!given || mb <= 0)
-            throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N]");
+            throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N | --documents [--runs N]]");
 
         QTemporaryDir base;
         AppDirs::setBase(base.path());
         Db::open(bench::spec(target));
         SetCurrentZhangHao(QStringLiteral("bench"));
+        if (documents) {
+            const int rc = documentLists(runs);
+            Db::close();
+            return rc;
+        }
 
         // Written and compared by the megabyte, so the process's peak memory is the code's own.
         const QString source = base.path() + QStringLiteral("/large.bin");

@@ -273,9 +273,9 @@ struct Accessory {
 class Seeder {
 public:
     // lines >= 0: that many registration lines besides the details.
-    Seeder(QSqlDatabase db, int instruments, qint64 details, qint64 lines = -1, int standards = 0)
-        : m_db(db), m_pg(Db::isPostgres(db)), m_n(instruments), m_details(details), m_linesWanted(lines), m_standards(standards), m_rnd(20240611),
-          m_today(QDate::currentDate())
+    Seeder(QSqlDatabase db, int instruments, qint64 details, qint64 lines = -1, int standards = 0, qint64 documents = 0)
+        : m_db(db), m_pg(Db::isPostgres(db)), m_n(instruments), m_details(details), m_linesWanted(lines), m_standards(standards),
+          m_documents(documents), m_rnd(20240611), m_today(QDate::currentDate())
     {
     }
 
@@ -319,6 +319,7 @@ private:
     qint64 fillStandards();
     qint64 fillStandardHistory();
     qint64 fillStandardFiles();
+    qint64 fillDocumentStore();
     void fixSequences();
 
     QSqlDatabase m_db;
@@ -327,6 +328,7 @@ private:
     qint64 m_details;
     qint64 m_linesWanted;
     int m_standards;
+    qint64 m_documents;   // files of the document store
     Random m_rnd;
     Words m_words;
     DateTexts m_dates;
@@ -418,6 +420,8 @@ void Seeder::run()
         inTransaction("C_BiaoZhun_JiLu", true, [this] { return fillStandardHistory(); });
         inTransaction("C_BiaoZhun_File", true, [this] { return fillStandardFiles(); });
     }
+    if (m_documents > 0)
+        inTransaction("Experience_File", true, [this] { return fillDocumentStore(); });
     const double loadSeconds = total.elapsed() / 1000.0;
 
     if (m_pg)
@@ -902,6 +906,35 @@ qint64 Seeder::fillRepairRequests()
     return b.total();
 }
 
+// The document store: 10 top catalogues of 9 children each (top t has ID t + 1, its child c
+// 11 + 9t + c); the first child (ID 11) holds 10,000 files (all of them when fewer), the others
+// share the rest. Every file holds 2 KB; every tenth name holds 计划.
+qint64 Seeder::fillDocumentStore()
+{
+    Bulk c(m_db, QStringLiteral("Experience_Catalog"), cols("ID,ParentID,Name,Code"));
+    for (int t = 0; t < 10; ++t) {
+        c.row({t + 1, 0, QStringLiteral("文件目录%1").arg(t + 1), QString()});
+        for (int k = 0; k < 9; ++k)
+            c.row({11 + 9 * t + k, t + 1, QStringLiteral("子目录%1-%2").arg(t + 1).arg(k + 1), QString()});
+    }
+    c.flush();
+    Bulk b(m_db, QStringLiteral("Experience_File"), cols("FileID,CatalogID,FileType,FileName,FileExt,FileContent,Operator,AddTime"));
+    const QByteArray content(2048, 'd');
+    static const char *const exts[] = {".doc", ".xls", ".pdf", ".docx", ".jpg", ".txt"};
+    static const char *const words[] = {"工作计划", "检定规程", "校准报告", "操作手册", "质量记录", "会议纪要", "技术方案",
+                                        "设备清单", "培训资料", "年度总结"};
+    const qint64 big = std::min<qint64>(10000, m_documents);
+    for (qint64 f = 0; f < m_documents; ++f) {
+        const int catalog = f < big ? 11 : 12 + int((f - big) % 89);
+        const int kind = int(f % 6);
+        const QString name = QStringLiteral("%1_%2").arg(QString::fromUtf8(words[(f * 7) % 10]), QString::number(f + 1));
+        b.row({f + 1, catalog, catalog, name, QString::fromLatin1(exts[kind]), content, w("Admin"),
+               f % 2 ? QVariant() : date(m_today.addDays(-int(f % 900)))});
+    }
+    b.flush();
+    return c.total() + b.total();
+}
+
 // Keys were given explicitly; the identity columns must number on from the highest.
 // Standards: 1,000 categories (10 top ones with 99 below each); the standards spread evenly over
 // the 990 lower ones, with numbers of the usual shapes.
@@ -978,10 +1011,12 @@ void Seeder::fixSequences()
 void usage()
 {
     err(QStringLiteral("usage: bench/seed (--sqlite FILE | --pg CONNINFO) [--instruments N] [--details M] [--lines L]\n"
+                       "       [--standards S] [--documents D]\n"
                        "  Creates the schema in a new SQLite file or an empty PostgreSQL database and fills it\n"
                        "  with N instruments (default 100000) and M detail rows (default 1000000); --lines gives\n"
                        "  the registration lines apart from M (L / 3 registrations); --standards S adds S technical\n"
-                       "  standards in 1,000 categories, one filing row each, and on every tenth one file of 16 KiB."));
+                       "  standards in 1,000 categories, one filing row each, and on every tenth one file of 16 KiB;\n"
+                       "  --documents D files of 2 KB in the document store (catalogue 11 holds 10,000 of them)."));
 }
 
 }
@@ -991,14 +1026,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Target target;
     bool given = false;
-    qint64 instruments = 100000, details = 1000000, lines = -1, standards = 0;
+    qint64 instruments = 100000, details = 1000000, lines = -1, standards = 0, documents = 0;
     try {
         const QStringList args = app.arguments();
         for (int i = 1; i < args.size(); ++i) {
             if (takeTarget(args, i, target, given))
                 continue;
             const QString &a = args.at(i);
-            if (a == QLatin1String("--lines") && i + 1 < args.size()) {
+            if (a == QLatin1String("--documents") && i + 1 < args.size()) {
+                bool ok = false;
+                documents = args.at(++i).toLongLong(&ok);
+                if (!ok || documents < 0 || documents > 10000000)
+                    throw std::invalid_argument("--documents: not a sensible count");
+            } else if (a == QLatin1String("--lines") && i + 1 < args.size()) {
                 bool ok = false;
                 lines = args.at(++i).toLongLong(&ok);
                 if (!ok || lines < 0 || lines > 100000000)
@@ -1068,7 +1108,7 @@ int main(int argc, char **argv)
         }
         out(QStringLiteral("schema created in %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
-        Seeder(db, int(instruments), details, lines, int(standards)).run();
+        Seeder(db, int(instruments), details, lines, int(standards), documents).run();
 
         QElapsedTimer u;
         u.start();

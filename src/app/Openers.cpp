@@ -28,6 +28,7 @@
 #include "common/WindowOpeners.h"
 #include "config/FrmConfigParam.h"
 #include "config/Sys_Config_Frm.h"
+#include "documents/Sys_FileManage_Frm.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
 #include "equipment/YiQiSheBei_Query_Frm.h"
 #include "records/TaiZhang_BaoXiuJiLu_Frm.h"
@@ -118,9 +119,10 @@ void registerAll()
     WindowOpeners::add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Fixtures); });
     WindowOpeners::add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Tools); });
     WindowOpeners::add(QStringLiteral("TQuery_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Fixtures); });
+    WindowOpeners::add(QStringLiteral("TSys_FileManage_Form"), [](const TParaPack &) { DocumentWindows::openDocumentStore(); });
     // The menu's items of these: the registers with no record to position on.
     for (const char *target : {"OpenEquipmentRegister", "OpenStandardRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
-                               "TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form"}) {
+                               "TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form", "TSys_FileManage_Form"}) {
         const QString name = QString::fromLatin1(target);
         add(name, [name](TForm_Main *) { WindowOpeners::open(name); });
     }

@@ -1,4 +1,5 @@
 #include "common/CategoryPane.h"
+#include "common/FileManageTreeUtils.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include <QAction>
@@ -75,7 +76,10 @@ void CategoryPane::fill(const Setup &setup, int selectId)
         a->setText(text);
         a->setVisible(!text.isEmpty());
     }
-    m_utils = std::make_unique<TTreeUtils>(m_tree, setup.child, setup.fields, setup.table);
+    if (setup.fileTree)
+        m_utils = std::make_unique<TFileManageTreeUtils>(m_tree, setup.child, setup.fields, setup.table);
+    else
+        m_utils = std::make_unique<TTreeUtils>(m_tree, setup.child, setup.fields, setup.table);
     m_utils->OnNodeEdited = [this](QTreeWidgetItem *node, const QString &text) { onNodeEdited(node, text); };
     {
         // The host hears once, of the node finally chosen.

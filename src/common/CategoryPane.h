@@ -36,6 +36,7 @@ public:
         Message emptyNameMessage = Message::Form, noCategoryMessage = Message::Form;
         QString newName = QStringLiteral("新添分类");
         bool emptyNames = false;  // a category may be renamed to nothing
+        bool fileTree = false;    // a catalogue of files: TFileManageTreeUtils (code column, no YeZi)
     };
     // What the user may change, item by item.
     struct Rights {

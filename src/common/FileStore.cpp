@@ -146,7 +146,8 @@ QVector<Entry> list(const FileTable &t, const QVariant &owner, QSqlDatabase db)
     Sql q(db);
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6")
-               .arg(checked(t.key), checked(t.name), checked(t.ext), checked(t.added), checked(t.table), where),
+               .arg(checked(t.key), checked(t.name), checked(t.ext),
+                    t.added.isEmpty() ? QStringLiteral("NULL") : checked(t.added), checked(t.table), where),
            p);
     QVector<Entry> out;
     while (q.next())
@@ -175,7 +176,8 @@ int store(const FileTable &t, const QVariant &owner, const QString &path, const 
             values.push_back({checked(t.name), name});
             values.push_back({checked(t.ext), ext});
             values.push_back({checked(t.account), account});
-            values.push_back({checked(t.added), now});
+            if (!t.added.isEmpty())
+                values.push_back({checked(t.added), now});
             BlobIo::insertWithBlob(t.table, values, checked(t.content), f, size, progress, db);
             if (progress)
                 progress(size, size);   // a stop asked for while the row was written rolls it back

@@ -20,7 +20,7 @@ struct FileTable {
     QString ext = QStringLiteral("FileExt");
     QString content = QStringLiteral("FileContent");
     QString account = QStringLiteral("Operator");
-    QString added = QStringLiteral("AddTime");
+    QString added = QStringLiteral("AddTime");   // empty: files stored without their time
     bool nameWithExtension = true;   // the name holds "name.ext"; else the file is written as name + ext
 };
 

@@ -16,14 +16,20 @@ namespace {
 const QString Succeeded = QStringLiteral("执行成功！");
 const QString YeZiField = QStringLiteral("YeZi");
 
-void requirePack(const TTreeFieldPack &pack, const QString &table, QSqlDatabase db)
+void requirePack(const TTreeFieldPack &pack, const QString &table, QSqlDatabase db, TreeVariant variant)
 {
+    if (pack.IdField.isEmpty() || pack.ParentField.isEmpty() || pack.NameField.isEmpty())
+        throw std::invalid_argument("tree: id, parent and name columns must be given");
     Db::requireKnown(table, pack.IdField, db);
     Db::requireKnown(table, pack.ParentField, db);
     Db::requireKnown(table, pack.NameField, db);
-    Db::requireKnown(table, YeZiField, db);
-    if (pack.IdField.isEmpty() || pack.ParentField.isEmpty() || pack.NameField.isEmpty())
-        throw std::invalid_argument("tree: id, parent and name columns must be given");
+    if (variant == TreeVariant::Files) {
+        if (pack.CodeField.isEmpty())
+            throw std::invalid_argument("file tree: the code column must be given");
+        Db::requireKnown(table, pack.CodeField, db);
+    } else {
+        Db::requireKnown(table, YeZiField, db);
+    }
 }
 
 // The window's image list, when the view carries one.
@@ -44,17 +50,40 @@ QIcon treeIcon(const QTreeWidget *view, int image, int selected)
     return icon;
 }
 
-void setNode(QTreeWidgetItem *item, const TNodeData &d, int image, int selected, const QIcon &icon, bool editable)
+void setImages(QTreeWidgetItem *item, int image, int selected, const QIcon &icon)
 {
-    item->setText(0, d.Name);
-    item->setData(0, TreeRole::Id, d.Id);
-    item->setData(0, TreeRole::Name, d.Name);
-    item->setData(0, TreeRole::YeZi, d.YeZi);
     item->setData(0, TreeRole::ImageIndex, image);
     item->setData(0, TreeRole::SelectedIndex, selected);
     if (!icon.isNull())
         item->setIcon(0, icon);
+}
+
+// A file tree's node has a code (empty until a rename sets it) and no leaf flag.
+void setNode(QTreeWidgetItem *item, const TNodeData &d, int image, int selected, const QIcon &icon, bool editable,
+             TreeVariant variant = TreeVariant::Categories)
+{
+    item->setText(0, d.Name);
+    item->setData(0, TreeRole::Id, d.Id);
+    item->setData(0, TreeRole::Name, d.Name);
+    if (variant == TreeVariant::Files)
+        item->setData(0, TreeRole::Code, QString());
+    else
+        item->setData(0, TreeRole::YeZi, d.YeZi);
+    setImages(item, image, selected, icon);
     item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+}
+
+// A file tree's category shows the folder images once it has a child; the root keeps its own.
+void becomeFolder(QTreeWidgetItem *parent, const TTreeFieldPack &pack, const QIcon &folderIcon)
+{
+    if (parent && parent->parent())
+        setImages(parent, pack.FolderImageIndex, pack.FolderSelectedIndex, folderIcon);
+}
+
+// An empty text is stored as empty text, not as NULL.
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 void logStatement(const QString &text)
@@ -89,11 +118,17 @@ TNodeData NodeData(const QTreeWidgetItem *node)
 // ---- TTreeFill
 
 TTreeFill::TTreeFill(QTreeWidget *view, const TTreeFieldPack &pack, const QString &table, QSqlDatabase db)
-    : m_view(view), m_table(table), m_pack(pack), m_db(db)
+    : TTreeFill(view, pack, table, db, TreeVariant::Categories)
+{
+}
+
+TTreeFill::TTreeFill(QTreeWidget *view, const TTreeFieldPack &pack, const QString &table, QSqlDatabase db,
+                     TreeVariant variant)
+    : m_view(view), m_table(table), m_pack(pack), m_db(db), m_variant(variant)
 {
     if (!m_view)
         throw std::invalid_argument("tree: no view");
-    requirePack(m_pack, m_table, m_db);
+    requirePack(m_pack, m_table, m_db, m_variant);
     m_rootData.Id = 0;
     m_rootData.Name = m_pack.RootCaption;
     m_rootData.YeZi = 0;
@@ -109,28 +144,33 @@ void TTreeFill::FillRootNode()
     };
     QVector<Row> rows;
     QHash<int, QVector<int>> kids;   // parent id -> rows, in the database's order
+    const bool files = m_variant == TreeVariant::Files;
     {
         Sql q(m_db);
         q.setForwardOnly(true);
+        // The file trees read id and name only (their tables have no YeZi).
         q.exec(QStringLiteral("SELECT ") + m_pack.IdField + QStringLiteral(", ") + m_pack.ParentField
-               + QStringLiteral(", ") + m_pack.NameField + QStringLiteral(", ") + YeZiField + QStringLiteral(" FROM ")
-               + m_table);
+               + QStringLiteral(", ") + m_pack.NameField + (files ? QString() : QStringLiteral(", ") + YeZiField)
+               + QStringLiteral(" FROM ") + m_table);
         while (q.next()) {
             const QVariant parent = q.value(1);
             const int id = q.value(0).toInt();
             if (parent.isNull() || id == 0)   // id 0 is the root's; a NULL parent is nobody's child
                 continue;
             kids[parent.toInt()].append(int(rows.size()));
-            rows.append({id, q.value(2).toString(), q.value(3).toInt()});
+            rows.append({id, q.value(2).toString(), files ? 0 : q.value(3).toInt()});
         }
     }
 
     const QIcon rootIcon = treeIcon(m_view, m_pack.RootImageIndex, m_pack.RootSelectedIndex);
-    const QIcon nodeIcon = treeIcon(m_view, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex);
+    const int nodeImage = files ? m_pack.LeafImageIndex : m_pack.NodeImageIndex;
+    const int nodeSelected = files ? m_pack.LeafSelectedIndex : m_pack.NodeSelectedIndex;
+    const QIcon nodeIcon = treeIcon(m_view, nodeImage, nodeSelected);
+    const QIcon folderIcon = files ? treeIcon(m_view, m_pack.FolderImageIndex, m_pack.FolderSelectedIndex) : QIcon();
 
     // Built apart from the view and added in one step: the view then sees one insertion.
     auto *root = new QTreeWidgetItem;
-    setNode(root, m_rootData, m_pack.RootImageIndex, m_pack.RootSelectedIndex, rootIcon, false);
+    setNode(root, m_rootData, m_pack.RootImageIndex, m_pack.RootSelectedIndex, rootIcon, false, m_variant);
 
     // Depth first without recursion: deep chains cannot exhaust the stack, and an id seen once
     // is never entered again, so cycles and duplicates end.
@@ -159,7 +199,9 @@ void TTreeFill::FillRootNode()
             continue;
         seen.insert(r.id);
         auto *item = new QTreeWidgetItem;
-        setNode(item, {r.id, r.name, r.yeZi}, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex, nodeIcon, true);
+        setNode(item, {r.id, r.name, r.yeZi}, nodeImage, nodeSelected, nodeIcon, true, m_variant);
+        if (files)
+            becomeFolder(f.item, m_pack, folderIcon);
         f.item->addChild(item);   // f may move when push grows the stack
         ++m_loaded;
         push(item, r.id);
@@ -173,13 +215,19 @@ void TTreeFill::FillRootNode()
 
 TTreeUtils::TTreeUtils(QTreeWidget *view, const TChildTablePack &child, const TTreeFieldPack &pack,
                        const QString &table, QSqlDatabase db)
+    : TTreeUtils(view, child, pack, table, db, TreeVariant::Categories)
+{
+}
+
+TTreeUtils::TTreeUtils(QTreeWidget *view, const TChildTablePack &child, const TTreeFieldPack &pack,
+                       const QString &table, QSqlDatabase db, TreeVariant variant)
     : m_view(view), m_db(db), m_table(table), m_idField(pack.IdField), m_parentField(pack.ParentField),
       m_nameField(pack.NameField), m_rootCaption(pack.RootCaption), m_childTable(child.ChildTable),
-      m_childKeyField(child.ChildKeyField), m_pack(pack), m_query(db), m_message(Succeeded)
+      m_childKeyField(child.ChildKeyField), m_pack(pack), m_variant(variant), m_query(db), m_message(Succeeded)
 {
     if (!m_view)
         throw std::invalid_argument("tree: no view");
-    requirePack(m_pack, m_table, m_db);
+    requirePack(m_pack, m_table, m_db, m_variant);
     if (m_childTable.isEmpty() != m_childKeyField.isEmpty())
         throw std::invalid_argument("tree: child table and its key column go together");
     if (!m_childTable.isEmpty()) {
@@ -187,6 +235,8 @@ TTreeUtils::TTreeUtils(QTreeWidget *view, const TChildTablePack &child, const TT
         m_childKeyIsText = CategoryQueries::columnInfo(m_db, m_childTable, m_childKeyField).text;
     }
     m_nameLength = CategoryQueries::columnInfo(m_db, m_table, m_nameField).length;
+    if (m_variant == TreeVariant::Files)
+        m_codeLength = CategoryQueries::columnInfo(m_db, m_table, m_pack.CodeField).length;
     m_editConnection = QObject::connect(m_view, &QTreeWidget::itemChanged, m_view,
                                         [this](QTreeWidgetItem *item, int column) { onItemChanged(item, column); });
 }
@@ -198,7 +248,7 @@ TTreeUtils::~TTreeUtils()
 
 void TTreeUtils::FillCatalogTree()
 {
-    TTreeFill fill(m_view, m_pack, m_table, m_db);
+    TTreeFill fill(m_view, m_pack, m_table, m_db, m_variant);
 }
 
 void TTreeUtils::PopupMenuOnNode(QTreeWidget *view, QMenu *menu)
@@ -234,16 +284,17 @@ int TTreeUtils::MaxNodeId() const
 
 bool TTreeUtils::AddCatalogSibling(const QString &name, QTreeWidgetItem *node)
 {
-    return addNode(name, node, false);
+    return addNode(name, QString(), node, false);
 }
 
 bool TTreeUtils::AddCatalogChild(const QString &name, QTreeWidgetItem *node)
 {
-    return addNode(name, node, true);
+    return addNode(name, QString(), node, true);
 }
 
-bool TTreeUtils::addNode(const QString &name, QTreeWidgetItem *node, bool asChild)
+bool TTreeUtils::addNode(const QString &name, const QString &code, QTreeWidgetItem *node, bool asChild)
 {
+    const bool files = m_variant == TreeVariant::Files;
     m_message = Succeeded;
     if (!node)
         node = m_view->currentItem();
@@ -259,7 +310,12 @@ bool TTreeUtils::addNode(const QString &name, QTreeWidgetItem *node, bool asChil
     const QString stored = cutToLength(name, m_nameLength);
     const QString text = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + m_idField
                          + QStringLiteral(", ") + m_parentField + QStringLiteral(", ") + m_nameField
-                         + QStringLiteral(") VALUES (:id, :parent, :name)");
+                         + (files ? QStringLiteral(", ") + m_pack.CodeField : QString())
+                         + (files ? QStringLiteral(") VALUES (:id, :parent, :name, :code)")
+                                  : QStringLiteral(") VALUES (:id, :parent, :name)"));
+    SqlParams values = {{QStringLiteral(":parent"), parentId}, {QStringLiteral(":name"), textValue(stored)}};
+    if (files)
+        values.push_back({QStringLiteral(":code"), textValue(cutToLength(code, m_codeLength))});
     int id = 0;
     try {
         // Above the loaded nodes and above every row of the table (other users' rows, rows the
@@ -268,9 +324,9 @@ bool TTreeUtils::addNode(const QString &name, QTreeWidgetItem *node, bool asChil
             m_table, [&] { return qMax(MaxNodeId() + 1, NextId(m_idField, m_table, {}, {}, m_db)); },
             [&](int newId) {
                 m_lastSql = text;
-                m_query.exec(text, {{QStringLiteral(":id"), newId},
-                                    {QStringLiteral(":parent"), parentId},
-                                    {QStringLiteral(":name"), stored}});
+                SqlParams p = values;
+                p.push_back({QStringLiteral(":id"), newId});
+                m_query.exec(text, p);
                 m_query.query().finish();
             },
             m_db);
@@ -281,8 +337,11 @@ bool TTreeUtils::addNode(const QString &name, QTreeWidgetItem *node, bool asChil
 
     auto *item = new QTreeWidgetItem;
     m_settingText = true;
-    setNode(item, {id, stored, 0}, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex,
-            treeIcon(m_view, m_pack.NodeImageIndex, m_pack.NodeSelectedIndex), true);
+    const int image = files ? m_pack.LeafImageIndex : m_pack.NodeImageIndex;
+    const int selected = files ? m_pack.LeafSelectedIndex : m_pack.NodeSelectedIndex;
+    setNode(item, {id, stored, 0}, image, selected, treeIcon(m_view, image, selected), true, m_variant);
+    if (files)
+        becomeFolder(under, m_pack, treeIcon(m_view, m_pack.FolderImageIndex, m_pack.FolderSelectedIndex));
     under->addChild(item);
     under->setExpanded(true);
     m_settingText = false;
@@ -293,8 +352,14 @@ bool TTreeUtils::addNode(const QString &name, QTreeWidgetItem *node, bool asChil
 
 void TTreeUtils::RenameCatalogNode(const QString &name, QTreeWidgetItem *node)
 {
+    renameNode(name, QString(), node);
+}
+
+void TTreeUtils::renameNode(const QString &name, const QString &code, QTreeWidgetItem *node)
+{
     if (!node)
         return;
+    const bool files = m_variant == TreeVariant::Files;
     const TNodeData d = NodeData(node);
     const auto showStored = [&](const QString &caption) {
         m_settingText = true;
@@ -308,9 +373,15 @@ void TTreeUtils::RenameCatalogNode(const QString &name, QTreeWidgetItem *node)
         return;
     }
     const QString stored = cutToLength(name, m_nameLength);
+    const QString storedCode = cutToLength(code, m_codeLength);
+    SqlParams values = {{QStringLiteral(":name"), textValue(stored)}, {QStringLiteral(":id"), d.Id}};
+    if (files)
+        values.push_back({QStringLiteral(":code"), textValue(storedCode)});
     bool ok = ExecTreeSql(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + m_nameField
-                              + QStringLiteral(" = :name WHERE ") + m_idField + QStringLiteral(" = :id"),
-                          {{QStringLiteral(":name"), stored}, {QStringLiteral(":id"), d.Id}}, &m_message);
+                              + (files ? QStringLiteral(" = :name, ") + m_pack.CodeField + QStringLiteral(" = :code")
+                                       : QStringLiteral(" = :name"))
+                              + QStringLiteral(" WHERE ") + m_idField + QStringLiteral(" = :id"),
+                          values, &m_message);
     if (ok && m_rowsAffected == 0) {
         // Another user deleted the category meanwhile: nothing was renamed.
         logStatement(m_lastSql);
@@ -318,6 +389,8 @@ void TTreeUtils::RenameCatalogNode(const QString &name, QTreeWidgetItem *node)
         ok = false;
     }
     showStored(ok ? stored : d.Name);
+    if (ok && files)
+        node->setData(0, TreeRole::Code, storedCode);
 }
 
 bool TTreeUtils::DeleteCatalogNode(QTreeWidgetItem *node)

@@ -14,8 +14,8 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The description of a tree; CodeField, PositionField and the folder and leaf images are not
-// used by these classes.
+// The description of a tree; CodeField and the folder and leaf images serve only the file trees
+// (FileManageTreeUtils), PositionField nobody.
 struct TTreeFieldPack {
     QString IdField, ParentField, NameField, CodeField, PositionField, RootCaption;
     int NodeImageIndex = 0, NodeSelectedIndex = 0, RootImageIndex = 0, RootSelectedIndex = 0,
@@ -43,8 +43,12 @@ enum : int {
     YeZi,
     ImageIndex,
     SelectedIndex,
+    Code,   // the file trees' code column
 };
 }
+// The category trees of the registers (with YeZi), or the file trees (a code column, no YeZi,
+// folder and leaf images).
+enum class TreeVariant { Categories, Files };
 inline constexpr const char *TreeImageListProperty = "imageList";
 
 // The node data of a node; the default (id 0, no name) for none.
@@ -62,6 +66,10 @@ public:
     int LoadedCount() const { return m_loaded; }   // categories loaded (the root not counted)
     TNodeData RootData() const { return m_rootData; }
 
+protected:
+    friend class TTreeUtils;   // fills with its own variant
+    TTreeFill(QTreeWidget *view, const TTreeFieldPack &pack, const QString &table, QSqlDatabase db, TreeVariant variant);
+
 private:
     void FillRootNode();
 
@@ -71,6 +79,7 @@ private:
     QSqlDatabase m_db;
     TNodeData m_rootData;
     int m_loaded = 0;
+    TreeVariant m_variant = TreeVariant::Categories;
 };
 
 // Adds, renames and deletes categories, keeping view and table in step. Table and column names
@@ -86,7 +95,7 @@ class TTreeUtils {
 public:
     TTreeUtils(QTreeWidget *view, const TChildTablePack &child, const TTreeFieldPack &pack, const QString &table,
                QSqlDatabase db = Db::main());
-    ~TTreeUtils();
+    virtual ~TTreeUtils();
     TTreeUtils(const TTreeUtils &) = delete;
     TTreeUtils &operator=(const TTreeUtils &) = delete;
 
@@ -126,6 +135,11 @@ public:
     std::function<void(QTreeWidgetItem *node, const QString &text)> OnNodeEdited;
 
 protected:
+    TTreeUtils(QTreeWidget *view, const TChildTablePack &child, const TTreeFieldPack &pack, const QString &table,
+               QSqlDatabase db, TreeVariant variant);
+    // The steps of the file trees: the code column written beside the name.
+    bool addNode(const QString &name, const QString &code, QTreeWidgetItem *node, bool asChild);
+    void renameNode(const QString &name, const QString &code, QTreeWidgetItem *node);
     // Runs one statement with bound values; false (logged, message set) when the database refuses.
     bool ExecTreeSql(const QString &text, const SqlParams &params, QString *message);
     // Steps of a delete; they run inside the transaction of DeleteCatalogSubtree.
@@ -133,7 +147,6 @@ protected:
     bool DeleteCatalogRows(int id);
 
 private:
-    bool addNode(const QString &name, QTreeWidgetItem *node, bool asChild);
     void failed(const DbError &e);
     void lockTable();
     void onItemChanged(QTreeWidgetItem *item, int column);
@@ -144,6 +157,8 @@ private:
     QString m_table, m_idField, m_parentField, m_nameField, m_rootCaption;
     QString m_childTable, m_childKeyField;
     TTreeFieldPack m_pack;
+    TreeVariant m_variant = TreeVariant::Categories;
+    int m_codeLength = 0;
     // Runs every data-changing statement. Kept, not made per statement: a statement that failed
     // inside a transaction is freed only after the rollback.
     Sql m_query;

@@ -512,6 +512,12 @@ void upgradeSteps(QSqlDatabase db)
         runScript(db, resourceText(pg ? QStringLiteral("upgrade9_postgres.sql") : QStringLiteral("upgrade9_sqlite.sql")));
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 9 && v < 10) {
+        // The document store's lists read from indexes (a catalogue's files, the search by name).
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade10_postgres.sql") : QStringLiteral("upgrade10_sqlite.sql")));
+        t.commit();
+    }
 }
 
 }
