@@ -588,6 +588,8 @@ void FilesPage::deleteFile()
         return;
     if (!ConfirmDelete(caption))
         return;
+    // A write-back holds the table (SQLite) until it ends: waited for with its progress.
+    FileTransfer::waitForBackground(this);
     try {
         FileStore::remove(m_spec.table, fileId);
     } catch (const std::exception &) {
@@ -614,6 +616,7 @@ void FilesPage::renamed(QTreeWidgetItem *item)
     const QString stored = FileStore::storedText(m_spec.table, m_spec.table.name, typed);
     int changed = 0;
     try {
+        FileTransfer::waitForBackground(this);
         changed = Sql::execute(QStringLiteral("UPDATE %1 SET %2 = :FileName WHERE %3 = :FileID")
                                    .arg(m_spec.table.table, m_spec.table.name, m_spec.table.key),
                                {{QStringLiteral(":FileName"), stored}, {QStringLiteral(":FileID"), entryFileId(item)}});

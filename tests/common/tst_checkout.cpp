@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -202,6 +203,32 @@ private slots:
         QVERIFY(!host.page->checkOutTimer()->isActive());
         QCOMPARE(Sql::scalar(S("SELECT COUNT(*) FROM C_BiaoZhun_File")).toInt(), 0);
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('|')));
+    }
+
+    // A user's transfer asked for while a write-back runs waits for it (its dialog up), then
+    // runs; a second background job is refused meanwhile.
+    void transferWaitsForWriteBack()
+    {
+        TestDb db(TestDb::Sqlite);
+        QVERIFY(db.ok());
+        QSemaphore release;
+        QStringList order;
+        QObject context;
+        QVERIFY(FileTransfer::runInBackground(&context, [&](QSqlDatabase, const FileStore::Progress &) {
+            release.acquire();
+            order << S("write-back");
+        }, [&](std::exception_ptr failure) { order << (failure ? S("failed") : S("done")); }));
+        QVERIFY(FileTransfer::busy());
+        QVERIFY(!FileTransfer::runInBackground(&context, [](QSqlDatabase, const FileStore::Progress &) {}, {}));
+        bool dialogShown = false;
+        QTimer::singleShot(600, [&] {
+            dialogShown = QApplication::activeModalWidget() != nullptr;
+            release.release();
+        });
+        FileTransfer::run(S("x"), [&](QSqlDatabase, const FileStore::Progress &) { order << S("user"); });
+        QCOMPARE(order, QStringList({S("write-back"), S("done"), S("user")}));
+        QVERIFY(dialogShown);
+        QVERIFY(!FileTransfer::busy());
     }
 
     // Names from the database open in their safe form inside temp/, checked out and written back.
