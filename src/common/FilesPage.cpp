@@ -86,6 +86,42 @@ void runOnWorker(const FileTransfer::Job &job, Progress &progress, std::exceptio
     QSqlDatabase::removeDatabase(name);
 }
 
+// While a transfer runs in a local loop, and before its modal dialog is up, the user's input
+// elsewhere is dropped: a second click would start nothing, and a window closed meanwhile would
+// take the dialog's parent with it.
+class InputHold : public QObject {
+public:
+    explicit InputHold(QWidget *dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        auto *w = qobject_cast<QWidget *>(target);
+        if (!w || w == m_dialog || m_dialog->isAncestorOf(w))
+            return false;
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *m_dialog;
+};
+
 // Runs job on a worker thread, so a large blob never stops the window: the UI thread keeps
 // painting and shows a progress dialog with 取消 once the job takes longer than a moment. A
 // background job still running is waited for first, its progress shown. The job's exception is
@@ -112,6 +148,7 @@ void runWithProgress(QWidget *parent, const QString &label, const FileTransfer::
     dlg.setAutoReset(false);
     if (!cancellable)
         dlg.setCancelButton(nullptr);
+    const InputHold hold(&dlg);
     QObject::connect(&dlg, &QProgressDialog::canceled, &dlg, [&] {
         if (!cancellable) {
             dlg.show();
