@@ -6,6 +6,7 @@
 #include "admin/Sys_UserManager_Frm.h"
 #include "app/Tessaly_Main_Frm.h"
 #include "basicdata/FangZhiDiDian_Frm.h"
+#include "certificates/Sys_ZhengShuWakenCheck_Frm.h"
 #include "basicdata/JiChu_BaoYangFangShi_Frm.h"
 #include "basicdata/JiChu_ChangJia_Frm.h"
 #include "basicdata/JiChu_JianDingYaoQiu_Frm.h"
@@ -36,6 +37,7 @@
 #include "reminders/Sys_WakenCheck_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
+#include "standards/Sys_BiaoZhunWakenCheck_Frm.h"
 #include "tools/BiaoZhunWuZhi_Query_Frm.h"
 #include "tools/Unit_Form_StandardGoodsCurtain.h"
 #include <QMdiSubWindow>
@@ -141,6 +143,9 @@ void registerAll()
     add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
     add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
     add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
+    // Expiry reminders of standards and certificates: from the menu only.
+    add(QStringLiteral("TSys_BiaoZhunWakenCheck_Form"), [](TForm_Main *) { ShowStandardWakenCheck(); });
+    add(QStringLiteral("TSys_ZhengShuWakenCheck_Form"), [](TForm_Main *) { ShowCertificateWakenCheck(); });
 }
 
 }
