@@ -1,7 +1,9 @@
 // Adds one large attached file and opens it again, as the attachment list does, and reports how
 // long each step took and the longest time the window's event loop was held up meanwhile. Run it
 // under /usr/bin/time -v for the peak memory ("Maximum resident set size").
-//   bench_files --sqlite FILE | --pg CONNINFO [--mb 100]
+//   bench_files --sqlite FILE | --pg CONNINFO [--mb 100] [--table standards]
+// With --table standards the file goes to a standard's attachments and is checked out, saved over
+// (a new content of the same size) and written back by the timer's step, then the page closes.
 // With --export: stores N files (1,000; 100 MB in all) of standards of one category and times the
 // attachment export of that category into a folder, the event loop's longest gap, the peak memory.
 //   bench_files --export --sqlite FILE | --pg CONNINFO [--files 1000] [--mb 100]
@@ -16,6 +18,7 @@
 #include "documents/DocumentList.h"
 #include "documents/Sys_FileManage_Frm.h"
 #include "data/Sql.h"
+#include "common/Add_BiaoZhunFile_Frm.h"
 #include "common/AttachmentExport.h"
 #include "equipment/AttachedFiles.h"
 #include "core/AppDirs.h"
@@ -31,6 +34,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <limits>
 
@@ -123,6 +127,90 @@ int documentLists(int runs)
     area.closeAllSubWindows();
     SetMdiArea(nullptr);
     return ok ? 0 : 1;
+}
+
+// Writes mb megabytes of seeded random bytes to path, a megabyte at a time; returns their hash.
+QByteArray writeRandom(const QString &path, int mb, quint32 seed)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the source file");
+    QRandomGenerator gen(seed);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray piece(1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < mb; ++i) {
+        gen.fillRange(reinterpret_cast<quint32 *>(piece.data()), piece.size() / 4);
+        hash.addData(piece);
+        if (f.write(piece) != piece.size())
+            throw std::runtime_error("cannot write the source file");
+    }
+    return hash.result();
+}
+
+QByteArray storedHash(const FileTable &t, int id)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    BlobIo::readBlob(t.table, t.content, t.key, id, [&](const char *d, qint64 n) { hash.addData(QByteArrayView(d, n)); },
+                     {}, Db::main());
+    return hash.result();
+}
+
+// The standards' attachments page: add, check out, a save over the copy written back by the
+// timer's step, closing (last write-back, release).
+int benchStandards(const QString &source, const QByteArray &digest, int mb)
+{
+    const FileTable t = StandardFiles::table();
+    QWidget host;
+    FilesPage page(StandardFiles::pageSpec(), &host);
+    page.setOwner(1);
+    const qint64 before = peakMb();
+    int id = 0;
+    const auto store = timed([&] { id = FileTransfer::store(t, 1, source, QStringLiteral("large"), &host); });
+    const qint64 afterStore = peakMb();
+    CheckOutStore::Copy copy;
+    const auto open = timed([&] {
+        const QString folder = CheckOutStore::freshFolder(FileStore::tempFolder());
+        FileTransfer::run(QStringLiteral("open"), [&](QSqlDatabase db, const FileStore::Progress &progress) {
+            CheckOutStore::releaseAll(t, {}, CurrentZhangHao(), db);
+            copy = CheckOutStore::checkOut(t, {}, id, folder, CurrentZhangHao(), progress, db);
+        }, &host);
+    });
+    const qint64 afterOpen = peakMb();
+    page.checkOuts()->remember(copy);
+    QFile back(copy.path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const bool openedSame = back.open(QIODevice::ReadOnly) && hash.addData(&back) && hash.result() == digest;
+    back.close();
+
+    // The user saves a changed file of the same size.
+    const QByteArray saved = writeRandom(copy.path, mb, 11);
+    {
+        QFile f(copy.path);
+        if (!f.open(QIODevice::ReadWrite)
+            || !f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime))
+            throw std::runtime_error("cannot date the copy");
+    }
+    const auto writeBack = timed([&] {
+        page.writeBackTick();
+        FileTransfer::waitForBackground(&host);
+    });
+    const qint64 afterWriteBack = peakMb();
+    const bool storedSame = storedHash(t, id) == saved;
+    const auto close = timed([&] { page.finishCheckOuts(); });
+    const bool released = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM C_BiaoZhun_File WHERE ModifyPeople IS NOT NULL")).toInt() == 0;
+    Sql::execute(QStringLiteral("DELETE FROM C_BiaoZhun_File WHERE FileID = :id"), {{QStringLiteral(":id"), id}});
+
+    bench::out(QStringLiteral("C_BiaoZhun_File, %1 MB").arg(mb));
+    bench::out(QStringLiteral("add        %1 ms, longest stall %2 ms").arg(store.first).arg(store.second));
+    bench::out(QStringLiteral("check out  %1 ms, longest stall %2 ms").arg(open.first).arg(open.second));
+    bench::out(QStringLiteral("write back %1 ms, longest stall %2 ms").arg(writeBack.first).arg(writeBack.second));
+    bench::out(QStringLiteral("close      %1 ms, longest stall %2 ms").arg(close.first).arg(close.second));
+    bench::out(QStringLiteral("peak memory so far: %1 MB before, %2 MB after adding, %3 MB after opening, %4 MB after writing back")
+                   .arg(before).arg(afterStore).arg(afterOpen).arg(afterWriteBack));
+    bench::out(QStringLiteral("opened identical: %1, written back identical: %2, released: %3")
+                   .arg(openedSame ? "yes" : "NO", storedSame ? "yes" : "NO", released ? "yes" : "NO"));
+    const bool stallsOk = store.second <= 100 && open.second <= 100 && writeBack.second <= 100 && close.second <= 100;
+    return openedSame && storedSame && released && stallsOk ? 0 : 1;
 }
 }
 
@@ -221,6 +309,7 @@ int main(int argc, char **argv)
         int mb = 100;
         bool documents = false;
         int runs = 3;
+        bool standards = false;
         const QStringList args = app.arguments();
         for (int i = 1; i < args.size(); ++i) {
             if (bench::takeTarget(args, i, target, given))
@@ -231,11 +320,13 @@ int main(int argc, char **argv)
                 documents = true;
             else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
                 runs = std::max(1, args.at(++i).toInt());
+            else if (args.at(i) == QLatin1String("--table") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("standards"))
+                standards = (++i, true);
             else
-                throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N | --documents [--runs N]]");
+                throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N] [--table standards | --documents [--runs N]]");
         }
         if (!given || mb <= 0)
-            throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N | --documents [--runs N]]");
+            throw std::invalid_argument("usage: bench_files --sqlite FILE | --pg CONNINFO [--mb N] [--table standards | --documents [--runs N]]");
 
         QTemporaryDir base;
         AppDirs::setBase(base.path());
@@ -249,21 +340,11 @@ int main(int argc, char **argv)
 
         // Written and compared by the megabyte, so the process's peak memory is the code's own.
         const QString source = base.path() + QStringLiteral("/large.bin");
-        QByteArray digest;
-        {
-            QFile f(source);
-            if (!f.open(QIODevice::WriteOnly))
-                throw std::runtime_error("cannot write the source file");
-            QRandomGenerator gen(7);
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            QByteArray piece(1024 * 1024, Qt::Uninitialized);
-            for (int i = 0; i < mb; ++i) {
-                gen.fillRange(reinterpret_cast<quint32 *>(piece.data()), piece.size() / 4);
-                hash.addData(piece);
-                if (f.write(piece) != piece.size())
-                    throw std::runtime_error("cannot write the source file");
-            }
-            digest = hash.result();
+        const QByteArray digest = writeRandom(source, mb, 7);
+        if (standards) {
+            const int rc = benchStandards(source, digest, mb);
+            Db::close();
+            return rc;
         }
 
         const qint64 before = peakMb();

@@ -67,24 +67,10 @@ qint64 sqliteRowId(const QString &table, const QString &keyColumn, const QVarian
     return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
 }
 
-void sqliteInsert(const QString &table, const SqlParams &fields, const QString &blobColumn, QIODevice &source,
-                  qint64 size, const Progress &progress, QSqlDatabase db)
+// Writes size bytes from source into the zero blob of the row, piece by piece.
+void sqliteFill(const QString &table, const QString &blobColumn, qint64 rowId, QIODevice &source, qint64 size,
+                const Progress &progress, QSqlDatabase db)
 {
-    if (size > std::numeric_limits<int>::max())
-        throw std::runtime_error("file too large for one stored value");
-    QString columns, values;
-    SqlParams params;
-    for (const auto &[column, value] : fields) {
-        columns += column + QStringLiteral(", ");
-        values += QStringLiteral(":") + column + QStringLiteral(", ");
-        params.push_back({QStringLiteral(":") + column, value});
-    }
-    params.push_back({QStringLiteral(":BlobSize"), size});
-    Sql q(db);
-    q.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + blobColumn + QStringLiteral(") VALUES (")
-               + values + QStringLiteral("zeroblob(:BlobSize))"),
-           params);
-    const qint64 rowId = q.query().lastInsertId().toLongLong();
     sqlite3 *h = driverHandle<sqlite3 *>(db, {"sqlite3*"});
     sqlite3_blob *raw = nullptr;
     if (sqlite3_blob_open(h, "main", table.toUtf8().constData(), blobColumn.toUtf8().constData(), rowId, 1, &raw)
@@ -103,6 +89,68 @@ void sqliteInsert(const QString &table, const SqlParams &fields, const QString &
         if (progress)
             progress(done, size);
     }
+}
+
+void sqliteInsert(const QString &table, const SqlParams &fields, const QString &blobColumn, QIODevice &source,
+                  qint64 size, const Progress &progress, QSqlDatabase db)
+{
+    if (size > std::numeric_limits<int>::max())
+        throw std::runtime_error("file too large for one stored value");
+    QString columns, values;
+    SqlParams params;
+    for (const auto &[column, value] : fields) {
+        columns += column + QStringLiteral(", ");
+        values += QStringLiteral(":") + column + QStringLiteral(", ");
+        params.push_back({QStringLiteral(":") + column, value});
+    }
+    params.push_back({QStringLiteral(":BlobSize"), size});
+    Sql q(db);
+    q.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + blobColumn + QStringLiteral(") VALUES (")
+               + values + QStringLiteral("zeroblob(:BlobSize))"),
+           params);
+    sqliteFill(table, blobColumn, q.query().lastInsertId().toLongLong(), source, size, progress, db);
+}
+
+// "SET a = :s0, ..." and "key = :key AND m = :m0 ..." of a replace; extra is added to the SET.
+void replaceParts(const QString &keyColumn, const QVariant &key, const SqlParams &match, const SqlParams &fields,
+                  QString &set, QString &where, SqlParams &params)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QString name = QStringLiteral(":s") + QString::number(i);
+        set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + fields.at(i).first + QStringLiteral(" = ") + name;
+        params.push_back({name, fields.at(i).second});
+    }
+    where = keyColumn + QStringLiteral(" = :key");
+    params.push_back({QStringLiteral(":key"), key});
+    for (size_t i = 0; i < match.size(); ++i) {
+        const QVariant &v = match.at(i).second;
+        if (v.isNull() || !v.isValid()) {
+            where += QStringLiteral(" AND ") + match.at(i).first + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const QString name = QStringLiteral(":m") + QString::number(i);
+        where += QStringLiteral(" AND ") + match.at(i).first + QStringLiteral(" = ") + name;
+        params.push_back({name, v});
+    }
+}
+
+bool sqliteReplace(const QString &table, const QString &keyColumn, const QVariant &key, const SqlParams &match,
+                   const SqlParams &fields, const QString &blobColumn, QIODevice &source, qint64 size,
+                   const Progress &progress, QSqlDatabase db)
+{
+    if (size > std::numeric_limits<int>::max())
+        throw std::runtime_error("file too large for one stored value");
+    QString set, where;
+    SqlParams params;
+    replaceParts(keyColumn, key, match, fields, set, where, params);
+    set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + blobColumn + QStringLiteral(" = zeroblob(:BlobSize)");
+    params.push_back({QStringLiteral(":BlobSize"), size});
+    if (Sql::execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE ") + where,
+                     params, db)
+        == 0)
+        return false;
+    sqliteFill(table, blobColumn, sqliteRowId(table, keyColumn, key, db), source, size, progress, db);
+    return true;
 }
 
 bool sqliteRead(const QString &table, const QString &blobColumn, const QString &keyColumn, const QVariant &key,
@@ -198,19 +246,13 @@ QByteArray copyText(const QVariant &v)
     return out;
 }
 
-void pgInsert(const QString &table, const SqlParams &fields, const QString &blobColumn, QIODevice &source, qint64 size,
-              const Progress &progress, QSqlDatabase db)
+// Streams one COPY ... FROM STDIN row: head (the other columns' values, each followed by a tab),
+// then size bytes of source as the last column's bytea.
+void pgCopyIn(const QString &sql, const QByteArray &head, QIODevice &source, qint64 size, const Progress &progress,
+              QSqlDatabase db)
 {
     Db::beforeStatement(db);
     PGconn *c = driverHandle<PGconn *>(db, {"PGconn*", "pg_conn*"});
-    QString columns;
-    QByteArray head;
-    for (const auto &[column, value] : fields) {
-        columns += column + QStringLiteral(", ");
-        head += copyText(value) + '\t';
-    }
-    const QString sql = QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns + blobColumn
-                        + QStringLiteral(") FROM STDIN");
     Result started(PQexec(c, sql.toUtf8().constData()));
     if (PQresultStatus(started.get()) != PGRES_COPY_IN)
         pgFailed(db, c, started.get(), sql);
@@ -254,6 +296,44 @@ void pgInsert(const QString &table, const SqlParams &fields, const QString &blob
         pgFailed(db, c, r.get(), sql);
 }
 
+void pgInsert(const QString &table, const SqlParams &fields, const QString &blobColumn, QIODevice &source, qint64 size,
+              const Progress &progress, QSqlDatabase db)
+{
+    QString columns;
+    QByteArray head;
+    for (const auto &[column, value] : fields) {
+        columns += column + QStringLiteral(", ");
+        head += copyText(value) + '\t';
+    }
+    pgCopyIn(QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns + blobColumn + QStringLiteral(") FROM STDIN"),
+             head, source, size, progress, db);
+}
+
+// The row is matched and locked first (its other fields set), the new bytes are copied into a
+// session table and moved into the row in one statement.
+bool pgReplace(const QString &table, const QString &keyColumn, const QVariant &key, const SqlParams &match,
+               const SqlParams &fields, const QString &blobColumn, QIODevice &source, qint64 size,
+               const Progress &progress, QSqlDatabase db)
+{
+    QString set, where;
+    SqlParams params;
+    replaceParts(keyColumn, key, match, fields, set, where, params);
+    if (set.isEmpty())
+        set = keyColumn + QStringLiteral(" = ") + keyColumn;
+    if (Sql::execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE ") + where,
+                     params, db)
+        == 0)
+        return false;
+    Sql::execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tessaly_blob_piece (v bytea)"), {}, db);
+    Sql::execute(QStringLiteral("DELETE FROM tessaly_blob_piece"), {}, db);
+    pgCopyIn(QStringLiteral("COPY tessaly_blob_piece (v) FROM STDIN"), QByteArray(), source, size, progress, db);
+    Sql::execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + blobColumn
+                     + QStringLiteral(" = (SELECT v FROM tessaly_blob_piece) WHERE ") + keyColumn + QStringLiteral(" = :key"),
+                 {{QStringLiteral(":key"), key}}, db);
+    Sql::execute(QStringLiteral("DELETE FROM tessaly_blob_piece"), {}, db);
+    return true;
+}
+
 bool pgRead(const QString &table, const QString &blobColumn, const QString &keyColumn, const QVariant &key,
             const Sink &sink, const Progress &progress, QSqlDatabase db)
 {
@@ -292,6 +372,20 @@ void insertWithBlob(const QString &table, const SqlParams &fields, const QString
         pgInsert(table, fields, blobColumn, source, size, progress, db);
     else
         sqliteInsert(table, fields, blobColumn, source, size, progress, db);
+}
+
+bool replaceBlob(const QString &table, const QString &keyColumn, const QVariant &key, const SqlParams &match,
+                 const SqlParams &fields, const QString &blobColumn, QIODevice &source, qint64 size,
+                 const Progress &progress, QSqlDatabase db)
+{
+    Db::requireKnown(table, blobColumn, db);
+    Db::requireKnown(table, keyColumn, db);
+    for (const auto &m : match)
+        Db::requireKnown(table, m.first, db);
+    for (const auto &field : fields)
+        Db::requireKnown(table, field.first, db);
+    return Db::isPostgres(db) ? pgReplace(table, keyColumn, key, match, fields, blobColumn, source, size, progress, db)
+                              : sqliteReplace(table, keyColumn, key, match, fields, blobColumn, source, size, progress, db);
 }
 
 bool readBlob(const QString &table, const QString &blobColumn, const QString &keyColumn, const QVariant &key,

@@ -20,6 +20,14 @@ using Sink = std::function<void(const char *data, qint64 size)>;
 void insertWithBlob(const QString &table, const SqlParams &fields, const QString &blobColumn, QIODevice &source,
                     qint64 size, const Progress &progress, QSqlDatabase db);
 
+// Replaces the blob of the one row where keyColumn = key and every column of match holds its
+// value (a null value: IS NULL) with size bytes read from source, and sets fields in the same
+// row. False when no row matched: nothing changed. Names are checked against the schema. Throws
+// as insertWithBlob(); run it inside a transaction so a stop or failure keeps the old bytes.
+bool replaceBlob(const QString &table, const QString &keyColumn, const QVariant &key, const SqlParams &match,
+                 const SqlParams &fields, const QString &blobColumn, QIODevice &source, qint64 size,
+                 const Progress &progress, QSqlDatabase db);
+
 // Hands the blob of the row where keyColumn = key to sink, piece by piece. False when no row has
 // the key (a NULL blob is an empty one).
 bool readBlob(const QString &table, const QString &blobColumn, const QString &keyColumn, const QVariant &key,
