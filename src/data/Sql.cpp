@@ -63,6 +63,7 @@ void Sql::followSession()
     if (!outside)
         m_stale.push_back(std::move(m_q));
     m_q = QSqlQuery(m_db);
+    m_prepared.clear();
     m_session = now;
 }
 
@@ -99,12 +100,17 @@ Sql &Sql::exec(const QString &text, const SqlParams &params)
     followSession();
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
     if (params.empty()) {
+        m_prepared.clear();
         if (!m_q.exec(text))
             fail(m_db, m_q, text);
         return *this;
     }
-    if (!m_q.prepare(text))
-        fail(m_db, m_q, text);
+    if (text != m_prepared) {
+        m_prepared.clear();
+        if (!m_q.prepare(text))
+            fail(m_db, m_q, text);
+        m_prepared = text;
+    }
     for (const auto &p : params)
         m_q.bindValue(p.first, toDb(p.second, d));
     if (!m_q.exec())
