@@ -66,11 +66,16 @@ int KeyNumbering::nextInstrumentId(QSqlDatabase db)
 
 QString NextDanJuBianHao(const TDanJuBianHaoPara &p, QSqlDatabase db)
 {
+    return DocumentNumbers(p, db).next();
+}
+
+DocumentNumbers::DocumentNumbers(const TDanJuBianHaoPara &p, QSqlDatabase db)
+{
     Db::requireKnown(p.table, p.numberField, db);
     Db::requireKnown(p.table, p.orderField, db);
     Db::requireKnown(p.table, p.dateField, db);
     const QDate first(p.date.date().year(), p.date.date().month(), 1);
-    const QString stem = p.prefix + first.toString(QStringLiteral("yyyy-MM")) + QStringLiteral("-");
+    m_stem = p.prefix + first.toString(QStringLiteral("yyyy-MM")) + QStringLiteral("-");
     const SqlParams range = {{QStringLiteral(":from"), QDateTime(first, QTime(0, 0))},
                              {QStringLiteral(":to"), QDateTime(first.addMonths(1), QTime(0, 0))}};
     const QString inMonth = QStringLiteral(" FROM ") + p.table + QStringLiteral(" WHERE ") + p.dateField
@@ -81,26 +86,30 @@ QString NextDanJuBianHao(const TDanJuBianHaoPara &p, QSqlDatabase db)
     latest.exec(QStringLiteral("SELECT ") + p.numberField + inMonth + QStringLiteral(" ORDER BY ") + p.orderField
                     + QStringLiteral(" DESC"),
                 range);
-    int count = 1;
     if (latest.next()) {
         const QString last = latest.value(0).toString();
         bool ok = false;
         const int tail = last.size() >= 3 ? last.right(3).toInt(&ok) : 0;
         // Only three plain digits count; a sign or letters restart the month.
         const bool digits = last.size() >= 3 && last.right(3).count(QRegularExpression(QStringLiteral("[0-9]"))) == 3;
-        count = ok && digits ? tail + 1 : 1;
+        m_count = ok && digits ? tail + 1 : 1;
     }
     // Never hand out a number the month already holds (numbers typed by hand, an older sequence).
-    QSet<QString> taken;
     Sql all(db);
     all.exec(QStringLiteral("SELECT ") + p.numberField + inMonth, range);
     while (all.next())
-        taken.insert(all.value(0).toString());
+        m_taken.insert(all.value(0).toString());
+}
+
+QString DocumentNumbers::next()
+{
     QString number;
     do {
-        number = stem + QStringLiteral("%1").arg(count, 3, 10, QLatin1Char('0'));
-        ++count;
-    } while (taken.contains(number));
+        number = m_stem + QStringLiteral("%1").arg(m_count, 3, 10, QLatin1Char('0'));
+        ++m_count;
+    } while (m_taken.contains(number));
+    // Stored, it is the month's latest: the next count follows it.
+    m_taken.insert(number);
     return number;
 }
 

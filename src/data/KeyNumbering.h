@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Sql.h"
 #include <QDate>
+#include <QSet>
 #include <functional>
 
 // Keys the application numbers itself: the highest value plus one, or 1 for an empty table,
@@ -44,3 +45,17 @@ struct TDanJuBianHaoPara {
 // prefix + "yyyy-MM" + "-" + a three-digit count within the month of the date. The count follows
 // the latest number of that month (by the ordering column) and skips numbers already stored.
 QString NextDanJuBianHao(const TDanJuBianHaoPara &p, QSqlDatabase db = Db::main());
+
+// The numbers of one month read once and handed out one after another, as NextDanJuBianHao would
+// hand them out if each were stored before the next is asked for: for bulk work inside one
+// transaction that holds KeyNumbering::lockTable of the table.
+class DocumentNumbers {
+public:
+    DocumentNumbers(const TDanJuBianHaoPara &p, QSqlDatabase db = Db::main());
+    QString next();
+
+private:
+    QString m_stem;
+    int m_count = 1;
+    QSet<QString> m_taken;
+};

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSqlError>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -63,6 +64,7 @@ void Sql::followSession()
     if (!outside)
         m_stale.push_back(std::move(m_q));
     m_q = QSqlQuery(m_db);
+    m_prepared.clear();
     m_session = now;
 }
 
@@ -99,12 +101,17 @@ Sql &Sql::exec(const QString &text, const SqlParams &params)
     followSession();
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
     if (params.empty()) {
+        m_prepared.clear();
         if (!m_q.exec(text))
             fail(m_db, m_q, text);
         return *this;
     }
-    if (!m_q.prepare(text))
-        fail(m_db, m_q, text);
+    if (text != m_prepared) {
+        m_prepared.clear();
+        if (!m_q.prepare(text))
+            fail(m_db, m_q, text);
+        m_prepared = text;
+    }
     for (const auto &p : params)
         m_q.bindValue(p.first, toDb(p.second, d));
     if (!m_q.exec())
@@ -123,18 +130,56 @@ QVariant Sql::value(const QString &name) const
     return i < 0 ? QVariant() : m_q.value(i);
 }
 
+namespace {
+// Inside a transaction the one-off statements of Sql::scalar and Sql::execute are kept prepared
+// by their text, so that bulk work (a row group running the same few statements for hundreds of
+// rows) compiles each once. Kept only until the outermost transaction on the connection ends, and
+// each is finished after use, so none holds a read open.
+struct StatementCache {
+    QHash<QString, std::shared_ptr<Sql>> byText;   // connection name + "\x1f" + text
+};
+thread_local StatementCache t_statements;
+constexpr int MaxCachedStatements = 256;
+
+std::shared_ptr<Sql> cachedStatement(const QString &text, const SqlParams &params, QSqlDatabase db)
+{
+    if (params.empty() || TransactionDepth(db) == 0)
+        return std::make_shared<Sql>(db);
+    const QString key = db.connectionName() + QChar(0x1f) + text;
+    auto it = t_statements.byText.find(key);
+    if (it != t_statements.byText.end() && it.value().use_count() == 1)
+        return it.value();
+    if (it != t_statements.byText.end() || t_statements.byText.size() >= MaxCachedStatements)
+        return std::make_shared<Sql>(db);   // in use further up (or too many): a fresh one
+    auto q = std::make_shared<Sql>(db);
+    t_statements.byText.insert(key, q);
+    return q;
+}
+
+void dropCachedStatements(const QString &connection)
+{
+    const QString prefix = connection + QChar(0x1f);
+    for (auto it = t_statements.byText.begin(); it != t_statements.byText.end();)
+        it = it.key().startsWith(prefix) ? t_statements.byText.erase(it) : std::next(it);
+}
+}
+
 QVariant Sql::scalar(const QString &text, const SqlParams &params, QSqlDatabase db)
 {
-    Sql q(db);
-    q.exec(text, params);
-    return q.next() ? q.value(0) : QVariant();
+    const std::shared_ptr<Sql> q = cachedStatement(text, params, db);
+    q->exec(text, params);
+    const QVariant v = q->next() ? q->value(0) : QVariant();
+    q->query().finish();
+    return v;
 }
 
 int Sql::execute(const QString &text, const SqlParams &params, QSqlDatabase db)
 {
-    Sql q(db);
-    q.exec(text, params);
-    return q.numRowsAffected();
+    const std::shared_ptr<Sql> q = cachedStatement(text, params, db);
+    q->exec(text, params);
+    const int n = q->numRowsAffected();
+    q->query().finish();
+    return n;
 }
 
 namespace {
@@ -273,6 +318,7 @@ Transaction::~Transaction()
     if (m_done)
         return;
     if (adjustDepth(m_db.connectionName(), -1) == 0) {
+        dropCachedStatements(m_db.connectionName());
         takeSpoiled(m_db.connectionName());
         {
             QSqlQuery q(m_db);
@@ -290,6 +336,7 @@ void Transaction::commit()
     if (m_done)
         return;
     if (adjustDepth(m_db.connectionName(), 0) == 1) {
+        dropCachedStatements(m_db.connectionName());
         if (takeSpoiled(m_db.connectionName()))   // the destructor rolls back
             throw DbError::refusal(QStringLiteral("数据库未能撤回一部分修改，本次修改已全部取消，请重试。"),
                                    QStringLiteral("COMMIT"));

@@ -17,6 +17,8 @@ using SqlParams = std::vector<SqlParam>;
 class Sql {
 public:
     explicit Sql(QSqlDatabase db = Db::main());
+    // exec() of the text it ran last (with values) binds and runs the prepared statement again:
+    // keep one Sql per statement for bulk work.
     Sql(const QString &text, const SqlParams &params, QSqlDatabase db = Db::main());
 
     Sql &exec(const QString &text, const SqlParams &params = {});
@@ -41,6 +43,7 @@ private:
     QSqlDatabase m_db;
     QSqlQuery m_q;
     quint64 m_session = 0;             // of the connection when m_q was made
+    QString m_prepared;                // the text m_q holds prepared: run again, it is not prepared again
     std::vector<QSqlQuery> m_stale;    // made in an ended session, freed outside a transaction
 };
 

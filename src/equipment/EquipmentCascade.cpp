@@ -25,9 +25,27 @@ const QStringList &EquipmentCascade::statements()
 void EquipmentCascade::deleteInstrument(int bianHao, QSqlDatabase db)
 {
     Transaction t(db);
-    for (const QString &s : statements()) {
-        const QString name = s.contains(QLatin1String(":CatalogID")) ? QStringLiteral(":CatalogID") : QStringLiteral(":SBBH");
-        Sql::execute(s, {{name, bianHao}}, db);
+    if (Db::isPostgres(db)) {
+        // One round trip: the statements as parts of one. Each part sees the rows as they were
+        // before the statement, so the files of the calibration records and the calibrations of
+        // the accessories are found as in the order above.
+        const QStringList &all = statements();
+        QStringList parts;
+        SqlParams params;
+        for (int i = 0; i < all.size(); ++i) {
+            QString s = all.at(i);
+            const QString name = QStringLiteral(":k%1").arg(i);
+            s.replace(QLatin1String(":CatalogID"), name).replace(QLatin1String(":SBBH"), name);
+            params.push_back({name, bianHao});
+            parts << (i + 1 < all.size() ? QStringLiteral("d%1 AS (%2)").arg(i).arg(s) : s);
+        }
+        const QString last = parts.takeLast();
+        Sql::execute(QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + QLatin1Char(' ') + last, params, db);
+    } else {
+        for (const QString &s : statements()) {
+            const QString name = s.contains(QLatin1String(":CatalogID")) ? QStringLiteral(":CatalogID") : QStringLiteral(":SBBH");
+            Sql::execute(s, {{name, bianHao}}, db);
+        }
     }
     t.commit();
 }

@@ -117,11 +117,29 @@ bool isOut(const QVariant &instrument, const QVariant &exceptLine, QSqlDatabase 
     return Sql::scalar(text + QStringLiteral(" LIMIT 1"), params, db).isValid();
 }
 
+namespace {
+qint64 storeLine(const Line &line, int state, const Entered &inputPeople, QSqlDatabase db);
+}
+
 qint64 insertLine(const Line &line, const Entered &inputPeople, QSqlDatabase db)
 {
     if (const Problem p = check(line.instrument, line.takeOut, line.returned); p != Problem::None)
         throw Refused(p);
-    const int state = stateOf(line.takeOut, line.returned);
+    return storeLine(line, stateOf(line.takeOut, line.returned), inputPeople, db);
+}
+
+qint64 insertLineWithoutDate(const Line &line, const Entered &inputPeople, QSqlDatabase db)
+{
+    if (given(line.takeOut) || given(line.returned))
+        throw std::logic_error("LoanLines::insertLineWithoutDate with a date");
+    if (check(line.instrument, line.takeOut, line.returned) == Problem::NoInstrument)
+        throw Refused(Problem::NoInstrument);
+    return storeLine(line, NoTakeOut, inputPeople, db);
+}
+
+namespace {
+qint64 storeLine(const Line &line, int state, const Entered &inputPeople, QSqlDatabase db)
+{
     Transaction t(db);
     // No check or key ties a line to its registration: without this a line of a deleted
     // registration would keep its instrument out for ever.
@@ -156,6 +174,7 @@ qint64 insertLine(const Line &line, const Entered &inputPeople, QSqlDatabase db)
     });
     t.commit();
     return id;
+}
 }
 
 void updateLine(const QVariant &lineId, const Line &line, const Entered &inputPeople, QSqlDatabase db)

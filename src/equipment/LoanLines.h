@@ -69,6 +69,11 @@ using Entered = std::optional<QString>;
 // Refused(RegistrationGone). An instrument already out (found by the check or refused by the
 // database's index) throws Refused(AlreadyOut). Returns the new key.
 qint64 insertLine(const Line &line, const Entered &inputPeople, QSqlDatabase db = Db::main());
+// Inserts a line that records a use without its date (state -1, neither out nor returned), as an
+// import brings one: the same as insertLine but for the take-out date, which it must not have;
+// it is never an open line. Throws Refused(NoInstrument) without an instrument and
+// std::logic_error for a line with a take-out or return date (insertLine stores those).
+qint64 insertLineWithoutDate(const Line &line, const Entered &inputPeople, QSqlDatabase db = Db::main());
 // Changes a line's instrument, dates, places and returner under the same checks; a line that is
 // gone throws Refused(LineGone).
 void updateLine(const QVariant &lineId, const Line &line, const Entered &inputPeople, QSqlDatabase db = Db::main());

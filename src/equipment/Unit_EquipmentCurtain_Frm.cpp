@@ -14,6 +14,7 @@
 #include "data/KeyNumbering.h"
 #include "data/ListRecordLink.h"
 #include "equipment/AttachedFiles.h"
+#include "equipment/EquipmentBulkActions.h"
 #include "equipment/EquipmentCascade.h"
 #include "equipment/InstrumentCodes.h"
 #include "equipment/InstrumentInput.h"
@@ -176,7 +177,6 @@ RegisterFrame::Description TForm_EquipmentCurtain::describe()
     d.caption = S("仪器设备台帐");
     d.minimumSize = QSize(1024, 600);
     const int edit = 202;
-    const auto off = [] { return false; };   // windows of their own, not built yet
     d.strip = {{"RzBt_Add", "增加", Action::Own, [this] { addRecord(); }, edit},
                {"RzBt_Save", "保存", Action::Save, {}, edit},
                {"RzBt_Cancel", "取消", Action::Cancel, {}, edit},
@@ -185,8 +185,9 @@ RegisterFrame::Description TForm_EquipmentCurtain::describe()
                {"RzBt_First", "首条", Action::First}, {"RzBt_Prior", "上条", Action::Prior},
                {"RzBt_Next", "下条", Action::Next}, {"RzBt_Last", "末条", Action::Last},
                {"RzBt_Exit", "退出", Action::Exit},
-               {"RzBt_Import", "导入", Action::Own, {}, Everyone, Lacking::Disable, off},
-               {"RzBt_BatchDelete", "批量删除", Action::Own, {}, Everyone, Lacking::Disable, off}};
+               {"RzBt_Import", "导入", Action::Own, [this] { ImportEquipmentFromExcel(this); }, edit},
+               {"RzBt_BatchDelete", "批量删除", Action::Own, [this] { BatchDeleteEquipment(this); }, edit,
+                Lacking::Disable, [this] { return list()->isOpen() && !list()->isEmpty(); }}};
     d.navigation.saveFirst = true;
 
     Tree tree;

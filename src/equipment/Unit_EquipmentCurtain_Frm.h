@@ -33,7 +33,7 @@ const TParaPack &EquipmentRegisterPack();
 // records, writing nothing) and the record ADOD_EquipmentRecord (the one writer of D_YiQiSheBei).
 // What is its own: the checks of an instrument's code, the calibration date giving the next date,
 // the read-only boxes of the latest records, the picture, the detail lists (InstrumentDetailLists)
-// and the import and batch delete, whose buttons stay off until their windows are built.
+// and the hooks of 导入 and 批量删除 (EquipmentBulkActions).
 //
 // Controls carry objectNames: the strip RzBt_Add, RzBt_Save, RzBt_Cancel, RzBt_Delete, RzBt_Query,
 // RzBt_First, RzBt_Prior, RzBt_Next, RzBt_Last, RzBt_Exit, RzBt_Import, RzBt_BatchDelete; the tree

@@ -1,0 +1,155 @@
+#include "equipment/EquipmentBulkActions.h"
+#include "common/CategoryPane.h"
+#include "common/Guard.h"
+#include "common/Sys_Functions.h"
+#include "common/Sys_Privilege.h"
+#include "common/TreeUtils.h"
+#include "data/DataSet.h"
+#include "data/ListRecordLink.h"
+#include "equipment/InstrumentBatchDelete.h"
+#include "equipment/InstrumentImport.h"
+#include "equipment/Unit_EquipmentCurtain_Frm.h"
+#include "platform/Prompt.h"
+#include <QApplication>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <memory>
+
+namespace {
+
+constexpr int EditPrivilege = 202;
+
+// The progress of a long run: window-modal over the register, 取消 taken between row groups.
+class Progress {
+public:
+    Progress(QWidget *window, const QString &label, const QString &objectName)
+    {
+        m_dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, 0, window);
+        m_dialog->setObjectName(objectName);
+        m_dialog->setWindowTitle(QStringLiteral("Tessaly"));
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(500);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);   // a reset at the end would forget a cancel
+    }
+    bool operator()(int done, int total)
+    {
+        if (!m_dialog)
+            return true;
+        if (m_dialog->maximum() != total)
+            m_dialog->setMaximum(total);
+        m_dialog->setValue(done);   // takes the click on 取消
+        QApplication::processEvents();
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+void log(const QString &text)
+{
+    try {
+        WriteDailyLog(text);
+    } catch (...) {
+        // The log's own box has been shown; the user still hears how the action ended.
+    }
+}
+
+void errorBox(const QString &text)
+{
+    Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("输出错误"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// The list read again, its current row kept where it still is, and the details with it.
+void reopenList(TForm_EquipmentCurtain *w)
+{
+    DataSet *list = w->ADOD_EquipmentCurtain();
+    if (list->isOpen())
+        list->refresh();
+    w->RefreshEquipmentDetails();
+}
+
+}
+
+void ImportEquipmentFromExcel(TForm_EquipmentCurtain *w)
+{
+    if (!HasPrivilege(EditPrivilege))
+        return;
+    w->PostDetailsAndPicture();
+    const QString path = SheetImport::chooseWorkbook(QStringLiteral("导入仪器设备"));
+    if (path.isEmpty())
+        return;
+
+    InstrumentImport::Options o;
+    o.categoryId = NodeData(w->categoryPane()->currentNode()).Id;
+    o.account = CurrentZhangHao();
+    Progress progress(w, QStringLiteral("正在导入数据……"), QStringLiteral("ImportProgress"));
+    o.progress = [&progress](int done, int total) { return progress(done, total); };
+    w->setImportRunning(true);
+    QPointer<TForm_EquipmentCurtain> alive(w);
+    const auto clear = qScopeGuard([alive] {
+        if (alive)
+            alive->setImportRunning(false);
+    });
+    const SheetImport::Outcome r = InstrumentImport::run(path, o);
+    if (!alive)
+        return;
+
+    using End = SheetImport::Outcome::End;
+    if (r.stored > 0)
+        reopenList(w);
+    switch (r.end) {
+    case End::Refused:
+        log(r.logText);
+        errorBox(r.fileError.text());
+        break;
+    case End::Stopped:
+        log(r.logText);
+        errorBox(r.stopText());
+        break;
+    case End::Cancelled:
+        ShowInfo(QStringLiteral("导入已取消，已导入 %1 行。").arg(r.stored));
+        break;
+    case End::Finished:
+        ShowInfo(r.stored > 0 ? QStringLiteral("成功完成数据导入！") : QStringLiteral("没有数据导入！"));
+        break;
+    }
+}
+
+void BatchDeleteEquipment(TForm_EquipmentCurtain *w)
+{
+    DataSet *list = w->ADOD_EquipmentCurtain();
+    if (!HasPrivilege(EditPrivilege) || !list->isOpen() || list->isEmpty())
+        return;
+    w->PostDetailsAndPicture();
+    if (!ConfirmBox(QStringLiteral("数据删除后不可恢复！") + QChar(13) + QStringLiteral("确定要批量删除所有的记录吗?")))
+        return;
+    // What the list shows, read first: the category and all below it, in the list's order.
+    const QList<int> keys = InstrumentBatchDelete::listedKeys(w->listedCatalogIds(), list->orderBy());
+
+    InstrumentBatchDelete::Options o;
+    Progress progress(w, QStringLiteral("正在删除数据……"), QStringLiteral("BatchDeleteProgress"));
+    o.progress = [&progress](int done, int total) { return progress(done, total); };
+    QPointer<TForm_EquipmentCurtain> alive(w);
+    const InstrumentBatchDelete::Outcome r = InstrumentBatchDelete::run(keys, o);
+    if (!alive)
+        return;
+    // Whatever was typed into a deleted row goes with it; the list shows what is left.
+    w->link()->cancel();
+    reopenList(w);
+    using End = InstrumentBatchDelete::Outcome::End;
+    switch (r.end) {
+    case End::Failed:
+        log(r.error);
+        ShowMessageForm(1, QStringLiteral("删除出错!"));
+        break;
+    case End::Cancelled:
+        ShowMessageForm(1, QStringLiteral("批量删除已取消，已删除 %1 条记录。").arg(r.deleted));
+        break;
+    case End::Finished:
+        ShowMessageForm(1, QStringLiteral("成功删除所有数据。"));
+        break;
+    }
+}
