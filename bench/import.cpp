@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
@@ -126,14 +127,32 @@ int main(int argc, char **argv)
             InstrumentImport::Options o;
             o.categoryId = category;
             o.account = QStringLiteral("bench");
-            QHash<QString, int> seen;
+            // BENCH_COUNT: how often each statement ran and the time from it to the next one (the
+            // work between them included), savepoint names taken as one.
+            struct Seen {
+                int count = 0;
+                qint64 ns = 0;
+            };
+            QHash<QString, Seen> seen;
+            QElapsedTimer since;
+            QString last;
+            static const QRegularExpression spName(QStringLiteral("tessaly_sp\\d+"));
             if (qEnvironmentVariableIsSet("BENCH_COUNT"))
-                setSqlObserver([&](const QString &text, const SqlParams &, const QSqlDatabase &) { ++seen[text.left(90)]; });
+                setSqlObserver([&](const QString &text, const SqlParams &, const QSqlDatabase &) {
+                    if (!last.isEmpty())
+                        seen[last].ns += since.nsecsElapsed();
+                    last = text.left(90);
+                    last.replace(spName, QStringLiteral("tessaly_sp…"));
+                    ++seen[last].count;
+                    since.start();
+                });
             t.restart();
             const SheetImport::Outcome r = InstrumentImport::run(path, o);
             setSqlObserver({});
+            if (!last.isEmpty())
+                seen[last].ns += since.nsecsElapsed();
             for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-                bench::err(QStringLiteral("%1  %2").arg(it.value(), 6).arg(it.key()));
+                bench::err(QStringLiteral("%1 %2 ms  %3").arg(it.value().count, 6).arg(it.value().ns / 1'000'000, 6).arg(it.key()));
             const qint64 importMs = t.elapsed();
             const qint64 afterImport = peakMb();
             if (r.end != SheetImport::Outcome::End::Finished || r.stored != rows)

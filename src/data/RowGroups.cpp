@@ -1,6 +1,7 @@
 #include "data/RowGroups.h"
 #include "data/Savepoint.h"
 #include "data/Sql.h"
+#include <utility>
 
 RowGroups::RowGroups(QSqlDatabase db, int groupMs, std::function<void()> beginGroup)
     : m_db(db), m_groupMs(groupMs), m_beginGroup(std::move(beginGroup))
@@ -18,9 +19,10 @@ void RowGroups::item(const std::function<void()> &run)
         if (m_beginGroup)
             m_beginGroup();
     }
-    Savepoint sp(m_db);
+    // The item's savepoint releases the one before it (the commit releases the last).
+    Savepoint sp(m_db, std::exchange(m_kept, QString()));
     run();
-    sp.release();
+    m_kept = sp.keep();
     ++m_inGroup;
 }
 
@@ -36,6 +38,7 @@ void RowGroups::commit()
     std::unique_ptr<Transaction> group = std::move(m_group);
     const int n = m_inGroup;
     m_inGroup = 0;
+    m_kept.clear();
     group->commit();   // throws: the group is rolled back as it goes
     m_committed += n;
 }
@@ -44,4 +47,5 @@ void RowGroups::drop()
 {
     m_group.reset();
     m_inGroup = 0;
+    m_kept.clear();
 }

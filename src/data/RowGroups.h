@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Db.h"
 #include <QElapsedTimer>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -36,4 +37,5 @@ private:
     QElapsedTimer m_time;
     int m_inGroup = 0;
     int m_committed = 0;
+    QString m_kept;   // the last item's savepoint, released with the next item's
 };

@@ -8,13 +8,33 @@ namespace {
 std::atomic<quint64> counter{0};
 }
 
-Savepoint::Savepoint(QSqlDatabase db) : m_db(db)
+Savepoint::Savepoint(QSqlDatabase db) : Savepoint(db, QString()) {}
+
+Savepoint::Savepoint(QSqlDatabase db, const QString &releaseFirst) : m_db(db)
 {
     if (TransactionDepth(m_db) == 0)
         throw std::logic_error("Savepoint outside a Transaction");
     // Our own name, never user text; unique, so that savepoints nest by scope.
     m_name = QStringLiteral("tessaly_sp%1").arg(++counter);
-    Sql(m_db).exec(QStringLiteral("SAVEPOINT ") + m_name);
+    const QString make = QStringLiteral("SAVEPOINT ") + m_name;
+    if (releaseFirst.isEmpty()) {
+        Sql(m_db).exec(make);
+        return;
+    }
+    const QString release = QStringLiteral("RELEASE SAVEPOINT ") + releaseFirst;
+    // A simple query of two commands runs them in order and stops at the first that fails.
+    if (Db::isPostgres(m_db)) {
+        Sql(m_db).exec(release + QStringLiteral("; ") + make);
+    } else {
+        Sql(m_db).exec(release);
+        Sql(m_db).exec(make);
+    }
+}
+
+QString Savepoint::keep()
+{
+    m_done = true;
+    return m_name;
 }
 
 void Savepoint::release()

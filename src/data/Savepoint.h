@@ -12,8 +12,14 @@
 class Savepoint {
 public:
     explicit Savepoint(QSqlDatabase db = Db::main());
+    // For bulk work, one item after another: made right after the savepoint named releaseFirst
+    // (kept by keep()) is released; on PostgreSQL both go to the server in one round trip.
+    Savepoint(QSqlDatabase db, const QString &releaseFirst);
     ~Savepoint();
     void release();
+    // Keeps what was done since the savepoint without releasing it yet: the next savepoint made
+    // with its name releases it, or the transaction's end does. Returns the name.
+    QString keep();
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
 

@@ -3,6 +3,10 @@
 
 namespace CalibrationRecords {
 
+namespace {
+const QString NotAfterEarlierText = QStringLiteral("当前检定日期不能小于等于之前的检定日期！");
+}
+
 QString problem(const QVariant &instrument, const QDateTime &date, int key, QSqlDatabase db)
 {
     if (!date.isValid())
@@ -15,7 +19,7 @@ QString problem(const QVariant &instrument, const QDateTime &date, int key, QSql
         p.push_back({QStringLiteral(":BianHao"), key});
     }
     if (Sql::scalar(earlier + QStringLiteral(" LIMIT 1"), p, db).isValid())
-        return QStringLiteral("当前检定日期不能小于等于之前的检定日期！");
+        return NotAfterEarlierText;
     if (key > 0
         && Sql::scalar(QStringLiteral("SELECT 1 FROM C_JianDingRiQi WHERE SBBH = :SBBH AND JianDingRiQi < :NextDay "
                                       "AND BianHao > :BianHao LIMIT 1"),
@@ -30,26 +34,36 @@ QString problem(const QVariant &instrument, const QDateTime &date, int key, QSql
 
 qint64 insert(const Record &r, QSqlDatabase db)
 {
+    if (!r.date.isValid())
+        throw Refused(problem(r.instrument, r.date, 0, db));
+    // The rule's test and the insert in one statement: a new record needs no earlier record on
+    // its day or after it (the test of problem() for key 0).
     Transaction t(db);
-    if (const QString why = problem(r.instrument, r.date, 0, db); !why.isEmpty())
-        throw Refused(why);
+    const QDateTime day(r.date.date(), QTime(0, 0));
     const SqlParams params = {{QStringLiteral(":s"), r.instrument},
-                              {QStringLiteral(":d"), QDateTime(r.date.date(), QTime(0, 0))},
+                              {QStringLiteral(":d"), day},
                               {QStringLiteral(":b"), r.body},
                               {QStringLiteral(":g"), r.result},
                               {QStringLiteral(":l"), r.conclusion},
                               {QStringLiteral(":p"), r.person},
                               {QStringLiteral(":f1"), false},
                               {QStringLiteral(":f2"), false},
-                              {QStringLiteral(":f3"), false}};
+                              {QStringLiteral(":f3"), false},
+                              {QStringLiteral(":s2"), r.instrument},
+                              {QStringLiteral(":d2"), day}};
     const QString text = QStringLiteral(
         "INSERT INTO C_JianDingRiQi (SBBH, JianDingRiQi, JianDingDanWei, JianDingJieGuo, JianDingJieLun, JianDingRen, "
-        "IsNoBiaoShiFaFang, IsNoJieGuoQueRen, IsNoGuiDang) VALUES (:s, :d, :b, :g, :l, :p, :f1, :f2, :f3)");
+        "IsNoBiaoShiFaFang, IsNoJieGuoQueRen, IsNoGuiDang) SELECT :s, :d, :b, :g, :l, :p, :f1, :f2, :f3 "
+        "WHERE NOT EXISTS (SELECT 1 FROM C_JianDingRiQi WHERE SBBH = :s2 AND JianDingRiQi >= :d2)");
     qint64 id = 0;
     if (Db::isPostgres(db)) {
-        id = Sql::scalar(text + QStringLiteral(" RETURNING BianHao"), params, db).toLongLong();
+        const QVariant v = Sql::scalar(text + QStringLiteral(" RETURNING BianHao"), params, db);
+        if (!v.isValid())
+            throw Refused(NotAfterEarlierText);
+        id = v.toLongLong();
     } else {
-        Sql::execute(text, params, db);
+        if (Sql::execute(text, params, db) == 0)
+            throw Refused(NotAfterEarlierText);
         id = Sql::scalar(QStringLiteral("SELECT last_insert_rowid()"), {}, db).toLongLong();
     }
     t.commit();

@@ -30,14 +30,20 @@ void guardInTransaction(const QString &code, const QVariant &exceptKey, QSqlData
 {
     if (TextRules::normaliseCode(code).isEmpty())
         return;
-    if (TransactionDepth(db) == 0)
-        throw std::logic_error("InstrumentCodes::guardInTransaction outside a transaction");
-    // Released by the commit or the rollback. The test below reads after the lock is held, so it
-    // sees what the writer before this one committed.
-    if (Db::isPostgres(db))
-        Sql::scalar(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CodeWriterLock), {}, db);
+    // The test below reads after the lock is held, so it sees what the writer before this one
+    // committed.
+    lockWriters(db);
     if (taken(code, exceptKey, db))
         throw CodeTaken();
+}
+
+void lockWriters(QSqlDatabase db)
+{
+    if (TransactionDepth(db) == 0)
+        throw std::logic_error("InstrumentCodes: the code writers' lock outside a transaction");
+    // Released by the commit or the rollback.
+    if (Db::isPostgres(db))
+        Sql::scalar(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CodeWriterLock), {}, db);
 }
 
 bool isClash(const DbError &e)

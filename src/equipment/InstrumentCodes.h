@@ -30,6 +30,11 @@ bool taken(const QString &code, const QVariant &exceptKey = QVariant(), QSqlData
 // holds older clashes.
 void guardInTransaction(const QString &code, const QVariant &exceptKey, QSqlDatabase db = Db::main());
 
+// Inside a transaction: the wait of guardInTransaction alone, held until the transaction ends.
+// Bulk work takes it once and then looks each code up itself: within the transaction every
+// look-up after it sees what the writers before committed.
+void lockWriters(QSqlDatabase db = Db::main());
+
 // The database refused a write because of the unique index on the codes.
 bool isClash(const DbError &e);
 

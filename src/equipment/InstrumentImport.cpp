@@ -95,7 +95,7 @@ SheetImport::Layout makeLayout()
 class Writer {
 public:
     Writer(const Options &o, QSqlDatabase db)
-        : m_o(o), m_db(db), m_layout(layout()), m_lookup(db), m_insert(db), m_update(db), m_header(db), m_headerId(db)
+        : m_o(o), m_db(db), m_layout(layout()), m_lookup(db), m_insert(db), m_update(db)
     {
         const QString expr = CodeMatch::normalisedSql(QStringLiteral("SheBeiBianHao"), Db::dialect(db));
         m_lookupText = QStringLiteral("SELECT BianHao FROM D_YiQiSheBei WHERE ") + expr + QStringLiteral(" = :code AND ") + expr
@@ -129,16 +129,18 @@ public:
         QStringList marks;
         for (const QString &c : insertCols)
             marks << QLatin1Char(':') + c;
-        m_insertText = QStringLiteral("INSERT INTO D_YiQiSheBei (") + insertCols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                       + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        // A new code is the common case: the insert tests itself that no instrument holds it.
+        m_insertText = QStringLiteral("INSERT INTO D_YiQiSheBei (") + insertCols.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+                       + marks.join(QStringLiteral(", ")) + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM D_YiQiSheBei WHERE ") + expr
+                       + QStringLiteral(" = :code AND ") + expr + QStringLiteral(" <> '')");
         m_updateText = QStringLiteral("UPDATE D_YiQiSheBei SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE BianHao = :BianHao");
-        m_headerText = QStringLiteral("INSERT INTO D_ChuRuKuDengJi (DengJiNum, DengJiRiQi, JieYongBuMen, JieYongRen, JieYongLinkmanTel) "
-                                      "VALUES (:n, :d, :b, :r, :t)");
     }
 
-    // A group's start, in its transaction: the numbering writers wait for this group.
+    // A group's start, in its transaction: the numbering writers and the writers of codes wait
+    // for this group, so each row's look-up of its code below is the check of a new code too.
     void beginGroup()
     {
+        InstrumentCodes::lockWriters(m_db);
         KeyNumbering::lockTable(QStringLiteral("D_YiQiSheBei"), m_db);
         KeyNumbering::lockTable(QStringLiteral("D_ChuRuKuDengJi"), m_db);
         m_day = QDate::currentDate();
@@ -151,7 +153,10 @@ public:
         const QString code = InstrumentCodes::stored(v.at(m_code).toString());
         if (code.size() > m_codeWidth)
             throw RowRefused(QStringLiteral("统一编号超过 %1 个字符").arg(m_codeWidth));
-        m_lookup.exec(m_lookupText, {{QStringLiteral(":code"), TextRules::normaliseCode(code)}});
+        const QString normalised = TextRules::normaliseCode(code);
+        if (insert(code, normalised, v))
+            return;
+        m_lookup.exec(m_lookupText, {{QStringLiteral(":code"), normalised}});
         QList<int> found;
         while (m_lookup.next())
             found << m_lookup.value(0).toInt();
@@ -159,8 +164,8 @@ public:
             throw RowRefused(QStringLiteral("统一编号“%1”有不止一台仪器使用，无法确定更新哪一台").arg(code));
         if (!found.isEmpty())
             update(found.first(), code, v);
-        else
-            insert(code, v);
+        else if (!insert(code, normalised, v))   // deleted meanwhile, and taken again
+            throw RowRefused(QStringLiteral("统一编号“%1”已被其他仪器使用").arg(code));
     }
 
 private:
@@ -190,16 +195,14 @@ private:
         m_update.exec(m_updateText, p);
     }
 
-    void insert(const QString &code, const Values &v)
+    // A new instrument unless one holds the code already (false: nothing written). The test runs
+    // under the group's lock of the code writers; the unique index still refuses a clash.
+    bool insert(const QString &code, const QString &normalised, const Values &v)
     {
-        try {
-            InstrumentCodes::guardInTransaction(code, QVariant(), m_db);
-        } catch (const InstrumentCodes::CodeTaken &) {
-            throw RowRefused(QStringLiteral("统一编号“%1”已被其他仪器使用").arg(code));
-        }
-        const int key = m_nextKey++;
+        const int key = m_nextKey;
         SqlParams p = params(code, v);
         p.push_back({QStringLiteral(":BianHao"), key});
+        p.push_back({QStringLiteral(":code"), normalised});
         try {
             m_insert.exec(m_insertText, p);
         } catch (const DbError &e) {
@@ -207,6 +210,9 @@ private:
                 throw RowRefused(QStringLiteral("统一编号“%1”已被其他仪器使用").arg(code));
             throw;
         }
+        if (m_insert.numRowsAffected() == 0)
+            return false;
+        ++m_nextKey;
 
         CalibrationRecords::Record cal;
         cal.instrument = key;
@@ -222,47 +228,34 @@ private:
         }
 
         if (value(v, "ShiYouBuMen").toString().trimmed().isEmpty())
-            return;
+            return true;
         if (!m_numbers) {
             TDanJuBianHaoPara np{QString(), QStringLiteral("DengJiNum"), QStringLiteral("ChuRuKuDengJiID"),
                                  QStringLiteral("D_ChuRuKuDengJi"), QStringLiteral("DengJiRiQi"), QDateTime(m_day, QTime(0, 0))};
             m_numbers.emplace(np, m_db);
         }
-        const SqlParams hp{{QStringLiteral(":n"), m_numbers->next()},
-                           {QStringLiteral(":d"), QDateTime(m_day, QTime(0, 0))},
-                           {QStringLiteral(":b"), value(v, "ShiYouBuMen")},
-                           {QStringLiteral(":r"), value(v, "JieYongRen")},
-                           {QStringLiteral(":t"), value(v, "JieYongLinkmanTel")}};
-        qint64 header = 0;
-        if (Db::isPostgres(m_db)) {
-            m_header.exec(m_headerText + QStringLiteral(" RETURNING ChuRuKuDengJiID"), hp);
-            if (m_header.next())
-                header = m_header.value(0).toLongLong();
-        } else {
-            m_header.exec(m_headerText, hp);
-            m_headerId.exec(QStringLiteral("SELECT last_insert_rowid()"));
-            if (m_headerId.next())
-                header = m_headerId.value(0).toLongLong();
-        }
+        LoanLines::Registration header;
+        header.number = m_numbers->next();
+        header.date = QDateTime(m_day, QTime(0, 0));
+        header.department = value(v, "ShiYouBuMen");
+        header.borrower = value(v, "JieYongRen");
+        header.phone = value(v, "JieYongLinkmanTel");
         LoanLines::Line line;
-        line.registration = header;
         line.instrument = key;
         line.takeOut = value(v, "JieYongRiQi");
         try {
-            if (line.takeOut.isNull())
-                LoanLines::insertLineWithoutDate(line, m_o.account, m_db);
-            else
-                LoanLines::insertLine(line, m_o.account, m_db);
+            LoanLines::insertWithRegistration(header, line, m_o.account, m_db);
         } catch (const LoanLines::Refused &r) {
             throw RowRefused(r.text());
         }
+        return true;
     }
 
     const Options &m_o;
     QSqlDatabase m_db;
     SheetImport::Layout m_layout;
-    Sql m_lookup, m_insert, m_update, m_header, m_headerId;
-    QString m_lookupText, m_insertText, m_updateText, m_headerText;
+    Sql m_lookup, m_insert, m_update;
+    QString m_lookupText, m_insertText, m_updateText;
     QVector<int> m_sheetFields;
     int m_code = 0;
     int m_codeWidth = 50;

@@ -138,6 +138,24 @@ qint64 insertLineWithoutDate(const Line &line, const Entered &inputPeople, QSqlD
 }
 
 namespace {
+const QString LineColumns = QStringLiteral(
+    "INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, LingYongWeiZhi, GuiHuanRiQi, "
+    "GuiHuanWeiZhi, GuiHuanRen, YiQiZhuangTai, InputPeople, InputDate) ");
+
+// The line's values but its registration (:r).
+SqlParams lineParams(const Line &line, int state, const Entered &inputPeople)
+{
+    return {{QStringLiteral(":i"), line.instrument},
+            {QStringLiteral(":lr"), dbDate(line.takeOut)},
+            {QStringLiteral(":lw"), line.takeOutPlace},
+            {QStringLiteral(":gr"), dbDate(line.returned)},
+            {QStringLiteral(":gw"), line.returnPlace},
+            {QStringLiteral(":gp"), line.returner},
+            {QStringLiteral(":s"), state},
+            {QStringLiteral(":p"), inputPeople ? QVariant(*inputPeople) : QVariant(QMetaType(QMetaType::QString))},
+            {QStringLiteral(":d"), inputPeople ? QVariant(QDateTime::currentDateTime()) : QVariant(QMetaType(QMetaType::QDateTime))}};
+}
+
 qint64 storeLine(const Line &line, int state, const Entered &inputPeople, QSqlDatabase db)
 {
     Transaction t(db);
@@ -148,20 +166,9 @@ qint64 storeLine(const Line &line, int state, const Entered &inputPeople, QSqlDa
     // The index refuses a second open line; the check serves databases still without it.
     if (state == Out && isOut(line.instrument, QVariant(), db))
         throw Refused(Problem::AlreadyOut);
-    const SqlParams params{{QStringLiteral(":r"), line.registration},
-                           {QStringLiteral(":i"), line.instrument},
-                           {QStringLiteral(":lr"), dbDate(line.takeOut)},
-                           {QStringLiteral(":lw"), line.takeOutPlace},
-                           {QStringLiteral(":gr"), dbDate(line.returned)},
-                           {QStringLiteral(":gw"), line.returnPlace},
-                           {QStringLiteral(":gp"), line.returner},
-                           {QStringLiteral(":s"), state},
-                           {QStringLiteral(":p"), inputPeople ? QVariant(*inputPeople) : QVariant(QMetaType(QMetaType::QString))},
-                           {QStringLiteral(":d"), inputPeople ? QVariant(QDateTime::currentDateTime())
-                                                              : QVariant(QMetaType(QMetaType::QDateTime))}};
-    const QString insert = QStringLiteral(
-        "INSERT INTO C_ChuRuKuJiLu (ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, LingYongWeiZhi, GuiHuanRiQi, "
-        "GuiHuanWeiZhi, GuiHuanRen, YiQiZhuangTai, InputPeople, InputDate) VALUES (:r, :i, :lr, :lw, :gr, :gw, :gp, :s, :p, :d)");
+    SqlParams params = lineParams(line, state, inputPeople);
+    params.push_back({QStringLiteral(":r"), line.registration});
+    const QString insert = LineColumns + QStringLiteral("VALUES (:r, :i, :lr, :lw, :gr, :gw, :gp, :s, :p, :d)");
     qint64 id = 0;
     refusingTwice([&] {
         if (isPostgres(db)) {
@@ -175,6 +182,46 @@ qint64 storeLine(const Line &line, int state, const Entered &inputPeople, QSqlDa
     t.commit();
     return id;
 }
+}
+
+qint64 insertWithRegistration(const Registration &r, const Line &line, const Entered &inputPeople, QSqlDatabase db)
+{
+    const int state = stateOf(line.takeOut, line.returned);
+    const Problem p = check(line.instrument, line.takeOut, line.returned);
+    if (p != Problem::None && !(state == NoTakeOut && p == Problem::NoTakeOut && !given(line.returned)))
+        throw Refused(p);
+    const SqlParams header{{QStringLiteral(":rn"), r.number},
+                           {QStringLiteral(":rd"), dbDate(r.date)},
+                           {QStringLiteral(":rb"), r.department},
+                           {QStringLiteral(":rr"), r.borrower},
+                           {QStringLiteral(":rt"), r.phone}};
+    const QString insertHeader = QStringLiteral(
+        "INSERT INTO D_ChuRuKuDengJi (DengJiNum, DengJiRiQi, JieYongBuMen, JieYongRen, JieYongLinkmanTel) VALUES (:rn, :rd, :rb, :rr, :rt)");
+    Transaction t(db);
+    if (!isPostgres(db)) {
+        Sql::execute(insertHeader, header, db);
+        Line withHeader = line;
+        withHeader.registration = Sql::scalar(QStringLiteral("SELECT last_insert_rowid()"), {}, db).toLongLong();
+        const qint64 id = storeLine(withHeader, state, inputPeople, db);
+        t.commit();
+        return id;
+    }
+    // The registration is new in this statement: nobody else can delete it meanwhile. An open line
+    // of the instrument stops the line (the index refuses it too), and the registration with it.
+    SqlParams params = lineParams(line, state, inputPeople);
+    params.insert(params.end(), header.begin(), header.end());
+    QString text = QStringLiteral("WITH h AS (") + insertHeader + QStringLiteral(" RETURNING ChuRuKuDengJiID) ") + LineColumns
+                   + QStringLiteral("SELECT h.ChuRuKuDengJiID, :i, :lr, :lw, :gr, :gw, :gp, :s, :p, :d FROM h");
+    if (state == Out) {
+        text += QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM C_ChuRuKuJiLu WHERE SheBeiBianHao = :i2 AND ") + openCondition()
+                + QLatin1Char(')');
+        params.push_back({QStringLiteral(":i2"), line.instrument});
+    }
+    const QVariant id = refusingTwice([&] { return Sql::scalar(text + QStringLiteral(" RETURNING ChuRuKuJiLuID"), params, db); });
+    if (!id.isValid())
+        throw Refused(Problem::AlreadyOut);
+    t.commit();
+    return id.toLongLong();
 }
 
 void updateLine(const QVariant &lineId, const Line &line, const Entered &inputPeople, QSqlDatabase db)

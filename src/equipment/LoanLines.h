@@ -74,6 +74,14 @@ qint64 insertLine(const Line &line, const Entered &inputPeople, QSqlDatabase db 
 // it is never an open line. Throws Refused(NoInstrument) without an instrument and
 // std::logic_error for a line with a take-out or return date (insertLine stores those).
 qint64 insertLineWithoutDate(const Line &line, const Entered &inputPeople, QSqlDatabase db = Db::main());
+// A new registration (D_ChuRuKuDengJi) with one line, as an import makes them: the line under
+// the checks of insertLine, or of insertLineWithoutDate when it has no take-out date. On
+// PostgreSQL both go in one statement. Returns the line's key.
+struct Registration {
+    QVariant number, date, department, borrower, phone;   // DengJiNum, DengJiRiQi, JieYongBuMen, JieYongRen, JieYongLinkmanTel
+};
+qint64 insertWithRegistration(const Registration &registration, const Line &line, const Entered &inputPeople,
+                              QSqlDatabase db = Db::main());
 // Changes a line's instrument, dates, places and returner under the same checks; a line that is
 // gone throws Refused(LineGone).
 void updateLine(const QVariant &lineId, const Line &line, const Entered &inputPeople, QSqlDatabase db = Db::main());
