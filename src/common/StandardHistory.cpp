@@ -111,28 +111,36 @@ int nextRecordKey(const Tables &t, QSqlDatabase db)
     return v.isNull() || !v.isValid() ? 1 : v.toInt() + 1;
 }
 
+void insertRecord(const Tables &t, int key, int historyKey, const Values &values, QSqlDatabase db)
+{
+    QStringList names{t.recordKey}, marks{QStringLiteral(":k")};
+    SqlParams p{{QStringLiteral(":k"), key}};
+    int i = 0;
+    for (const QString &c : columnsOf(t.record)) {
+        if (c.compare(t.recordKey, Qt::CaseInsensitive) == 0 || !has(values, c))
+            continue;
+        const QString mark = QStringLiteral(":c%1").arg(i++);
+        names << c;
+        marks << mark;
+        p.push_back({mark, stored(t.record, c, valueOf(values, c))});
+    }
+    Sql::execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.record, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 p, db);
+    writeHistory(t, historyKey, key, values, true, db);
+}
+
 int addRecord(const Tables &t, const Values &values, QSqlDatabase db)
 {
     return KeyNumbering::insertWithNumber(
         t.record, [&] { return nextRecordKey(t, db); },
-        [&](int key) {
-            QStringList names{t.recordKey}, marks{QStringLiteral(":k")};
-            SqlParams p{{QStringLiteral(":k"), key}};
-            int i = 0;
-            for (const QString &c : columnsOf(t.record)) {
-                if (c.compare(t.recordKey, Qt::CaseInsensitive) == 0 || !has(values, c))
-                    continue;
-                const QString mark = QStringLiteral(":c%1").arg(i++);
-                names << c;
-                marks << mark;
-                p.push_back({mark, stored(t.record, c, valueOf(values, c))});
-            }
-            Sql::execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(t.record, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                         p, db);
-            writeHistory(t, nextHistoryKey(t, db), key, values, true, db);
-        },
-        db);
+        [&](int key) { insertRecord(t, key, nextHistoryKey(t, db), values, db); }, db);
+}
+
+Keys::Keys(const Tables &t, QSqlDatabase db)
+{
+    KeyNumbering::lockTable(t.record, db);
+    m_record = nextRecordKey(t, db);
+    m_history = nextHistoryKey(t, db);
 }
 
 void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db)

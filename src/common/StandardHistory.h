@@ -36,6 +36,22 @@ int nextRecordKey(const Tables &t, QSqlDatabase db = Db::main());
 // Returns the key. Throws DbError; nothing is stored then.
 int addRecord(const Tables &t, const Values &values, QSqlDatabase db = Db::main());
 
+// Bulk work (an import) inside one transaction: the numbering locks taken once, then the keys
+// read once and handed out one after another, as addRecord would number them if each record
+// were stored before the next is asked for.
+class Keys {
+public:
+    Keys(const Tables &t, QSqlDatabase db = Db::main());   // takes the locks, reads the keys
+    int nextRecord() { return m_record++; }
+    int nextHistory() { return m_history++; }
+
+private:
+    int m_record = 1, m_history = 1;
+};
+// Stores a new record under key with its first history row under historyKey, inside the
+// caller's transaction. Throws DbError.
+void insertRecord(const Tables &t, int key, int historyKey, const Values &values, QSqlDatabase db = Db::main());
+
 // Stores the edited record by its key, and its history row as newFiling says, in one transaction.
 // Throws DbError; nothing is stored then.
 void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db = Db::main());

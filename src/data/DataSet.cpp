@@ -955,6 +955,35 @@ void DataSet::append()
         afterScroll(*this);
 }
 
+void DataSet::appendStored(const QHash<QString, QVariant> &values)
+{
+    if (!m_open)
+        throw std::logic_error("DataSet: not open");
+    const int row = m_rows;
+    emit aboutToInsertRow(row);
+    m_cols.appendRow();
+    ++m_rows;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f >= 0 && f < m_dataFields) {
+            int at = 0;
+            rowStore(row, at).put(at, f, toFieldValue(m_fields[f].type, it.value()));
+        }
+    }
+    const int k = keyIndex();
+    if (m_pager) {
+        m_pager->forgetSums();
+        m_counted = false;
+        if (k >= 0 && k < m_dataFields && !storedAt(row, k).isNull())
+            m_pager->exclude(storedAt(row, k));
+    }
+    emit rowInserted(row);
+    if (m_recNo < 0) {
+        m_recNo = row;
+        emit currentChanged(row);
+    }
+}
+
 void DataSet::post()
 {
     if (m_state == Browse)

@@ -200,6 +200,9 @@ public:
     // changed fields, Browse, afterPost. On a database error the input and the state stay too.
     void post();
     void cancel();    // drops the pending change; a new row goes away
+    // A row stored by other means (an import) shown at the end, as a posted new row is, until the
+    // list is read again: values by field name (others empty); the current row stays.
+    void appendStored(const QHash<QString, QVariant> &values);
     // beforeDelete (may throw SilentAbort), DELETE by key, the row leaves, afterDelete. In Insert
     // it cancels. Nothing happens on an empty dataset.
     void remove();

@@ -1,4 +1,5 @@
 #include "equipment/EquipmentBulkActions.h"
+#include "common/BulkProgress.h"
 #include "common/CategoryPane.h"
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
@@ -12,41 +13,12 @@
 #include "platform/Prompt.h"
 #include <QApplication>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QScopeGuard>
 #include <memory>
 
 namespace {
 
 constexpr int EditPrivilege = 202;
-
-// The progress of a long run: window-modal over the register, 取消 taken between row groups.
-class Progress {
-public:
-    Progress(QWidget *window, const QString &label, const QString &objectName)
-    {
-        m_dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, 0, window);
-        m_dialog->setObjectName(objectName);
-        m_dialog->setWindowTitle(QStringLiteral("Tessaly"));
-        m_dialog->setWindowModality(Qt::WindowModal);
-        m_dialog->setMinimumDuration(500);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);   // a reset at the end would forget a cancel
-    }
-    bool operator()(int done, int total)
-    {
-        if (!m_dialog)
-            return true;
-        if (m_dialog->maximum() != total)
-            m_dialog->setMaximum(total);
-        m_dialog->setValue(done);   // takes the click on 取消
-        QApplication::processEvents();
-        return !m_dialog->wasCanceled();
-    }
-
-private:
-    std::unique_ptr<QProgressDialog> m_dialog;
-};
 
 void log(const QString &text)
 {
@@ -85,7 +57,7 @@ void ImportEquipmentFromExcel(TForm_EquipmentCurtain *w)
     InstrumentImport::Options o;
     o.categoryId = NodeData(w->categoryPane()->currentNode()).Id;
     o.account = CurrentZhangHao();
-    Progress progress(w, QStringLiteral("正在导入数据……"), QStringLiteral("ImportProgress"));
+    BulkProgress progress(w, QStringLiteral("正在导入数据……"), QStringLiteral("ImportProgress"));
     o.progress = [&progress](int done, int total) { return progress(done, total); };
     w->setImportRunning(true);
     QPointer<TForm_EquipmentCurtain> alive(w);
@@ -130,7 +102,7 @@ void BatchDeleteEquipment(TForm_EquipmentCurtain *w)
     const QList<int> keys = InstrumentBatchDelete::listedKeys(w->listedCatalogIds(), list->orderBy());
 
     InstrumentBatchDelete::Options o;
-    Progress progress(w, QStringLiteral("正在删除数据……"), QStringLiteral("BatchDeleteProgress"));
+    BulkProgress progress(w, QStringLiteral("正在删除数据……"), QStringLiteral("BatchDeleteProgress"));
     o.progress = [&progress](int done, int total) { return progress(done, total); };
     QPointer<TForm_EquipmentCurtain> alive(w);
     const InstrumentBatchDelete::Outcome r = InstrumentBatchDelete::run(keys, o);

@@ -4,6 +4,7 @@
 #include "standards/Add_BiaoZhunInfo_Frm.h"
 #include "standards/Export_BiaoZhunFile_Frm.h"
 #include "standards/Modify_BiaoZhunInfo_Frm.h"
+#include "standards/StandardBulkActions.h"
 #include "standards/StandardQueries.h"
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
@@ -77,9 +78,9 @@ CatalogRegister::Spec TTaiZhang_BiaoZhunManage_Form::describe(TTaiZhang_BiaoZhun
                 current.insert(f, w->list()->value(f));
         return ShowModifyStandardDialog(key, current, parent) ? key : 0;
     };
-    // Built by windows of their own later.
-    const auto off = [] { return false; };
-    s.stripTail = {{"RzBt_Import", "导入", Action::Own, {}, 60101, Lacking::Disable, off},
+    // 导入 follows 增加: a category below the root.
+    const auto belowRoot = [self] { return self->categoryPane() && self->categoryPane()->currentNode() && self->categoryPane()->currentNode()->parent(); };
+    s.stripTail = {{"RzBt_Import", "导入", Action::Own, [self] { ImportStandardsFromExcel(self); }, 60101, Lacking::Disable, belowRoot},
                    {"RzBt_ExportFile", "导出附件", Action::Own, [self] { self->exportFiles(); }, Everyone}};
     return s;
 }

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+// The progress of a long bulk run over a window (an import, a batch delete): window-modal, with
+// 取消 taken whenever the run reports (between its row groups). Shown after half a second.
+class BulkProgress {
+public:
+    BulkProgress(QWidget *window, const QString &label, const QString &objectName);
+    ~BulkProgress();
+    // Shows done of total; false once 取消 was pressed.
+    bool operator()(int done, int total);
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
