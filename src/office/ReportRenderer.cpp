@@ -264,7 +264,7 @@ QStringList ReportRenderer::cellLines(const QString &text, int column) const
     bool quick = true;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < 0x20 || ch.isSurrogate() || ch.category() == QChar::Mark_NonSpacing) {
+        if (u < 0x20 || (u >= 0x300 && (ch.isSurrogate() || ch.category() == QChar::Mark_NonSpacing))) {
             quick = false;
             break;
         }
@@ -654,8 +654,8 @@ bool ReportRenderer::render(QPrinter *printer, int fromPage, int toPage)
     QPainter p;
     bool ok = p.begin(printer);
     if (ok) {
-        // The range's rows in order through one statement.
-        const std::shared_ptr<void> walk = m_rows && firstRow(from) < m_rowCount ? m_rows->walk(firstRow(from)) : nullptr;
+        // A range's rows in order through one statement; a page alone reads its own.
+        const std::shared_ptr<void> walk = to > from ? walkRows(firstRow(from)) : nullptr;
         for (int i = from; i <= to && ok; ++i) {
             if (i > from && !printer->newPage()) {
                 ok = false;

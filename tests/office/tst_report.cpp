@@ -441,7 +441,7 @@ private slots:
     }
 
     // The faces read back as printed (title and headings 黑体, cells 宋体), the totals label
-    // under the department, today as yyyy-MM-dd.
+    // under the department, a given total, today as yyyy-MM-dd.
     void faces()
     {
         NEED_POPPLER();
@@ -454,6 +454,9 @@ private slots:
         model.setData(model.index(1, 2), 80);
         Report rep = linesReport();
         rep.headerFace = ReportFace::Heading;
+        // A total computed elsewhere stands as given.
+        rep.columns << ReportColumn{-1, "资产净值", 25, Qt::AlignRight | Qt::AlignVCenter, ReportTotal::Given};
+        rep.columns.last().totalText = "9499.8";
         rep.summary = {ReportLine{{ReportText{"编制：甲  复核：乙  日期：[#Date]", 0, 0, Qt::AlignLeft, 10, false}}, 0}};
         ReportRenderer r(rep, &model);
         r.setToday(QDate(2024, 3, 5));
@@ -461,7 +464,7 @@ private slots:
         const QString path = dir.filePath("faces.pdf");
         QVERIFY(r.writePdf(path));
         const QString text = pdfText(path);
-        for (const char *t : {"检定费用汇总表", "序号", "部门", "金额", "计量检测室", "设备管理科", "200.50", "日期：2024-03-05"})
+        for (const char *t : {"检定费用汇总表", "序号", "部门", "金额", "计量检测室", "设备管理科", "200.50", "9499.8", "日期：2024-03-05"})
             QVERIFY2(text.contains(QString::fromUtf8(t)), t);
         QProcess fonts;
         fonts.start("pdffonts", {path});
