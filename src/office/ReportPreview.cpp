@@ -410,7 +410,8 @@ void ReportPreview::find()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     int found = -1;
     {
-        const std::shared_ptr<void> walk = m_r->walkRows(from);
+        // In order through one statement; while counting, the count's own walk reads ahead.
+        const std::shared_ptr<void> walk = m_r->isPaginated() ? m_r->walkRows(from) : nullptr;
         const int rows = m_r->rowsToPrint();
         for (int r = from; r < rows; ++r)
             if (m_r->rowContains(r, text)) {

@@ -140,6 +140,10 @@ public:
 // laying out the rest and memory stays flat on any number of rows. The renderer never changes
 // the model or any view's current row. A row taller than what is left of a page goes on to the
 // next page line by line. Labels are counted into pages without reading the rows.
+// Reads are separate statements: the count and totals of a paged DataSet come from its open, the
+// page starts from the measuring walk, each page's rows from its own statement. A row another
+// user adds or removes meanwhile moves the rows after it by one across a page's edge (shown twice
+// or not at all there) and is not in the totals; the preview and the print read the same starts.
 class ReportRenderer {
 public:
     ReportRenderer(const Report &report, const QAbstractItemModel *model);
