@@ -358,6 +358,12 @@ ColumnStore &DataSet::rowStore(int row, int &at)
     return const_cast<ColumnStore &>(std::as_const(*this).rowStore(row, at));
 }
 
+void DataSet::holdRows(int first, int count) const
+{
+    if (m_pager)
+        m_pager->hold(first, std::min(first + count, m_pager->rows()) - first);
+}
+
 DataSet::SequentialRead::SequentialRead(const DataSet &ds, int from) : m_ds(ds)
 {
     if (ds.m_pager)
