@@ -7,6 +7,7 @@
 #include "app/Tessaly_Main_Frm.h"
 #include "basicdata/FangZhiDiDian_Frm.h"
 #include "certificates/Sys_ZhengShuWakenCheck_Frm.h"
+#include "certificates/TaiZhang_ZhengShuManage_Frm.h"
 #include "basicdata/JiChu_BaoYangFangShi_Frm.h"
 #include "basicdata/JiChu_ChangJia_Frm.h"
 #include "basicdata/JiChu_JianDingYaoQiu_Frm.h"
@@ -114,6 +115,7 @@ void registerAll()
     // The windows that open one another, by name: the registers, their queries.
     WindowOpeners::add(QStringLiteral("OpenEquipmentRegister"), [](const TParaPack &pack) { OpenEquipmentRegister(pack); });
     WindowOpeners::add(QStringLiteral("OpenStandardRegister"), [](const TParaPack &pack) { OpenStandardRegister(pack); });
+    WindowOpeners::add(QStringLiteral("OpenCertificateRegister"), [](const TParaPack &pack) { OpenCertificateRegister(pack); });
     WindowOpeners::add(QStringLiteral("OpenInstrumentQuery"), [](const TParaPack &) { EquipmentWindows::openInstrumentQuery(); });
     WindowOpeners::add(QStringLiteral("TForm_StandardGoodsCurtain"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Tools); });
     WindowOpeners::add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Fixtures); });
@@ -121,7 +123,7 @@ void registerAll()
     WindowOpeners::add(QStringLiteral("TQuery_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Fixtures); });
     WindowOpeners::add(QStringLiteral("TSys_FileManage_Form"), [](const TParaPack &) { DocumentWindows::openDocumentStore(); });
     // The menu's items of these: the registers with no record to position on.
-    for (const char *target : {"OpenEquipmentRegister", "OpenStandardRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
+    for (const char *target : {"OpenEquipmentRegister", "OpenStandardRegister", "OpenCertificateRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
                                "TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form", "TSys_FileManage_Form"}) {
         const QString name = QString::fromLatin1(target);
         add(name, [name](TForm_Main *) { WindowOpeners::open(name); });

@@ -56,6 +56,19 @@ public:
         std::function<int(int categoryId, QWidget *parent)> addDialog;
         std::function<int(int key, QWidget *parent)> modifyDialog;
         QVector<StripRow> stripTail;       // the register's own buttons (导入, 导出附件)
+        // A read-only list without title buttons, sort markers, colours, double-click or popup,
+        // and no rows typed into it.
+        bool plainList = false;
+        QString requiredColumn;            // the list's post refuses it empty (emptyNameText); empty: the name
+        // The history tab first (history, files, picture), its 删除 at the right beside the tabs,
+        // hidden while the files are in front.
+        bool historyFirst = false;
+        bool zoom = false;                 // 放大 shows the picture viewer (double-click on the picture too)
+        bool locateAfterAdd = true;        // after 增加 the last record saved is current
+        FilesPageSpec files;               // no table: the plain files page of tables.files
+        // A category holding records is not deleted (checked again inside the delete; this
+        // warning when one was filed meanwhile); empty: a category goes with its records.
+        QString filedCategoryText;
     };
 
     // Positions a newly opened window: the category, then the record.

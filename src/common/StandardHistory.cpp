@@ -1,4 +1,7 @@
 #include "common/StandardHistory.h"
+#include "core/TextRules.h"
+#include "data/CodeMatch.h"
+#include "data/DbError.h"
 #include "data/FieldValue.h"
 #include "data/KeyNumbering.h"
 #include "data/SchemaColumns.h"
@@ -74,6 +77,38 @@ void writeHistory(const Tables &t, int historyKey, int recordKey, const Values &
         Sql::execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :hk").arg(t.history, sets.join(QStringLiteral(", ")), t.historyKey), p, db);
 }
 
+// Inside the transaction, after the record table's lock: the unique values of the record (of an
+// edit: those it changes) are nobody else's.
+void guardUnique(const Tables &t, int key, const Values &values, QSqlDatabase db)
+{
+    for (const QString &c : t.unique) {
+        if (!has(values, c))
+            continue;
+        const QString value = valueOf(values, c).toString();
+        if (key > 0) {
+            const QString before = Sql::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k").arg(c, t.record, t.recordKey),
+                                               {{QStringLiteral(":k"), key}}, db)
+                                       .toString();
+            if (TextRules::normaliseCode(before) == TextRules::normaliseCode(value))
+                continue;
+        }
+        if (CodeMatch::taken(t.record, c, value, key > 0 ? t.recordKey : QString(), key > 0 ? QVariant(key) : QVariant(), db))
+            throw Taken(c);
+    }
+}
+
+// A unique violation of one of the unique columns' indexes, told as that column taken.
+[[noreturn]] void rethrow(const Tables &t, const DbError &e)
+{
+    if (e.isUniqueViolation()) {
+        const QString column = CodeMatch::violatedColumn(t.record, e.driverText() + QLatin1Char(' ') + e.message());
+        for (const QString &c : t.unique)
+            if (!column.isEmpty() && c.compare(column, Qt::CaseInsensitive) == 0)
+                throw Taken(c);
+    }
+    throw e;
+}
+
 int nextHistoryKey(const Tables &t, QSqlDatabase db)
 {
     KeyNumbering::lockTable(t.history, db);
@@ -113,9 +148,18 @@ int nextRecordKey(const Tables &t, QSqlDatabase db)
 
 int addRecord(const Tables &t, const Values &values, QSqlDatabase db)
 {
+    try {
     return KeyNumbering::insertWithNumber(
         t.record, [&] { return nextRecordKey(t, db); },
         [&](int key) {
+            if (!t.categories.isEmpty()) {
+                // A category deleted meanwhile takes nothing (its delete and this insert wait
+                // for each other on the record table's lock).
+                const QVariant c = valueOf(values, QStringLiteral("CatalogID"));
+                if (!Sql::scalar(QStringLiteral("SELECT 1 FROM %1 WHERE ID = :c").arg(t.categories), {{QStringLiteral(":c"), c}}, db).isValid())
+                    throw DbError::refusal(QStringLiteral("该分类已被删除"), t.record);
+            }
+            guardUnique(t, 0, values, db);
             QStringList names{t.recordKey}, marks{QStringLiteral(":k")};
             SqlParams p{{QStringLiteral(":k"), key}};
             int i = 0;
@@ -133,12 +177,27 @@ int addRecord(const Tables &t, const Values &values, QSqlDatabase db)
             writeHistory(t, nextHistoryKey(t, db), key, values, true, db);
         },
         db);
+    } catch (const DbError &e) {
+        rethrow(t, e);
+    }
 }
+
+static void save(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db);
 
 void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db)
 {
+    try {
+        save(t, key, values, newFiling, db);
+    } catch (const DbError &e) {
+        rethrow(t, e);
+    }
+}
+
+static void save(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db)
+{
     Transaction tx(db);
     KeyNumbering::lockTable(t.record, db);
+    guardUnique(t, key, values, db);
     QStringList sets;
     SqlParams p{{QStringLiteral(":k"), key}};
     int i = 0;

@@ -518,6 +518,14 @@ void upgradeSteps(QSqlDatabase db)
         runScript(db, resourceText(pg ? QStringLiteral("upgrade10_postgres.sql") : QStringLiteral("upgrade10_sqlite.sql")));
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 10 && v < 11) {
+        // The certificates' list by number served with its tie-break; one number and one name
+        // per certificate (CodeMatch, below and at every opening).
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade11_postgres.sql") : QStringLiteral("upgrade11_sqlite.sql")));
+        t.commit();
+        CodeMatch::ensureCertificateIndexes(db);
+    }
 }
 
 }
@@ -552,6 +560,7 @@ void upgradeSchema(QSqlDatabase db)
     // Databases made before the code indexes, or holding clashing codes: see CodeMatch.
     CodeMatch::ensureInstrumentCodeIndex(db);
     CodeMatch::ensureToolCodeIndex(db);
+    CodeMatch::ensureCertificateIndexes(db);
     if (schemaVersion(db) >= 6)
         OpenLineIndex::ensure(db);
 }
