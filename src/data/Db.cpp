@@ -519,12 +519,12 @@ void upgradeSteps(QSqlDatabase db)
         t.commit();
     }
     if (const int v = schemaVersion(db); v >= 10 && v < 11) {
-        // The certificates' list by number served with its tie-break; one number and one name
-        // per certificate (CodeMatch, below and at every opening).
-        Transaction t(db);
-        runScript(db, resourceText(pg ? QStringLiteral("upgrade11_postgres.sql") : QStringLiteral("upgrade11_sqlite.sql")));
-        t.commit();
+        // One number and one name per certificate: the unique indexes are made here (a new
+        // database gets them with its schema) and at every later opening by CodeMatch, which
+        // notes the clashes of a database already holding a number or name twice and leaves
+        // that index out until they go. The list by number needs no index beyond its own.
         CodeMatch::ensureCertificateIndexes(db);
+        execOrThrow(db, pg ? QStringLiteral("UPDATE schema_version SET version = 11") : QStringLiteral("PRAGMA user_version = 11"));
     }
 }
 
