@@ -3,6 +3,17 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+namespace {
+// The stored text of SQLite read without the general date parser (a million rows).
+QVariant purchaseDate(const QVariant &v)
+{
+    qint64 stamp = 0;
+    if (v.typeId() == QMetaType::QString && parseStampText(v.toString(), stamp))
+        return QDate::fromJulianDay(stamp / 86400000);
+    return v;
+}
+}
+
 NetValueWalk::NetValueWalk(QObject *parent) : QObject(parent) {}
 
 NetValueWalk::~NetValueWalk()
@@ -50,8 +61,9 @@ void NetValueWalk::run(QString select, SqlParams params, QDate calculation, quin
             Sql q(db);
             q.setForwardOnly(true);
             q.exec(select, params);
-            while (!m_stop && q.next())
-                total.add(ComputeDepreciation(depreciationInput(q.value(0), q.value(1), q.value(2)), calculation));
+            QSqlQuery &rows = q.query();
+            while (!m_stop && rows.next())
+                total.add(ComputeDepreciation(depreciationInput(rows.value(0), rows.value(1), purchaseDate(rows.value(2))), calculation));
         } catch (...) {
             failure = std::current_exception();
         }
