@@ -122,9 +122,8 @@ int main(int argc, char **argv)
                     d->netValueWalk()->wait();
                     const double ours = t.nsecsElapsed() / 1e6;
                     s.takePeak(peakMemoryMb());
-                    const SummaryQueries::Statement where = SummaryQueries::where(d->summary().query, d->lastCriteria());
-                    const Statement walk{QStringLiteral("SELECT DanJia, ZheJiuNianXian, GouRuRiQi FROM D_YiQiSheBei ") + where.sql,
-                                         where.params};
+                    const SummaryQueries::Statement select = SummaryQueries::netValueSelect(d->summary().query, d->lastCriteria());
+                    const Statement walk{select.sql, select.params};
                     s.take(ours, shell.time(std::vector<Statement>{walk}), 1, int(d->netValueWalk()->total().rows()));
                 }
                 const QString state = check()->isChecked() ? QStringLiteral(" unticked") : QStringLiteral(" ticked");

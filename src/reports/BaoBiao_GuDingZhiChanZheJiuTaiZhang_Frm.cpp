@@ -106,9 +106,8 @@ void TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form::startWalk()
         return;
     }
     // The same rows as the list, only the three columns the figures need.
-    const SummaryQueries::Statement w = SummaryQueries::where(summary().query, lastCriteria());
-    m_walk->start(QStringLiteral("SELECT DanJia, ZheJiuNianXian, GouRuRiQi FROM ") + summary().query.countTable + QLatin1Char(' ') + w.sql,
-                  w.params, calculationDate());
+    const SummaryQueries::Statement w = SummaryQueries::netValueSelect(summary().query, lastCriteria());
+    m_walk->start(w.sql, w.params, calculationDate());
     showNetTotal();
 }
 

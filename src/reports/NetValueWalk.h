@@ -18,8 +18,9 @@ public:
     explicit NetValueWalk(QObject *parent = nullptr);
     ~NetValueWalk() override;
 
-    // Walks the rows of a SELECT of DanJia, ZheJiuNianXian and GouRuRiQi (in that order) as of
-    // the calculation date; a walk under way is stopped first.
+    // Walks the rows of a SELECT of DanJia, ZheJiuNianXian and GouRuRiQi (in that order; the
+    // date as a date or its stored text) as of the calculation date; a walk under way is stopped
+    // first.
     void start(const QString &select, const SqlParams &params, const QDate &calculation);
     void stop();
     // Waits until the walk is done (nothing when none runs); rethrows what made it fail.

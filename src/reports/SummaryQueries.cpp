@@ -43,6 +43,14 @@ Statement select(const Query &q, const Criteria &c)
     return s;
 }
 
+Statement netValueSelect(const Query &q, const Criteria &c, Dialect dialect)
+{
+    Statement s = where(q, c);
+    const QString date = dialect == Dialect::Postgres ? QStringLiteral("CAST(GouRuRiQi AS text)") : QStringLiteral("GouRuRiQi");
+    s.sql = QStringLiteral("SELECT DanJia, ZheJiuNianXian, ") + date + QStringLiteral(" FROM ") + q.countTable + QLatin1Char(' ') + s.sql;
+    return s;
+}
+
 QString orderBy(const Query &q, Dialect dialect)
 {
     QStringList terms;

@@ -41,6 +41,9 @@ struct Statement {
 Statement where(const Query &q, const Criteria &c);
 // SELECT <columns> FROM <view> <where>.
 Statement select(const Query &q, const Criteria &c);
+// The depreciation's walk over the same rows: DanJia, ZheJiuNianXian and GouRuRiQi from
+// countTable, the date as its stored text on both back ends (read without a date conversion).
+Statement netValueSelect(const Query &q, const Criteria &c, Dialect dialect = Db::dialect());
 // The order terms ("SheBeiBianHao ASC NULLS FIRST, JianDingRiQi ASC NULLS FIRST"): empty
 // values first on both back ends, as SQLite puts them.
 QString orderBy(const Query &q, Dialect dialect = Db::dialect());
