@@ -8,12 +8,15 @@
 #include "data/DataSet.h"
 #include "data/Db.h"
 #include "data/Sql.h"
+#include "certificates/Sys_ZhengShuWakenCheck_Frm.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
+#include "standards/Sys_BiaoZhunWakenCheck_Frm.h"
 #include "reminders/WakenChain.h"
 #include "reminders/WakenRules.h"
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QTabBar>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -43,14 +46,39 @@ double listLoad(int kind, int days, Waken::Form form, int &rows)
     return ms(t);
 }
 
+// Tops the table up to `rows` rows, their expiry dates spread over two years before and after today.
+void topUp(const QString &table, const QString &key, const QString &code, const QString &name, int rows)
+{
+    const int have = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    if (have >= rows)
+        return;
+    int next = Sql::scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(key, table)).toInt() + 1;
+    const QDate today = QDate::currentDate();
+    Transaction t;
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2, CatalogID, %3, %4, FaZhengDanWei, FaZhengRiQi, YouXiaoRiQi, BeiZhu) "
+                                          "VALUES (:id, :cat, :code, :name, '质量技术监督局', :issued, :expires, '')")
+                               .arg(table, key, code, name);
+    Sql q;
+    for (int i = have; i < rows; ++i, ++next) {
+        const QDate expires = today.addDays(qint64(next) * 7919 % 1461 - 730);
+        q.exec(insert, {{QStringLiteral(":id"), next}, {QStringLiteral(":cat"), 1 + next % 1000},
+                        {QStringLiteral(":code"), QStringLiteral("ZS-%1").arg(next, 7, 10, QLatin1Char('0'))},
+                        {QStringLiteral(":name"), QStringLiteral("名称%1").arg(next)},
+                        {QStringLiteral(":issued"), expires.addYears(-3)}, {QStringLiteral(":expires"), expires}});
+    }
+    t.commit();
+}
+
 void usage()
 {
-    err(QStringLiteral("usage: bench/reminders (--sqlite FILE | --pg CONNINFO) [--runs N]\n"
+    err(QStringLiteral("usage: bench/reminders (--sqlite FILE | --pg CONNINFO) [--runs N] [--expiry-rows N]\n"
                        "  Times, best of N (3) runs, the login reminder chain with its window, the worst case of the\n"
                        "  chain (every check runs, the last kind's list opens) and each kind's list through the due\n"
                        "  query the window runs and through the view alone, each beside its SELECTs in a warm sqlite3 /\n"
                        "  psql session. Exits 1 when a step misses its goal, or a list or chain (first run or best) its\n"
-                       "  absolute goal: 1 s above 100,000 instruments, 0.3 s up to 100,000."));
+                       "  absolute goal: 1 s above 100,000 instruments, 0.3 s up to 100,000. The two tabs of the standards and\n"
+                       "  certificates expiry reminders are timed too (0.3 s each); --expiry-rows N tops both tables up to\n"
+                       "  N rows first and gives their settings 30 days when they have none (on a bench database only)."));
 }
 
 }
@@ -61,7 +89,15 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Target target;
-    const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("reminders"), target, {}, usage);
+    int expiryRows = 0;
+    const int exitCode = readTimedRunArgs(app.arguments(), QStringLiteral("reminders"), target,
+                                          [&](const QStringList &args, int &i) {
+                                              if (args.at(i) != QLatin1String("--expiry-rows") || i + 1 >= args.size())
+                                                  return false;
+                                              expiryRows = args.at(++i).toInt();
+                                              return true;
+                                          },
+                                          usage);
     if (exitCode >= 0)
         return exitCode;
 
@@ -123,6 +159,39 @@ int main(int argc, char **argv)
         });
         delete WakenCheckWindow();
 
+        // The expiry reminders of standards and certificates: each tab's list as the window loads it.
+        if (expiryRows > 0) {
+            topUp(QStringLiteral("D_BiaoZhunInfo"), QStringLiteral("BiaoZhunID"), QStringLiteral("BiaoZhunBianHao"),
+                  QStringLiteral("BiaoZhunName"), expiryRows);
+            topUp(QStringLiteral("D_ZhengShuInfo"), QStringLiteral("ZhengShuID"), QStringLiteral("ZhengShuBianHao"),
+                  QStringLiteral("ZhengShuName"), expiryRows);
+            for (const char *setting : {"S_BiaoZhunWakenConfig", "S_ZhengShuWakenConfig"})
+                if (Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(setting))).toInt() == 0)
+                    Sql::execute(QStringLiteral("INSERT INTO %1 (WakeDays) VALUES (30)").arg(QLatin1String(setting)));
+        }
+        const int standards = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM D_BiaoZhunInfo")).toInt();
+        const int certificates = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM D_ZhengShuInfo")).toInt();
+        out(QStringLiteral("%1 standards, %2 certificates").arg(standards).arg(certificates));
+        QList<StepResult> expirySteps;
+        auto expiry = [&](const QString &what, const std::function<Reminders::ExpiryWindow *()> &make) {
+            for (int tab = 0; tab < 2; ++tab) {
+                StepResult s{QStringLiteral("%1 %2").arg(what, tab == 0 ? QStringLiteral("due") : QStringLiteral("expired"))};
+                for (int run = 0; run < runs(); ++run)
+                    timeRun(shell, s, [&] {
+                        std::unique_ptr<Reminders::ExpiryWindow> w(make());
+                        w->tabBar()->setCurrentIndex(tab);
+                        w->search();
+                        return w->dataSet()->recordCount();
+                    });
+                s.limitMs = 300;
+                expirySteps.append(s);
+            }
+        };
+        if (standards > 0)
+            expiry(QStringLiteral("standards"), [] { return new TSys_BiaoZhunWakenCheck_Form; });
+        if (certificates > 0)
+            expiry(QStringLiteral("certificates"), [] { return new TSys_ZhengShuWakenCheck_Form; });
+
         printHeader();
         // The lists and chains are what a user waits on; the views alone keep their ratio goal.
         const double limit = absoluteLimitMs(instruments);
@@ -133,6 +202,10 @@ int main(int argc, char **argv)
             print(s);
             over = over || !s.ok();
             slow = slow || (s.name.endsWith(QLatin1String("chain")) && !s.withinLimit());
+        }
+        for (const StepResult &s : std::as_const(expirySteps)) {
+            print(s);
+            over = over || !s.ok();
         }
         out(QStringLiteral("chain %1 ms (first %2), worst case %3 ms (first %4): %5 %6 ms").arg(chain.ours, 0, 'f', 1)
                 .arg(chain.first, 0, 'f', 1).arg(worst.ours, 0, 'f', 1).arg(worst.first, 0, 'f', 1)

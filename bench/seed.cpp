@@ -273,8 +273,8 @@ struct Accessory {
 class Seeder {
 public:
     // lines >= 0: that many registration lines besides the details.
-    Seeder(QSqlDatabase db, int instruments, qint64 details, qint64 lines = -1)
-        : m_db(db), m_pg(Db::isPostgres(db)), m_n(instruments), m_details(details), m_linesWanted(lines), m_rnd(20240611),
+    Seeder(QSqlDatabase db, int instruments, qint64 details, qint64 lines = -1, int standards = 0)
+        : m_db(db), m_pg(Db::isPostgres(db)), m_n(instruments), m_details(details), m_linesWanted(lines), m_standards(standards), m_rnd(20240611),
           m_today(QDate::currentDate())
     {
     }
@@ -315,6 +315,10 @@ private:
     qint64 fillFiles();
     qint64 fillRegistrations();
     qint64 fillRepairRequests();
+    qint64 fillStandardCategories();
+    qint64 fillStandards();
+    qint64 fillStandardHistory();
+    qint64 fillStandardFiles();
     void fixSequences();
 
     QSqlDatabase m_db;
@@ -322,6 +326,7 @@ private:
     int m_n;
     qint64 m_details;
     qint64 m_linesWanted;
+    int m_standards;
     Random m_rnd;
     Words m_words;
     DateTexts m_dates;
@@ -407,6 +412,12 @@ void Seeder::run()
     inTransaction("JianDingRiQi_File", true, [this] { return fillFiles(); });
     inTransaction("D_ChuRuKuDengJi+lines", true, [this] { return fillRegistrations(); });
     inTransaction("T_BaoXiuJiLu", true, [this] { return fillRepairRequests(); });
+    if (m_standards > 0) {
+        inTransaction("J_BiaoZhunType", false, [this] { return fillStandardCategories(); });
+        inTransaction("D_BiaoZhunInfo", false, [this] { return fillStandards(); });
+        inTransaction("C_BiaoZhun_JiLu", true, [this] { return fillStandardHistory(); });
+        inTransaction("C_BiaoZhun_File", true, [this] { return fillStandardFiles(); });
+    }
     const double loadSeconds = total.elapsed() / 1000.0;
 
     if (m_pg)
@@ -892,6 +903,62 @@ qint64 Seeder::fillRepairRequests()
 }
 
 // Keys were given explicitly; the identity columns must number on from the highest.
+// Standards: 1,000 categories (10 top ones with 99 below each); the standards spread evenly over
+// the 990 lower ones, with numbers of the usual shapes.
+qint64 Seeder::fillStandardCategories()
+{
+    Bulk b(m_db, QStringLiteral("J_BiaoZhunType"), cols("ID,ParentID,Name,Code"));
+    for (int t = 0; t < 10; ++t) {
+        b.row({t + 1, 0, QStringLiteral("标准大类%1").arg(t + 1), QString()});
+        for (int l = 0; l < 99; ++l)
+            b.row({11 + t * 99 + l, t + 1, QStringLiteral("标准类别%1-%2").arg(t + 1).arg(l + 1), QString()});
+    }
+    b.flush();
+    return b.total();
+}
+
+qint64 Seeder::fillStandards()
+{
+    static const char *const prefixes[] = {"GB/T ", "GB ", "JJG ", "JJF ", "HG/T ", "JB/T ", "Q/ABC ", "gb/t "};
+    static const char *const states[] = {"现行", "现行", "现行", "即将实施", "已作废"};
+    Bulk b(m_db, QStringLiteral("D_BiaoZhunInfo"),
+           cols("BiaoZhunID,CatalogID,BiaoZhunBianHao,BiaoZhunName,TechnicStandardState,FaZhengDanWei,YouXiaoRiQi,Operator,AddTime"));
+    for (int i = 1; i <= m_standards; ++i) {
+        const int n = 1 + int(m_rnd.between(0, 30000));
+        QString number = QString::fromLatin1(prefixes[m_rnd.between(0, 7)]) + QString::number(n);
+        if (m_rnd.unit() < 0.3)
+            number += QLatin1Char('.') + QString::number(m_rnd.between(1, 12));
+        number += QLatin1Char('-') + QString::number(1990 + m_rnd.between(0, 34));
+        b.row({i, 11 + (i - 1) % 990, number, QStringLiteral("标准名称%1").arg(i), w(states[m_rnd.between(0, 4)]),
+               w("国家标准化管理委员会"), date(m_today.addDays(m_rnd.between(-400, 2000))), w("Admin"), date(m_today)});
+    }
+    b.flush();
+    return b.total();
+}
+
+qint64 Seeder::fillStandardHistory()
+{
+    Bulk b(m_db, QStringLiteral("C_BiaoZhun_JiLu"), cols("BiaoZhunJiLuID,BiaoZhunID,BiaoZhunName,FaZhengDanWei,Operator"));
+    for (int i = 1; i <= m_standards; ++i)
+        b.row({i, i, QStringLiteral("标准名称%1").arg(i), w("国家标准化管理委员会"), w("Admin")});
+    b.flush();
+    return b.total();
+}
+
+// Every tenth standard has one file of 16 KiB (a small PDF stand-in).
+qint64 Seeder::fillStandardFiles()
+{
+    QByteArray content("%PDF-1.4\n% bench\n");
+    content += QByteArray(16 * 1024 - content.size() - 7, 'x');
+    content += "\n%%EOF\n";
+    Bulk b(m_db, QStringLiteral("C_BiaoZhun_File"), cols("FileID,CatalogID,FileType,FileName,FileExt,FileContent,Operator,AddTime"));
+    int key = 0;
+    for (int i = 10; i <= m_standards; i += 10)
+        b.row({++key, i, i, QStringLiteral("标准文本_%1").arg(i), QStringLiteral(".pdf"), content, w("Admin"), date(m_today)});
+    b.flush();
+    return b.total();
+}
+
 void Seeder::fixSequences()
 {
     Sql q(m_db);
@@ -913,7 +980,8 @@ void usage()
     err(QStringLiteral("usage: bench/seed (--sqlite FILE | --pg CONNINFO) [--instruments N] [--details M] [--lines L]\n"
                        "  Creates the schema in a new SQLite file or an empty PostgreSQL database and fills it\n"
                        "  with N instruments (default 100000) and M detail rows (default 1000000); --lines gives\n"
-                       "  the registration lines apart from M (L / 3 registrations)."));
+                       "  the registration lines apart from M (L / 3 registrations); --standards S adds S technical\n"
+                       "  standards in 1,000 categories, one filing row each, and on every tenth one file of 16 KiB."));
 }
 
 }
@@ -923,7 +991,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Target target;
     bool given = false;
-    qint64 instruments = 100000, details = 1000000, lines = -1;
+    qint64 instruments = 100000, details = 1000000, lines = -1, standards = 0;
     try {
         const QStringList args = app.arguments();
         for (int i = 1; i < args.size(); ++i) {
@@ -935,6 +1003,11 @@ int main(int argc, char **argv)
                 lines = args.at(++i).toLongLong(&ok);
                 if (!ok || lines < 0 || lines > 100000000)
                     throw std::invalid_argument("--lines: not a sensible count");
+            } else if (a == QLatin1String("--standards") && i + 1 < args.size()) {
+                bool ok = false;
+                standards = args.at(++i).toLongLong(&ok);
+                if (!ok || standards < 0 || standards > 10000000)
+                    throw std::invalid_argument("--standards: not a sensible count");
             } else if ((a == QLatin1String("--instruments") || a == QLatin1String("--details")) && i + 1 < args.size()) {
                 bool ok = false;
                 const qint64 v = args.at(++i).toLongLong(&ok);
@@ -995,7 +1068,7 @@ int main(int argc, char **argv)
         }
         out(QStringLiteral("schema created in %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
-        Seeder(db, int(instruments), details, lines).run();
+        Seeder(db, int(instruments), details, lines, int(standards)).run();
 
         QElapsedTimer u;
         u.start();

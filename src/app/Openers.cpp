@@ -6,6 +6,7 @@
 #include "admin/Sys_UserManager_Frm.h"
 #include "app/Tessaly_Main_Frm.h"
 #include "basicdata/FangZhiDiDian_Frm.h"
+#include "certificates/Sys_ZhengShuWakenCheck_Frm.h"
 #include "basicdata/JiChu_BaoYangFangShi_Frm.h"
 #include "basicdata/JiChu_ChangJia_Frm.h"
 #include "basicdata/JiChu_JianDingYaoQiu_Frm.h"
@@ -44,6 +45,8 @@
 #include "reports/BaoBiao_WeiXiuJiLvHuiZong_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
+#include "standards/Sys_BiaoZhunWakenCheck_Frm.h"
+#include "standards/TaiZhang_BiaoZhunManage_Frm.h"
 #include "tools/BiaoZhunWuZhi_Query_Frm.h"
 #include "tools/Unit_Form_StandardGoodsCurtain.h"
 #include <QMdiSubWindow>
@@ -117,13 +120,14 @@ void registerAll()
     add(QStringLiteral("RestoreDatabase"), [](TForm_Main *m) { m->RestoreDatabase(); });
     // The windows that open one another, by name: the registers, their queries.
     WindowOpeners::add(QStringLiteral("OpenEquipmentRegister"), [](const TParaPack &pack) { OpenEquipmentRegister(pack); });
+    WindowOpeners::add(QStringLiteral("OpenStandardRegister"), [](const TParaPack &pack) { OpenStandardRegister(pack); });
     WindowOpeners::add(QStringLiteral("OpenInstrumentQuery"), [](const TParaPack &) { EquipmentWindows::openInstrumentQuery(); });
     WindowOpeners::add(QStringLiteral("TForm_StandardGoodsCurtain"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Tools); });
     WindowOpeners::add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Fixtures); });
     WindowOpeners::add(QStringLiteral("TBiaoZhunWuZhi_Query_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Tools); });
     WindowOpeners::add(QStringLiteral("TQuery_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Fixtures); });
     // The menu's items of these: the registers with no record to position on.
-    for (const char *target : {"OpenEquipmentRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
+    for (const char *target : {"OpenEquipmentRegister", "OpenStandardRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
                                "TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form"}) {
         const QString name = QString::fromLatin1(target);
         add(name, [name](TForm_Main *) { WindowOpeners::open(name); });
@@ -159,6 +163,9 @@ void registerAll()
     add(QStringLiteral("OpenWakenCheck1"), [](TForm_Main *) { OpenWakenCheck(1); });
     add(QStringLiteral("OpenWakenCheck3"), [](TForm_Main *) { OpenWakenCheck(3); });
     add(QStringLiteral("ShowWakenConfig"), [](TForm_Main *m) { ShowWakenConfig(m); });
+    // Expiry reminders of standards and certificates: from the menu only.
+    add(QStringLiteral("TSys_BiaoZhunWakenCheck_Form"), [](TForm_Main *) { ShowStandardWakenCheck(); });
+    add(QStringLiteral("TSys_ZhengShuWakenCheck_Form"), [](TForm_Main *) { ShowCertificateWakenCheck(); });
 }
 
 }

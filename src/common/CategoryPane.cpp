@@ -28,6 +28,7 @@ CategoryPane::CategoryPane(QWidget *parent) : QWidget(parent)
     };
     QAction *sibling = add("N_AddCatalog", QStringLiteral("添加分类(&A)"));
     QAction *child = add("N_AddSubCatalog", QStringLiteral("添加子分类(&S)"));
+    add("N_InsertCatalog", QString())->setVisible(false);
     m_menu->addSeparator();
     QAction *del = add("N_DeleteCatalog", QStringLiteral("删除分类(&D)"));
     QAction *rename = add("N_RenameCatalog", QStringLiteral("重命名分类"));
@@ -67,7 +68,8 @@ void CategoryPane::fill(const Setup &setup, int selectId)
 {
     m_setup = setup;
     const QPair<const char *, QString> texts[] = {{"N_AddCatalog", setup.addText}, {"N_AddSubCatalog", setup.addChildText},
-                                                   {"N_DeleteCatalog", setup.deleteText}, {"N_RenameCatalog", setup.renameText}};
+                                                   {"N_DeleteCatalog", setup.deleteText}, {"N_RenameCatalog", setup.renameText},
+                                                   {"N_InsertCatalog", setup.insertText}};
     for (const auto &[name, text] : texts) {
         QAction *a = action(QString::fromLatin1(name));
         a->setText(text);
@@ -112,11 +114,19 @@ bool CategoryPane::selectCategoryForNewRecord()
         return true;
     QTreeWidgetItem *root = node ? node : m_tree->topLevelItem(0);
     if (!root || root->childCount() == 0) {
-        ShowMessageForm(1, m_setup.noCategoryText);
+        tell(m_setup.noCategoryMessage, m_setup.noCategoryText);
         return false;
     }
     m_tree->setCurrentItem(root->child(0));
     return m_tree->currentItem() == root->child(0);   // a refused selection stays on the root
+}
+
+void CategoryPane::tell(Setup::Message kind, const QString &text)
+{
+    if (kind == Setup::Message::Info)
+        ShowInfo(text);
+    else
+        ShowMessageForm(1, text);
 }
 
 void CategoryPane::setRights(const Rights &rights)
@@ -152,6 +162,7 @@ void CategoryPane::updateMenu()
     action(QStringLiteral("N_AddSubCatalog"))->setEnabled(m_rights.addChild);
     action(QStringLiteral("N_DeleteCatalog"))->setEnabled(m_rights.remove && belowRoot && (!mayDeleteCurrent || mayDeleteCurrent()));
     action(QStringLiteral("N_RenameCatalog"))->setEnabled(m_rights.rename && belowRoot);
+    action(QStringLiteral("N_InsertCatalog"))->setEnabled(m_rights.insert && belowRoot);
 }
 
 void CategoryPane::addCategory(bool asChild)
@@ -211,7 +222,7 @@ void CategoryPane::onNodeEdited(QTreeWidgetItem *node, const QString &text)
     }
     if (text.trimmed().isEmpty() && !m_setup.emptyNames) {
         refuse();
-        ShowMessageForm(1, QStringLiteral("不能为空、请重新输入！"));
+        tell(m_setup.emptyNameMessage, QStringLiteral("不能为空、请重新输入！"));
         return;
     }
     guard(this, [&] {

@@ -30,12 +30,17 @@ public:
         QString addChildText = QStringLiteral("添加子分类(&S)");
         QString deleteText = QStringLiteral("删除分类(&D)");
         QString renameText = QStringLiteral("重命名分类");
+        QString insertText;       // "插入分类(&I)" N_InsertCatalog, which changes nothing; empty: none
+        // How the two refusals are told: the message form "信息：" or the information box.
+        enum class Message { Form, Info };
+        Message emptyNameMessage = Message::Form, noCategoryMessage = Message::Form;
         QString newName = QStringLiteral("新添分类");
         bool emptyNames = false;  // a category may be renamed to nothing
     };
     // What the user may change, item by item.
     struct Rights {
         bool add = false, addChild = false, remove = false, rename = false;
+        bool insert = false;   // the inert item, below the root
     };
 
     explicit CategoryPane(QWidget *parent = nullptr);
@@ -78,6 +83,7 @@ private:
     void onCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void onNodeEdited(QTreeWidgetItem *node, const QString &text);
     void report(QTreeWidgetItem *node);
+    static void tell(Setup::Message kind, const QString &text);
 
     QTreeWidget *m_tree = nullptr;
     QMenu *m_menu = nullptr;

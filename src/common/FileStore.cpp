@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
@@ -219,6 +220,54 @@ QString writeToFolder(const FileTable &t, int fileId, const QString &dir, const 
         writeFailed(errno);
     removeOnFailure.dismiss();
     return target;
+}
+
+QString safeFileName(const QString &storedName)
+{
+    return fitName(SafeFile::safeName(storedName));
+}
+
+bool writeReplacing(const FileTable &t, int fileId, const QString &dir, const QString &bareName, const Progress &progress,
+                    QSqlDatabase db)
+{
+    const QString target = QDir(dir).filePath(bareName);
+    int fd = -1;
+    QString part;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        part = QStringLiteral(".%1.%2.part").arg(::getpid()).arg(attempt);
+        fd = SafeFile::createNewIn(dir, part);
+        if (fd < 0 && errno != EEXIST)
+            fail(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), errnoText(errno)));
+    }
+    if (fd < 0)
+        fail(QStringLiteral("无法在文件夹中建立文件：%1").arg(QDir::toNativeSeparators(dir)));
+    const QString partPath = QDir(dir).filePath(part);
+    auto removeOnFailure = qScopeGuard([&] {
+        if (fd >= 0)
+            ::close(fd);
+        QFile::remove(partPath);
+    });
+    auto writeFailed = [&](int err) {
+        fail(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), errnoText(err)));
+    };
+    const bool found = BlobIo::readBlob(
+        t.table, checked(t.content), checked(t.key), fileId,
+        [&](const char *data, qint64 size) {
+            if (!writeAll(fd, data, size))
+                writeFailed(errno);
+        },
+        progress, db);
+    if (!found)
+        return false;
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        writeFailed(errno);
+    // rename() replaces the name itself: a link of that name goes, its target stays untouched.
+    if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) != 0)
+        writeFailed(errno);
+    removeOnFailure.dismiss();
+    return true;
 }
 
 QString tempFolder()

@@ -60,6 +60,16 @@ int store(const FileTable &table, const QVariant &owner, const QString &path, co
 QString writeToFolder(const FileTable &table, int fileId, const QString &dir, const Progress &progress = {},
                       QSqlDatabase db = Db::main());
 
+// The bare safe form of a stored name that writeToFolder uses (no folders, no "..", no control
+// characters, at most 200 bytes, its extension kept).
+QString safeFileName(const QString &storedName);
+// Writes the stored file into dir as exactly `bareName` (a safeFileName), replacing a file or link
+// of that name: the bytes go to a new temporary file in dir first, which is then renamed over the
+// name, so a link there is replaced, never written through, and a failure leaves what was there.
+// False when no row has the key. Throws std::runtime_error naming the file and the write error.
+bool writeReplacing(const FileTable &table, int fileId, const QString &dir, const QString &bareName,
+                    const Progress &progress = {}, QSqlDatabase db = Db::main());
+
 // temp/ of the base folder, created when missing. Throws std::runtime_error with the message for
 // the user when it cannot be made or is a symbolic link (nothing is written through one).
 QString tempFolder();

@@ -333,8 +333,10 @@ void FilesPage::addFile()
         data = dlg.fileData();
         return true;
     }();
-    if (stored)
+    if (stored) {
         m_list->setCurrentItem(addEntry(data.FileName, data.FileID, data.FileExt));
+        emit changed();
+    }
 }
 
 void FilesPage::viewFile()
@@ -363,6 +365,7 @@ void FilesPage::deleteFile()
         return;
     }
     delete item;
+    emit changed();
 }
 
 // ---- the add dialog

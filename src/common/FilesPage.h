@@ -115,6 +115,10 @@ public:
     static int entryFileId(const QListWidgetItem *item);
     static int entryKind(const QListWidgetItem *item);
 
+signals:
+    // A file was added or deleted.
+    void changed();
+
 private:
     QListWidgetItem *addEntry(const QString &name, int fileId, const QString &ext);
     bool may(int right) const;

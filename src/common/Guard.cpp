@@ -3,6 +3,8 @@
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "platform/Prompt.h"
+#include "widgets/DataGrid.h"
+#include <QPushButton>
 
 namespace {
 void reportFailure(const QString &logged, const QString &shown)
@@ -39,6 +41,19 @@ void guard(QWidget *context, const std::function<void()> &action)
     } catch (...) {
         reportFailure(unknownFailure(), unknownFailure());
     }
+}
+
+void connectGuarded(QWidget *window, QPushButton *button, std::function<void()> action, bool takeCells)
+{
+    if (!button)
+        return;
+    QObject::connect(button, &QPushButton::clicked, window, [window, action = std::move(action), takeCells] {
+        guard(window, [&] {
+            if (takeCells && !DataGrid::commitOpenEditors(window))
+                return;
+            action();
+        });
+    });
 }
 
 bool SaveOnClose(QWidget *context, DataSet &ds, const std::function<bool()> &askSave)

@@ -1,6 +1,5 @@
 #include "common/JiChu_Base_Frm.h"
 #include "common/Guard.h"
-#include "common/RegisterShell.h"
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
 #include "widgets/DataGrid.h"
@@ -50,12 +49,12 @@ TJiChu_Base_Form::TJiChu_Base_Form(QWidget *parent) : TBase_Form(parent)
     gl->addWidget(m_grid);
     layout->addLayout(gl, 1);
 
-    auto on = [this](const char *name, std::function<void()> f, RegisterShell::OpenCells cells = RegisterShell::OpenCells::Take) {
-        RegisterShell::onClick(this, button(QString::fromLatin1(name)), f, cells);
+    auto on = [this](const char *name, std::function<void()> f, bool takeCells = true) {
+        connectGuarded(this, button(QString::fromLatin1(name)), f, takeCells);
     };
     on("SpB_Insert", [this] { SpB_InsertClick(); });
     on("SpB_Post", [this] { SpB_PostClick(); });
-    on("SpB_Cancel", [this] { SpB_CancelClick(); }, RegisterShell::OpenCells::Leave);
+    on("SpB_Cancel", [this] { SpB_CancelClick(); }, false);
     on("SpeedButton_Del", [this] { SpeedButton_DelClick(); });
     on("SpBt_First", [this] { m_ds->first(); });
     on("SpBt_Prior", [this] { m_ds->prior(); });

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,6 +42,18 @@ void QueryWindow::build(Description description)
     top->addLayout(panel);
     buildPanel(cells, column);
     buildResult();
+    if (m_d.tabs) {
+        m_tabs = new QTabBar(this);
+        m_tabs->setObjectName(m_d.tabs->objectName);
+        m_tabs->setExpanding(false);
+        for (const QString &c : std::as_const(m_d.tabs->captions))
+            m_tabs->addTab(c);
+        top->addWidget(m_tabs);
+        connect(m_tabs, &QTabBar::currentChanged, this, [this](int) {
+            if (m_started)
+                guard(this, [this] { search(); });
+        });
+    }
     top->addWidget(m_grid, 1);
     buildTotals(top);
     if (m_d.size.isValid())
@@ -106,11 +119,23 @@ void QueryWindow::buildPanel(QGridLayout *cells, QVBoxLayout *column)
         cells->addWidget(box, row, col + 1);
     }
     bool inPanel = false;
+    QHBoxLayout *bar = nullptr;
+    bool stretched = false;
+    if (m_d.buttonBar) {
+        bar = new QHBoxLayout;
+        cells->addLayout(bar, 0, 0);
+    }
     for (const Button &b : m_d.buttons) {
         auto *button = new QPushButton(QString::fromUtf8(b.text), this);
         button->setObjectName(QString::fromLatin1(b.objectName));
         button->setAutoDefault(false);
-        if (b.at) {
+        if (bar) {
+            if (b.right && !stretched) {
+                bar->addStretch();
+                stretched = true;
+            }
+            bar->addWidget(button);
+        } else if (b.at) {
             cells->addWidget(button, b.at->row, b.at->column * 2);
             inPanel = true;
         } else {
@@ -118,6 +143,8 @@ void QueryWindow::buildPanel(QGridLayout *cells, QVBoxLayout *column)
         }
         connect(button, &QPushButton::clicked, this, [this, b] { guard(this, [&] { runButton(b); }); });
     }
+    if (bar && !stretched)
+        bar->addStretch();
     column->addStretch();
     // Buttons among the boxes: the boxes keep their own widths, the rest of the row stays empty.
     if (inPanel)
@@ -161,9 +188,19 @@ void QueryWindow::buildResult()
     formatModel(model);
     QTableView *view = m_grid->view();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int i = 0; i < r.columns.size(); ++i)
-        if (r.columns.at(i).width > 0)
-            view->setColumnWidth(i, r.columns.at(i).width);
+    for (int i = 0; i < r.columns.size(); ++i) {
+        const Column &c = r.columns.at(i);
+        if (c.width > 0)
+            view->setColumnWidth(i, c.width);
+        if (c.footer == DataGrid::FooterKind::None)
+            continue;
+        const QString field = QString::fromLatin1(c.field);
+        m_grid->setFooter(field, c.footer, c.footerText);
+        if (c.footerFormat)
+            m_grid->setFooterFormat(field, c.footerFormat);
+        if (c.footerAlignment)
+            m_grid->setFooterStyle(field, c.footerAlignment);
+    }
     connect(m_grid, &DataGrid::sortMarkerChanged, this,
             [this](const QString &field, DataGrid::SortMarker marker) { guard(this, [&] { sortChanged(field, marker); }); });
     if (m_d.open) {
@@ -299,6 +336,11 @@ QString QueryWindow::totalText(const QString &objectName) const
 
 void QueryWindow::search()
 {
+    run(false);
+}
+
+void QueryWindow::run(bool keepOrder)
+{
     // A date being typed counts as typed.
     for (const Box &b : std::as_const(m_boxes))
         for (NullableDateEdit *e : {b.from, b.to})
@@ -310,7 +352,7 @@ void QueryWindow::search()
     m_ds->setSql(s.sql);
     m_ds->setRowSql(s.rowSql ? s.rowSql(m_d.result.order) : QString());
     m_ds->setParams(s.params);
-    if (!m_d.result.order.isEmpty()) {
+    if (!keepOrder && !m_d.result.order.isEmpty()) {
         m_ds->setOrderBy(m_d.result.order);
         m_grid->setSortMarker(QString(), DataGrid::SortMarker::None);
     }
@@ -323,6 +365,13 @@ void QueryWindow::sortChanged(const QString &field, DataGrid::SortMarker marker)
     const bool ascending = marker != DataGrid::SortMarker::Descending;
     switch (m_d.result.sorting) {
     case Sorting::MarkerOnly:
+        return;
+    case Sorting::Requery:
+        if (marker == DataGrid::SortMarker::None || field.isEmpty())
+            m_ds->setOrderBy(QString());
+        else if (!m_ds->setSortField(field, ascending, m_sortKeys))
+            return;
+        run(true);
         return;
     case Sorting::Refresh:
         if (!m_ds->setSortField(field, ascending, m_sortKeys))
@@ -375,6 +424,10 @@ void QueryWindow::runButton(const Button &b)
     case Action::Print:
         print(b.print);
         return;
+    case Action::Own:
+        if (b.run)
+            b.run();
+        return;
     }
 }
 
@@ -414,6 +467,9 @@ void QueryWindow::print(const Print &p)
 void QueryWindow::openRegisterAtCurrent()
 {
     if (!m_d.open || !m_d.open->opener)
+        return;
+    const bool empty = !m_ds->isOpen() || m_ds->isEmpty() || m_ds->recNo() < 0;
+    if (empty && !m_d.open->whenEmpty)
         return;
     TParaPack pack;
     pack.recordKey = -1;

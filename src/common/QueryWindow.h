@@ -21,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
+class QTabBar;
 class QVBoxLayout;
 class NullableDateEdit;
 
@@ -92,11 +93,16 @@ public:
         const char *title;
         int width = 0;         // 0: the grid's own
         QString sortKey{};     // the whitelisted ORDER BY name a title click sorts by; empty: no marker
+        DataGrid::FooterKind footer = DataGrid::FooterKind::None;   // the grid's own bottom line
+        QString footerText{};
+        DataGrid::FooterFormat footerFormat{};
+        Qt::Alignment footerAlignment = {};
     };
     // A title click: the same rows read again in the new order (their count and sums kept), the
-    // list read again keeping the current row number, or only the title's marker toggled (the
-    // rows stay in the search's order).
-    enum class Sorting { Resort, Refresh, MarkerOnly };
+    // list read again keeping the current row number, the statement run again (its values taken
+    // afresh, e.g. today) in the marker's order (with no marker then in no order), or only the
+    // title's marker toggled (the rows stay in the search's order).
+    enum class Sorting { Resort, Refresh, Requery, MarkerOnly };
     struct LookupField {
         QString name, caption, keyField, sql;
     };
@@ -137,9 +143,10 @@ public:
         std::function<void(const TParaPack &)> opener{};
         QString keyField{}, categoryField{};   // what the pack carries from the row
         QString menuName{}, menuText{};
+        bool whenEmpty = true;   // an empty list opens the register on no record
     };
 
-    enum class Action { Search, Export, Print };
+    enum class Action { Search, Export, Print, Own };
     struct Print {
         QStringList columns{};                // the model columns the report's columns address
         std::function<Report()> report{};
@@ -151,6 +158,13 @@ public:
         Action action = Action::Search;
         Print print{};                 // Print
         std::optional<Place> at{};     // in the panel; none: in the column right of it
+        std::function<void()> run{};   // Own
+        bool right = false;            // a bar of buttons: at its right end
+    };
+    // Tabs over the grid, each a condition of the statement: a change of tab searches again.
+    struct Tabs {
+        QString objectName;
+        QStringList captions;
     };
 
     struct Description {
@@ -163,6 +177,8 @@ public:
         QVector<Total> totals;
         std::optional<Open> open{};
         std::function<GridExport::Member()> exportMember{};
+        std::optional<Tabs> tabs{};
+        bool buttonBar = false;   // the buttons in a bar above the grid, no panel of criteria
     };
 
     explicit QueryWindow(QWidget *parent = nullptr);
@@ -171,6 +187,7 @@ public:
     const Description &description() const { return m_d; }
     DataSet *dataSet() const { return m_ds; }
     DataGrid *grid() const { return m_grid; }
+    QTabBar *tabBar() const { return m_tabs; }
     // The criteria as the boxes hold them now.
     Values values() const;
     QString totalText(const QString &objectName) const;
@@ -198,6 +215,7 @@ private:
     void buildPanel(QGridLayout *cells, QVBoxLayout *column);
     void buildResult();
     void buildTotals(QVBoxLayout *top);
+    void run(bool keepOrder);
     void runButton(const Button &b);
     void sortChanged(const QString &field, DataGrid::SortMarker marker);
     void showTotals();
@@ -208,6 +226,7 @@ private:
     QVector<Box> m_boxes;            // by criterion
     DataSet *m_ds = nullptr;
     DataGrid *m_grid = nullptr;
+    QTabBar *m_tabs = nullptr;
     QHash<QString, QLineEdit *> m_totals;
     QHash<QString, DataSetModel *> m_printModels;   // by the columns joined
     QStringList m_sortKeys;

@@ -3,13 +3,13 @@
 #include "common/DetailListSet.h"
 #include "common/Guard.h"
 #include "common/RegisterNavigation.h"
-#include "common/RegisterShell.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "common/WindowOpeners.h"
 #include "data/DataSet.h"
 #include "data/ListRecordLink.h"
 #include "data/Sql.h"
+#include "platform/Prompt.h"
 #include "widgets/ButtonStrip.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FieldBinder.h"
@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,11 +42,37 @@ namespace {
 // page, kept for the next window of the class too.
 QHash<QString, QHash<int, int>> g_detailHeights;
 
-QString columnOf(const QWidget *editor)
-{
-    const QString name = editor->objectName();
-    return name.mid(name.indexOf(QLatin1Char('_')) + 1);
-}
+using RecordPage::columnOf;
+
+// The Delete key in these drop-downs clears their column of the current record (putting the
+// record into editing).
+class DeleteClears : public QObject {
+public:
+    DeleteClears(QObject *owner, DataSet *ds) : QObject(owner), m_ds(ds) {}
+    void add(QComboBox *box, const QString &column)
+    {
+        m_columns.insert(box, column);
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Delete)
+            return false;
+        const auto it = m_columns.constFind(watched);
+        if (it == m_columns.cend() || !m_ds->isOpen() || m_ds->isEmpty())
+            return false;
+        if (m_ds->field(*it).readOnly)
+            return true;
+        m_ds->setValue(*it, QVariant());   // Browse becomes Edit
+        return true;
+    }
+
+private:
+    DataSet *m_ds;
+    QHash<QObject *, QString> m_columns;
+};
 
 LookupBoxes::Rows readRows(const QString &sql)
 {
@@ -191,7 +218,10 @@ void RegisterFrame::buildLayout()
         auto *ll = new QVBoxLayout(listPage);
         ll->setContentsMargins(0, 0, 0, 0);
         ll->addWidget(m_grid);
-        m_pages->addTab(listPage, m_d.list.caption);
+        if (m_d.list.below)
+            m_details->addTab(listPage, m_d.list.caption);
+        else
+            m_pages->addTab(listPage, m_d.list.caption);
         upper = m_pages;
         connect(m_pages, &QTabWidget::currentChanged, this, [this] { layoutDetails(); });
     }
@@ -201,8 +231,9 @@ void RegisterFrame::buildLayout()
     }
 
     QWidget *content = upper;
+    const bool detailsShown = !m_d.details.isEmpty() || (m_d.list.below && m_d.page.present());
     if (!underPage || !m_d.page.present()) {
-        if (m_d.details.isEmpty()) {
+        if (!detailsShown) {
             m_details->hide();
             m_details->setParent(this);
         } else {
@@ -231,7 +262,7 @@ void RegisterFrame::buildLayout()
             m_detailSplit->setStretchFactor(1, 0);
             content = m_detailSplit;
         }
-    } else if (m_d.details.isEmpty()) {
+    } else if (!detailsShown) {
         m_details->hide();   // a register whose page holds its own lists
     }
     if (m_detailSplit) {
@@ -253,20 +284,11 @@ void RegisterFrame::buildLayout()
 
 void RegisterFrame::bindEditors()
 {
+    RecordPage::bind(*m_binder, *m_page);
     const auto &editors = m_page->editors();
     for (QWidget *w : editors) {
         const QString column = columnOf(w);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            m_binder->bind(e, column);
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            m_binder->bind(c, column);
-        else if (auto *d = qobject_cast<NullableDateEdit *>(w))
-            m_binder->bind(d, column);
-        else if (auto *k = qobject_cast<QCheckBox *>(w))
-            m_binder->bind(k, column);
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-            m_binder->bind(p, column);
-        else if (auto *t = qobject_cast<TreeLookupCombo *>(w)) {
+        if (auto *t = qobject_cast<TreeLookupCombo *>(w)) {
             m_binder->bindCustom(t, column, {[t](const QVariant &v) { t->setCurrentId(v.isNull() ? QVariant() : v); },
                                              [t](bool ro) { t->setEnabled(!ro); }});
             connect(t, &TreeLookupCombo::activated, this, [this, t](const QVariant &id) {
@@ -285,12 +307,12 @@ void RegisterFrame::bindEditors()
         m_binder->unbind(box);
         NumberBox::bindWhole(m_binder, m_rec, box, column);
     }
-    QList<QPair<QComboBox *, QString>> clearable;
-    for (const QString &column : std::as_const(m_d.page.clearOnDelete))
-        if (auto *box = qobject_cast<QComboBox *>(m_page->editor(column)))
-            clearable.push_back({box, column});
-    if (!clearable.isEmpty())
-        RegisterShell::clearOnDelete(this, m_rec, clearable);
+    if (!m_d.page.clearOnDelete.isEmpty()) {
+        auto *clears = new DeleteClears(this, m_rec);
+        for (const QString &column : std::as_const(m_d.page.clearOnDelete))
+            if (auto *box = qobject_cast<QComboBox *>(m_page->editor(column)))
+                clears->add(box, column);
+    }
     // Messages about a field name it by its caption on the page.
     const auto &captions = m_page->captions();
     for (auto it = captions.cbegin(); it != captions.cend(); ++it)
@@ -422,7 +444,10 @@ void RegisterFrame::wire()
         if (!m_binder->commitTypedDates())
             throw SilentAbort();
     };
-    m_link->beforeLeaveRow = [this] { postDetails(); };
+    m_link->beforeLeaveRow = [this] {
+        leaveRecord();
+        postDetails();
+    };
     m_link->rowChanged = [this] {
         loadDetails(m_link->currentKey());
         recordShown();
@@ -642,6 +667,7 @@ void RegisterFrame::move(Action action)
     said.atStart = m_d.navigation.atStart;
     said.atEnd = m_d.navigation.atEnd;
     said.formKind = m_d.navigation.formKind;
+    said.warningBox = m_d.navigation.warningBox;
     RegisterNavigation::move(*m_list, m, said);
 }
 
@@ -657,6 +683,32 @@ void RegisterFrame::locate()
 bool RegisterFrame::locateRecord(const QVariant &key)
 {
     return m_link->locateKey(key);
+}
+
+void RegisterFrame::reread(const QVariant &key, bool keepRecord)
+{
+    // Kept: the record neither asks nor follows while the list is read and put back at the row.
+    DataSet::Hook before, after;
+    if (keepRecord) {
+        std::swap(before, m_list->beforeScroll);
+        std::swap(after, m_list->afterScroll);
+    }
+    struct Restore {
+        DataSet *list;
+        DataSet::Hook &before, &after;
+        bool keep;
+        ~Restore()
+        {
+            if (keep) {
+                list->beforeScroll = std::move(before);
+                list->afterScroll = std::move(after);
+            }
+        }
+    } restore{m_list, before, after, keepRecord};
+    m_list->refresh();
+    if (!key.isNull() && key.isValid())
+        m_link->locateKey(key);
+    updateStrip();
 }
 
 void RegisterFrame::showCategory()
@@ -702,6 +754,7 @@ void RegisterFrame::sortChanged(const QString &field, DataGrid::SortMarker marke
     guard(this, [&] {
         if (!commitOpenCells())
             return;
+        leaveRecord();
         saveRecord();   // the list is read again
         const bool ok = marker == DataGrid::SortMarker::None ? applyOrder(m_d.list.defaultSort, true)
                                                              : applyOrder(field, marker != DataGrid::SortMarker::Descending);
@@ -776,7 +829,12 @@ void RegisterFrame::showField(const QString &column)
 
 QString RegisterFrame::fieldText(const QString &column) const
 {
-    return RegisterShell::editorText(m_page->editor(column));
+    const QWidget *editor = m_page->editor(column);
+    if (auto *e = qobject_cast<const QLineEdit *>(editor))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(editor))
+        return c->currentText();
+    return QString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -804,23 +862,55 @@ bool RegisterFrame::askClose()
                     return;
                 continue;
             }
-            if (!pending(q))
-                continue;
-            const bool ok = q.box == Box::YesNo ? AskYesNo(q.text) : q.box == Box::OkCancel ? AskOkCancel(q.text) : ConfirmBox(q.text);
-            if (!ok) {
-                if (q.onCancel == OnCancel::Drop)
-                    q.set ? q.set->cancel() : m_link->cancel();
-                continue;
-            }
-            if (q.save)
-                q.save();
-            else if (q.set)
-                q.set->post();
-            else
-                storeRecord();
-            if (pending(q))
-                return;   // not stored: the window stays with the input
+            if (ask(q) == Answer::Stay)
+                return;
         }
+        done = true;
+    });
+    return done;
+}
+
+RegisterFrame::Answer RegisterFrame::ask(const CloseQuestion &q)
+{
+    if (!pending(q))
+        return Answer::Dropped;
+    bool ok = false;
+    if (q.box == Box::YesNoCancel) {
+        const auto answer = Prompt::current()->message(Prompt::Icon::Question, QStringLiteral("Tessaly"), q.text,
+                                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+        if (answer == QMessageBox::Cancel)
+            return Answer::Stay;
+        ok = answer == QMessageBox::Yes;
+    } else {
+        ok = q.box == Box::YesNo ? AskYesNo(q.text) : q.box == Box::OkCancel ? AskOkCancel(q.text) : ConfirmBox(q.text);
+    }
+    if (!ok) {
+        if (q.onCancel == OnCancel::Drop)
+            q.set ? q.set->cancel() : m_link->cancel();
+        return Answer::Dropped;
+    }
+    if (q.save)
+        q.save();
+    else if (q.set)
+        q.set->post();
+    else
+        storeRecord();
+    // Not stored: the window (or the list) stays with the input.
+    return pending(q) ? Answer::Stay : Answer::Stored;
+}
+
+void RegisterFrame::leaveRecord()
+{
+    for (const CloseQuestion &q : std::as_const(m_d.close))
+        if (q.onLeave && has(q.right) && ask(q) == Answer::Stay)
+            throw SilentAbort();
+}
+
+bool RegisterFrame::askBeforeLeaving()
+{
+    bool done = false;
+    guard(this, [&] {
+        leaveRecord();
         done = true;
     });
     return done;

@@ -49,6 +49,11 @@ class QTabWidget;
 //   d.close = {{nullptr, "数据还没保存，是/否保存？"}, {otherSet, "…数据已更改，是/否保存？", Box::YesNo}};
 //   d.focus = {"WuZhiBianHao"};
 //
+// A register whose record is a buffer written only on its own 保存 (repair requests): the record
+// set writes nothing, writeRecord() stores it, its close question has three answers and is asked
+// before the list leaves the record too (CloseQuestion::onLeave), the list stands below the
+// record page (List::below) and the list is read again under the record's input (reread()).
+//
 // What the frame does once for every register: the strip's rights and enabling, 首条 / 上条 / 下条 /
 // 末条 with their messages, save / cancel / exit, the locate box, the list's titles, widths,
 // footers, colours and sort markers, the link between list and record (ListRecordLink), the
@@ -139,6 +144,9 @@ public:
         QColor footerColour{};                  // the footer strip's background; invalid: the grid's
         QVector<StripRow> menu{};               // the list's context menu PopupMenu_List
         std::function<void()> doubleClick{};
+        // The list as the first of the detail tabs (RzPC_List), below the record page and in sight
+        // with it, rather than the second page beside it.
+        bool below = false;
         // The order and marker of a list without a marker (and after a category is chosen).
         QString defaultSort{};
         // Appended to every order the list is read in (the sorted field given), so that equal
@@ -185,8 +193,9 @@ public:
     enum class DetailsUnder { RecordPage, Pages };
 
     // The question box: the message form (OK / Cancel), a question (Yes / No, Yes the default), a
-    // warning (OK / Cancel, Cancel the default).
-    enum class Box { Confirm, YesNo, OkCancel };
+    // warning (OK / Cancel, Cancel the default), a question with a way back (Yes / No / Cancel, No
+    // the default; Cancel keeps the window and the input).
+    enum class Box { Confirm, YesNo, OkCancel, YesNoCancel };
     // What the answer Cancel (No) does: drops the input now, or leaves it (it goes with the window).
     enum class OnCancel { Drop, Keep };
     struct CloseQuestion {
@@ -198,12 +207,16 @@ public:
         bool whileEditing = false;      // asked while the set is being edited, changed values or not
         int right = Everyone;           // asked only of a user with this right
         std::function<bool()> ask{};    // asks its own questions in place of the above; false keeps the window
+        // Asked too before the list leaves the record (a move, a click on another row, a re-sort):
+        // Cancel, or a save that failed, keeps the list where it is.
+        bool onLeave = false;
     };
 
     struct Navigation {
         QString atStart = QStringLiteral("已经是首记录!");
         QString atEnd = QStringLiteral("已经是最后一条记录!");
         int formKind = 1;         // the message form's kind
+        bool warningBox = false;  // a warning box in place of the message form
         bool saveFirst = false;   // the record and its lists are stored before every move
         // Asked before every move, boundary or not; false: nothing moves and nothing is said.
         std::function<bool()> before{};
@@ -265,6 +278,13 @@ public:
     void move(Action action);   // First .. Last
     void locate();
     bool locateRecord(const QVariant &key);
+    // Reads the list again (its SELECT and values as now set) at the row of the same key, or of
+    // this one when given; with keepRecord the record stays as it is, input and all, instead of
+    // being read again for the row.
+    void reread(const QVariant &key = QVariant(), bool keepRecord = false);
+    // The questions asked before the list leaves the record (CloseQuestion::onLeave); false when
+    // the user stayed, or a save he asked for failed.
+    bool askBeforeLeaving();
     void reloadAllLookups();
     // The close questions; false when a save the user asked for failed (the window stays).
     bool askClose();
@@ -324,6 +344,9 @@ private:
     void sortChanged(const QString &field, DataGrid::SortMarker marker);
     bool applyOrder(const QString &field, bool ascending);
     bool pending(const CloseQuestion &q) const;
+    enum class Answer { Stored, Dropped, Stay };
+    Answer ask(const CloseQuestion &q);
+    void leaveRecord();   // askBeforeLeaving, throwing SilentAbort when the list must stay
     bool has(int right) const;
     int detailPage() const;
     void layoutDetails();

@@ -16,12 +16,18 @@ void move(DataSet &list, Move m, const Messages &messages)
     if (!DataGrid::commitOpenEditors(&list))
         return;
     const bool back = m == Move::First || m == Move::Prior;
+    auto say = [&messages](const QString &text) {
+        if (messages.warningBox)
+            ShowWarning(text);
+        else
+            ShowMessageForm(messages.formKind, text);
+    };
     if (back && list.recNo() <= 0) {
-        ShowMessageForm(messages.formKind, messages.atStart);
+        say(messages.atStart);
         return;
     }
     if (!back && (list.recNo() < 0 || list.recNo() >= list.recordCount() - 1)) {
-        ShowMessageForm(messages.formKind, messages.atEnd);
+        say(messages.atEnd);
         return;
     }
     switch (m) {

@@ -13,6 +13,7 @@ struct Messages {
     QString atStart = QStringLiteral("已经是首记录!");
     QString atEnd = QStringLiteral("已经是最后一条记录!");
     int formKind = 1;
+    bool warningBox = false;   // a warning box in place of the message form
 };
 void move(DataSet &list, Move m);
 void move(DataSet &list, Move m, const Messages &messages);

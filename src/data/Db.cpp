@@ -506,6 +506,12 @@ void upgradeSteps(QSqlDatabase db)
         runScript(db, resourceText(pg ? QStringLiteral("upgrade8_postgres.sql") : QStringLiteral("upgrade8_sqlite.sql")));
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 8 && v < 9) {
+        // The standards' order by standard number, indexed.
+        Transaction t(db);
+        runScript(db, resourceText(pg ? QStringLiteral("upgrade9_postgres.sql") : QStringLiteral("upgrade9_sqlite.sql")));
+        t.commit();
+    }
 }
 
 }

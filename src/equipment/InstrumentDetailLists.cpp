@@ -4,7 +4,6 @@
 #include "common/DetailListHost.h"
 #include "common/DetailListSet.h"
 #include "common/Guard.h"
-#include "common/RegisterShell.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "core/Utf8.h"
@@ -288,7 +287,7 @@ void InstrumentDetailLists::build(const Strip &strip, bool mayEdit)
     auto wire = [this](QPushButton *b, void (InstrumentDetailLists::*action)(List)) {
         if (!b)
             return;
-        RegisterShell::onClick(m_window, b, [this, action] {
+        connectGuarded(m_window, b, [this, action] {
             const int l = shownList();
             if (l >= 0)
                 (this->*action)(List(l));

@@ -2,20 +2,38 @@
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "data/RecordBuffer.h"
 #include "data/Sql.h"
 #include "equipment/Choose_YiQiSheBei_Frm.h"
 #include "equipment/LoanLines.h"
 #include "platform/Prompt.h"
+#include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
-QVariant dateValue(NullableDateEdit *e)
+using Cell = RecordPage::Cell;
+using RecordPage::Editor;
+
+// One column of boxes: the instrument's values only show; the line's dates and return place
+// are typed into the buffer.
+const QVector<RecordPage::Group> &linePage()
 {
-    return e->isNull() ? QVariant() : QVariant(QDateTime(e->date(), QTime(0, 0)));
+    static const QVector<RecordPage::Group> page = {
+        {"Panel_Line",
+         {{Cell{"出厂编号", "ChuChangBianHao", Editor::Shown}.named("Ed_ChuChangBianHao").chooserNamed("Bt_Choose", "选择仪器名称")},
+          {Cell{"设备名称", "SheBeiMingCheng", Editor::Shown}.named("Ed_SheBeiMingCheng")},
+          {Cell{"型号规格", "XingHaoGuiGe", Editor::Shown}.named("Ed_XingHaoGuiGe")},
+          {Cell{"计划校准时间", "XiaCiJianDingRiQi", Editor::Shown}.named("Ed_XiaCiJianDingRiQi")},
+          {Cell{"管理编号", "SheBeiBianHao", Editor::Shown}.named("Ed_SheBeiBianHao")},
+          {Cell{"领用时间", "LingYongRiQi", Editor::Date}.named("DE_LingYongRiQi")},
+          {Cell{"仪器状态", "SheBeiZhuangTai", Editor::Shown}.named("Ed_SheBeiZhuangTai")},
+          {Cell{"返还时间", "GuiHuanRiQi", Editor::Date}.named("DE_GuiHuanRiQi")},
+          {Cell{"入库状态", "GuiHuanWeiZhi"}.named("Ed_GuiHuanWeiZhi")}}}};
+    return page;
 }
 }
 
@@ -25,105 +43,92 @@ TAdd_ChuRuKuJiLu_Form::TAdd_ChuRuKuJiLu_Form(const QVariant &registration, QWidg
 }
 
 TAdd_ChuRuKuJiLu_Form::TAdd_ChuRuKuJiLu_Form(const QVariant &registration, const QVariant &line, QWidget *parent)
-    : TBase_Form(parent), m_registration(registration), m_line(line)
+    : TBase_Form(parent), m_info(new RecordBuffer(this))
 {
     setObjectName(line.isValid() ? QStringLiteral("TModify_ChuRuKuJiLu_Form") : QStringLiteral("TAdd_ChuRuKuJiLu_Form"));
     setWindowTitle(line.isValid() ? QStringLiteral("\"修改\"出入库设备") : QStringLiteral("\"添加\"出入库设备"));
-    auto *form = new QFormLayout;
-    auto box = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
-        return e;
-    };
-    m_factoryNo = box("Ed_ChuChangBianHao");
-    m_chooseButton = new QPushButton(QStringLiteral("..."), this);
-    m_chooseButton->setObjectName(QStringLiteral("Bt_Choose"));
-    m_chooseButton->setToolTip(QStringLiteral("选择仪器名称"));
-    m_chooseButton->setAutoDefault(false);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_factoryNo);
-    row->addWidget(m_chooseButton);
-    form->addRow(QStringLiteral("出厂编号"), row);
-    m_name = box("Ed_SheBeiMingCheng");
-    form->addRow(QStringLiteral("设备名称"), m_name);
-    m_model = box("Ed_XingHaoGuiGe");
-    form->addRow(QStringLiteral("型号规格"), m_model);
-    m_nextDue = box("Ed_XiaCiJianDingRiQi");
-    form->addRow(QStringLiteral("计划校准时间"), m_nextDue);
-    m_code = box("Ed_SheBeiBianHao");
-    form->addRow(QStringLiteral("管理编号"), m_code);
-    m_takeOut = new NullableDateEdit(this);
-    m_takeOut->setObjectName(QStringLiteral("DE_LingYongRiQi"));
-    form->addRow(QStringLiteral("领用时间"), m_takeOut);
-    m_state = box("Ed_SheBeiZhuangTai");
-    form->addRow(QStringLiteral("仪器状态"), m_state);
-    m_returned = new NullableDateEdit(this);
-    m_returned->setObjectName(QStringLiteral("DE_GuiHuanRiQi"));
-    form->addRow(QStringLiteral("返还时间"), m_returned);
+    m_info->setObjectName(QStringLiteral("MT_Info"));
+    for (const char *f : {"ChuRuKuDengJiID", "ChuRuKuJiLuID", "SheBeiBianHao", "YiQiZhuangTai"})
+        m_info->addField(QLatin1String(f), FieldType::Int);
+    // The dates are named by their boxes when they are refused.
+    m_info->addField(QStringLiteral("LingYongRiQi"), FieldType::DateTime, 0, QStringLiteral("领用时间"));
+    m_info->addField(QStringLiteral("LingYongWeiZhi"), FieldType::String, 200);
+    m_info->addField(QStringLiteral("GuiHuanRiQi"), FieldType::DateTime, 0, QStringLiteral("返还时间"));
+    m_info->addField(QStringLiteral("GuiHuanWeiZhi"), FieldType::String, 200, QStringLiteral("入库状态"));
+    m_info->addField(QStringLiteral("GuiHuanRen"), FieldType::String, 50);
+    m_info->addField(QStringLiteral("BeiZhu"));
+    m_info->addField(QStringLiteral("InputPeople"), FieldType::String, 50);
+    m_info->addField(QStringLiteral("InputDate"), FieldType::DateTime);
+    m_info->setValue(QStringLiteral("ChuRuKuDengJiID"), registration);
+
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(m_page.build(QStringLiteral("Panel_Detail"), linePage()));
+    m_binder = new FieldBinder(m_info, this);
+    RecordPage::bind(*m_binder, m_page);
     // A date that is no date is told naming its box and stays there to be mended.
-    for (auto [box, field] : {std::pair{m_takeOut, "领用时间"}, std::pair{m_returned, "返还时间"}}) {
-        box->setKeepsRefusedText(true);
-        const QString name = QString::fromUtf8(field);
-        connect(box, &NullableDateEdit::invalidInput, this,
-                [name](const QString &typed) { ShowWarning(NullableDateEdit::refusalText(name, typed)); });
-    }
-    m_returnPlace = new QLineEdit(this);
-    m_returnPlace->setObjectName(QStringLiteral("Ed_GuiHuanWeiZhi"));
-    m_returnPlace->setMaxLength(200);
-    form->addRow(QStringLiteral("入库状态"), m_returnPlace);
-    m_saveButton = new QPushButton(QStringLiteral("保存"), this);
-    m_saveButton->setObjectName(QStringLiteral("Bt_Save"));
-    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
-    m_cancelButton->setObjectName(QStringLiteral("Bt_Cancel"));
-    m_saveButton->setAutoDefault(false);
-    m_cancelButton->setAutoDefault(false);
+    for (const char *f : {"LingYongRiQi", "GuiHuanRiQi"})
+        qobject_cast<NullableDateEdit *>(m_page.editor(QLatin1String(f)))->setKeepsRefusedText(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_saveButton);
-    buttons->addWidget(m_cancelButton);
-    auto *all = new QVBoxLayout(this);
-    all->addLayout(form);
+    for (const auto &[name, text] : {std::pair{"Bt_Save", "保存"}, std::pair{"Bt_Cancel", "取消"}}) {
+        auto *b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
     all->addLayout(buttons);
     resize(492, 380);
 
-    connect(m_chooseButton, &QPushButton::clicked, this, [this] { guard(this, [this] { chooseInstrument(); }); });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { guard(this, [this] { save(); }); });
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(this, m_page.chooser(QStringLiteral("ChuChangBianHao")), [this] { chooseInstrument(); });
+    connectGuarded(this, findChild<QPushButton *>(QStringLiteral("Bt_Save")), [this] { save(); });
+    connect(findChild<QPushButton *>(QStringLiteral("Bt_Cancel")), &QPushButton::clicked, this, &QDialog::reject);
 
     if (line.isValid()) {
+        m_info->setValue(QStringLiteral("ChuRuKuJiLuID"), line);
         Sql q;
         q.exec(QStringLiteral("SELECT ChuRuKuDengJiID, SheBeiBianHao, LingYongRiQi, LingYongWeiZhi, GuiHuanRiQi, GuiHuanWeiZhi, "
                               "GuiHuanRen FROM C_ChuRuKuJiLu WHERE ChuRuKuJiLuID = :id"),
                {{QStringLiteral(":id"), line}});
         if (q.next()) {
-            m_registration = q.value(0);
+            const char *fields[] = {"ChuRuKuDengJiID", "SheBeiBianHao", "LingYongRiQi", "LingYongWeiZhi",
+                                    "GuiHuanRiQi", "GuiHuanWeiZhi", "GuiHuanRen"};
+            for (int i = 0; i < 7; ++i)
+                m_info->setValue(QLatin1String(fields[i]), q.value(i));
             showInstrument(q.value(1).toInt());
-            m_takeOut->setDate(sqlDate(q.value(2)));
-            m_takeOutPlace = q.value(3);
-            m_returned->setDate(sqlDate(q.value(4)));
-            m_returnPlace->setText(q.value(5).toString());
-            m_returner = q.value(6);
         }
     }
-    m_factoryNo->setFocus();
+    m_info->post();   // the buffer as shown: nothing typed yet
+    m_page.shown().value(QStringLiteral("ChuChangBianHao"))->setFocus();
+}
+
+int TAdd_ChuRuKuJiLu_Form::instrument() const
+{
+    return m_info->value(QStringLiteral("SheBeiBianHao")).toInt();
+}
+
+QVariant TAdd_ChuRuKuJiLu_Form::lineId() const
+{
+    const QVariant v = m_info->value(QStringLiteral("ChuRuKuJiLuID"));
+    return v.isNull() ? QVariant() : v;
 }
 
 void TAdd_ChuRuKuJiLu_Form::showInstrument(int key)
 {
-    m_instrument = key;
+    m_info->setValue(QStringLiteral("SheBeiBianHao"), key);
     Sql q;
     q.exec(QStringLiteral("SELECT ChuChangBianHao, SheBeiMingCheng, XingHaoGuiGe, XiaCiJianDingRiQi, SheBeiBianHao, "
                           "SheBeiZhuangTai FROM D_YiQiSheBei WHERE BianHao = :k"),
            {{QStringLiteral(":k"), key}});
     const bool found = q.next();
-    m_factoryNo->setText(found ? q.value(0).toString() : QString());
-    m_name->setText(found ? q.value(1).toString() : QString());
-    m_model->setText(found ? q.value(2).toString() : QString());
-    const QDate due = found ? sqlDate(q.value(3)) : QDate();
-    m_nextDue->setText(due.isValid() ? due.toString(QStringLiteral("yyyy-MM-dd")) : QString());
-    m_code->setText(found ? q.value(4).toString() : QString());
-    m_state->setText(found ? q.value(5).toString() : QString());
+    const char *boxes[] = {"ChuChangBianHao", "SheBeiMingCheng", "XingHaoGuiGe", "XiaCiJianDingRiQi", "SheBeiBianHao", "SheBeiZhuangTai"};
+    for (int i = 0; i < 6; ++i) {
+        QString text = found ? q.value(i).toString() : QString();
+        if (i == 3) {
+            const QDate due = found ? sqlDate(q.value(i)) : QDate();
+            text = due.isValid() ? due.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        }
+        m_page.shown().value(QLatin1String(boxes[i]))->setText(text);
+    }
 }
 
 void TAdd_ChuRuKuJiLu_Form::chooseInstrument()
@@ -132,38 +137,40 @@ void TAdd_ChuRuKuJiLu_Form::chooseInstrument()
     if (key == 0)
         return;
     showInstrument(key);
-    m_factoryNo->setFocus();
+    m_page.shown().value(QStringLiteral("ChuChangBianHao"))->setFocus();
 }
 
 bool TAdd_ChuRuKuJiLu_Form::save()
 {
-    for (NullableDateEdit *box : {m_takeOut, m_returned})
-        if (!box->commit()) {
+    // Dates still being typed are taken first; an impossible one has been told and stays.
+    for (const char *f : {"LingYongRiQi", "GuiHuanRiQi"})
+        if (auto *box = qobject_cast<NullableDateEdit *>(m_page.editor(QLatin1String(f))); !box->commit()) {
             box->setFocus();
             return false;
         }
+    auto value = [this](const char *f) { return m_info->value(QLatin1String(f)); };
     LoanLines::Line l;
-    l.registration = m_registration;
-    l.instrument = m_instrument == 0 ? QVariant() : QVariant(m_instrument);
-    l.takeOut = dateValue(m_takeOut);
-    l.takeOutPlace = m_takeOutPlace;
-    l.returned = dateValue(m_returned);
-    l.returnPlace = m_returnPlace->text();
-    l.returner = m_returner;
+    l.registration = value("ChuRuKuDengJiID");
+    l.instrument = instrument() == 0 ? QVariant() : QVariant(instrument());
+    l.takeOut = value("LingYongRiQi");
+    l.takeOutPlace = value("LingYongWeiZhi");
+    l.returned = value("GuiHuanRiQi");
+    l.returnPlace = value("GuiHuanWeiZhi").toString();
+    l.returner = value("GuiHuanRen");
     const LoanLines::Problem p = LoanLines::check(l.instrument, l.takeOut, l.returned);
     if (p != LoanLines::Problem::None) {
         ShowWarning(LoanLines::message(p));
-        QWidget *focus = p == LoanLines::Problem::NoInstrument ? static_cast<QWidget *>(m_factoryNo)
-                         : p == LoanLines::Problem::NoTakeOut   ? static_cast<QWidget *>(m_takeOut)
-                                                                : static_cast<QWidget *>(m_returned);
-        focus->setFocus();
+        const char *focus = p == LoanLines::Problem::NoInstrument ? nullptr
+                            : p == LoanLines::Problem::NoTakeOut  ? "LingYongRiQi"
+                                                                  : "GuiHuanRiQi";
+        (focus ? m_page.editor(QLatin1String(focus)) : m_page.shown().value(QStringLiteral("ChuChangBianHao")))->setFocus();
         return false;
     }
     try {
-        if (m_line.isValid())
-            LoanLines::updateLine(m_line, l, CurrentZhangHao());
+        if (lineId().isValid())
+            LoanLines::updateLine(lineId(), l, CurrentZhangHao());
         else
-            m_line = LoanLines::insertLine(l, CurrentZhangHao());
+            m_info->setValue(QStringLiteral("ChuRuKuJiLuID"), LoanLines::insertLine(l, CurrentZhangHao()));
     } catch (const LoanLines::Refused &r) {
         ShowWarning(r.text());
         // Nothing to add to any more: the caller shows what is left.
@@ -176,6 +183,7 @@ bool TAdd_ChuRuKuJiLu_Form::save()
         ShowSaveError();
         return false;
     }
+    m_info->post();
     accept();
     return true;
 }

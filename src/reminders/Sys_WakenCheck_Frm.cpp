@@ -6,19 +6,17 @@
 #include "common/WindowOpeners.h"
 #include "data/DataSet.h"
 #include "office/GridExport.h"
+#include "reminders/ReminderParts.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenRules.h"
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -70,63 +68,8 @@ const QList<ColumnDef> &columnsOf(int page)
     }
 }
 
-// Row colours by tab: the rows due within N days light yellow, within 15 days yellow (the
-// selected row too), overdue light red; a selected row otherwise teal with white text.
-enum class Scheme { Ahead, Fifteen, Overdue };
-
-QColor background(Scheme s, bool selected)
-{
-    if (s == Scheme::Fifteen)
-        return TBase_Form::colorFromBgr(0x00FFFF);
-    if (selected)
-        return TBase_Form::colorFromBgr(0x808000);
-    return TBase_Form::colorFromBgr(s == Scheme::Ahead ? 0x80FFFF : 0x8080FF);
-}
-
-class RowColorDelegate : public QStyledItemDelegate {
-public:
-    RowColorDelegate(std::function<Scheme()> scheme, QObject *parent)
-        : QStyledItemDelegate(parent), m_scheme(std::move(scheme)) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem o(option);
-        initStyleOption(&o, index);
-        const Scheme s = m_scheme();
-        // The whole current row is marked, whichever cell holds the focus.
-        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-        const bool selected = view ? view->currentIndex().row() == index.row() : bool(o.state & QStyle::State_Selected);
-        const QColor bg = background(s, selected);
-        const QColor fg = selected && s != Scheme::Fifteen ? QColor(Qt::white) : QColor(Qt::black);
-        o.state &= ~QStyle::State_Selected;
-        o.backgroundBrush = bg;
-        o.palette.setColor(QPalette::Text, fg);
-        o.palette.setColor(QPalette::WindowText, fg);
-        painter->fillRect(o.rect, bg);
-        const QWidget *w = o.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
-    }
-
-private:
-    std::function<Scheme()> m_scheme;
-};
-
-GridExport::Member exportMember(const QString &title, int columns)
-{
-    GridExport::Member m;
-    m.title = title;
-    m.titleColumn = 3;
-    m.titleFont = {QStringLiteral("宋体"), 18, false};
-    m.typing = GridExport::Typing::Text;   // every cell as text
-    m.borderLastColumn = columns;          // A3:I, maintenance A3:J
-    m.footerRow = 2;
-    m.dateLabel = QStringLiteral("打印日期：");
-    m.dateColumn = 4;
-    m.dateFormat = QStringLiteral("yyyy-M-d");
-    return m;
-}
-
-
+using Reminders::Scheme;
+using Reminders::background;
 }
 
 TSys_WakenCheck_Form::TSys_WakenCheck_Form(int requestedPage, QWidget *parent)
@@ -236,7 +179,7 @@ void TSys_WakenCheck_Form::buildPage(int p)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int i = 0; i < cols.size(); ++i)
         view->setColumnWidth(i, cols.at(i).width);
-    view->setItemDelegate(new RowColorDelegate(
+    view->setItemDelegate(Reminders::rowColourDelegate(
         [this, p] {
             const int d = m_page[p].tabDays.value(m_page[p].tabs->currentIndex(), Setting);
             return d == 15 ? Scheme::Fifteen : d == 0 ? Scheme::Overdue : Scheme::Ahead;
@@ -377,7 +320,7 @@ void TSys_WakenCheck_Form::exportActive()
     const int p = activePage();
     const Page &pg = m_page[p];
     const QString title = pg.tabs->tabText(pg.tabs->currentIndex());
-    GridExport::run(*pg.grid, exportMember(title, int(pg.columns.size())), CurrentZhangHao(), this);
+    GridExport::run(*pg.grid, Reminders::exportMember(title, int(pg.columns.size())), CurrentZhangHao(), this);
 }
 
 void TSys_WakenCheck_Form::openRegisterAtCurrent(int page)

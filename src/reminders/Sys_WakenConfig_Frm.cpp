@@ -11,9 +11,13 @@
 #include <QVBoxLayout>
 #include <limits>
 
-TSys_WakenConfig_Form::TSys_WakenConfig_Form(QWidget *parent) : TBase_Form(parent)
+TSys_WakenConfig_Form::TSys_WakenConfig_Form(QWidget *parent)
+    : TSys_WakenConfig_Form(Reminders::instrumentSetting(), parent) {}
+
+TSys_WakenConfig_Form::TSys_WakenConfig_Form(const Reminders::Setting &setting, QWidget *parent)
+    : TBase_Form(parent), m_setting(setting)
 {
-    setObjectName(QStringLiteral("TSys_WakenConfig_Form"));
+    setObjectName(m_setting.objectName);
     setWindowTitle(QStringLiteral("提醒配置"));
 
     auto *label = new QLabel(QStringLiteral("提醒周期："), this);
@@ -47,7 +51,8 @@ TSys_WakenConfig_Form::TSys_WakenConfig_Form(QWidget *parent) : TBase_Form(paren
     setFixedSize(300, 130);
 
     Sql q;
-    q.exec(QStringLiteral("SELECT ID, WakeDays FROM S_WakenConfig ORDER BY ID LIMIT 1"));
+    // The table is one of the fixed settings, never a typed name.
+    q.exec(QStringLiteral("SELECT ID, WakeDays FROM %1 ORDER BY ID LIMIT 1").arg(m_setting.table));
     if (q.next()) {
         m_id = q.value(0);
         m_stored = q.value(1).isNull() ? QString() : QString::number(q.value(1).toInt());
@@ -83,11 +88,11 @@ bool TSys_WakenConfig_Form::post()
         return false;
     }
     if (m_id.isValid()) {
-        Sql::execute(QStringLiteral("UPDATE S_WakenConfig SET WakeDays = :d WHERE ID = :id"),
+        Sql::execute(QStringLiteral("UPDATE %1 SET WakeDays = :d WHERE ID = :id").arg(m_setting.table),
                      {{QStringLiteral(":d"), days}, {QStringLiteral(":id"), m_id}});
     } else {
-        Sql::execute(QStringLiteral("INSERT INTO S_WakenConfig (WakeDays) VALUES (:d)"), {{QStringLiteral(":d"), days}});
-        m_id = Sql::scalar(QStringLiteral("SELECT MIN(ID) FROM S_WakenConfig"));
+        Sql::execute(QStringLiteral("INSERT INTO %1 (WakeDays) VALUES (:d)").arg(m_setting.table), {{QStringLiteral(":d"), days}});
+        m_id = Sql::scalar(QStringLiteral("SELECT MIN(ID) FROM %1").arg(m_setting.table));
     }
     m_stored = QString::number(days);
     m_days->setText(m_stored);
@@ -115,6 +120,11 @@ void TSys_WakenConfig_Form::reject()
 
 bool ShowWakenConfig(QWidget *parent)
 {
-    TSys_WakenConfig_Form dlg(parent);
+    return ShowWakenConfig(parent, Reminders::instrumentSetting());
+}
+
+bool ShowWakenConfig(QWidget *parent, const Reminders::Setting &setting)
+{
+    TSys_WakenConfig_Form dlg(setting, parent);
     return Prompt::current()->execDialog(&dlg) == QDialog::Accepted;
 }

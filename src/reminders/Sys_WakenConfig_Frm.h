@@ -1,16 +1,18 @@
 #pragma once
 #include "common/Base_Frm.h"
+#include "reminders/ReminderParts.h"
 #include <QVariant>
 
 class QLineEdit;
 class QPushButton;
 
-// The reminder setting: the days ahead of the instrument reminders, WakeDays of the first
-// S_WakenConfig row (a row is added when the table has none).
+// A reminder setting: the days ahead, WakeDays of the first row of the setting's table
+// (S_WakenConfig for the instrument reminders; a row is added when the table has none).
 class TSys_WakenConfig_Form : public TBase_Form {
     Q_OBJECT
 public:
     explicit TSys_WakenConfig_Form(QWidget *parent = nullptr);
+    explicit TSys_WakenConfig_Form(const Reminders::Setting &setting, QWidget *parent = nullptr);
 
     bool isModified() const;
     // Stores a pending change; false (after saying why) when the text is not a valid number of days.
@@ -19,6 +21,7 @@ public:
     void reject() override;   // 取消, Esc and the close box: asks about a pending change
 
 private:
+    Reminders::Setting m_setting;
     QLineEdit *m_days;
     QVariant m_id;        // key of the first row; invalid while the table is empty
     QString m_stored;     // the text of the stored value
@@ -26,3 +29,4 @@ private:
 
 // Shows the setting dialog modally; true when it was closed with 保存.
 bool ShowWakenConfig(QWidget *parent = nullptr);
+bool ShowWakenConfig(QWidget *parent, const Reminders::Setting &setting);

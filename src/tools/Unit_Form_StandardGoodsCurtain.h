@@ -1,6 +1,6 @@
 #pragma once
 #include "common/RegisterFrame.h"
-#include "common/RegisterShell.h"
+#include "common/OpenFlag.h"
 #include <memory>
 #include <optional>
 
@@ -44,7 +44,7 @@ private:
     int m_kind;
     std::unique_ptr<ToolRecordRules> m_rules;
     ToolDetailLists *m_details;
-    std::optional<RegisterShell::OpenFlag> m_open;   // GongJuTaiZhangOpen while the window is open
+    std::optional<OpenFlag> m_open;   // GongJuTaiZhangOpen while the window is open
 };
 
 // Opens the register of the kind in the MDI area, or brings the open one to the front.

@@ -24,6 +24,7 @@ struct FieldBinder::Binding {
     QString listSql;
     SqlParams listParams;
     bool fromQuery = false;
+    bool refusalOnSave = false;
 };
 
 FieldBinder::FieldBinder(DataSet *dataSet, QObject *parent) : QObject(parent), m_ds(dataSet)
@@ -136,6 +137,12 @@ FieldBinder::Binding *FieldBinder::find(QWidget *w)
         if (b->widget == w)
             return b;
     return nullptr;
+}
+
+void FieldBinder::tellRefusalOnSave(QWidget *widget)
+{
+    if (Binding *b = find(widget))
+        b->refusalOnSave = true;
 }
 
 void FieldBinder::unbind(QWidget *widget)
@@ -415,7 +422,7 @@ void FieldBinder::store(Binding &b, const QVariant &value)
         else if (m_buffer)
             m_buffer->setInputError(b.field, message);
         emit writeFailed(b.widget, message);
-        if (b.kind != Binding::Line && b.kind != Binding::Combo && !qobject_cast<QLineEdit *>(b.widget))
+        if (b.kind != Binding::Line && b.kind != Binding::Combo && !qobject_cast<QLineEdit *>(b.widget) && !b.refusalOnSave)
             warn(message);
     } catch (const std::invalid_argument &e) {
         // A number being typed ("-", "1e") is not yet a value: keep the field as it was.

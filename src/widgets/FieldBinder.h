@@ -62,6 +62,9 @@ public:
     // A window's own answer to a date box's impossible date, in place of the binder's message
     // (the box has already gone back to its date).
     void setInvalidDateHandler(NullableDateEdit *edit, std::function<void(const QString &typed)> handler);
+    // A memo's (or another box's) refused text is told by the save that finds it, as a line box
+    // tells it when left, rather than at once while it is being typed or pasted.
+    void tellRefusalOnSave(QWidget *widget);
     // Shows the current values in every bound editor.
     void refresh();
 

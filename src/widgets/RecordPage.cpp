@@ -1,4 +1,5 @@
 #include "widgets/RecordPage.h"
+#include "widgets/FieldBinder.h"
 #include "widgets/NullableDateEdit.h"
 #include "widgets/TreeLookupCombo.h"
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace RecordPage {
 
@@ -56,9 +58,9 @@ QWidget *Builder::make(const Cell &cell, QWidget *parent)
     case Editor::Shown: {
         auto *e = new QLineEdit(parent);
         e->setReadOnly(true);
-        e->setObjectName(prefix(cell.editor) + column);
         m_shown.insert(column, e);
-        return e;
+        w = e;
+        break;
     }
     case Editor::Checks: {
         auto *holder = new QWidget(parent);
@@ -99,8 +101,9 @@ QWidget *Builder::make(const Cell &cell, QWidget *parent)
     }
     case Editor::Custom: return custom ? custom(cell, parent) : new QWidget(parent);
     }
-    w->setObjectName(prefix(cell.editor) + column);
-    m_editors.insert(column.toLower(), w);
+    w->setObjectName(cell.name ? QString::fromLatin1(cell.name) : prefix(cell.editor) + column);
+    if (cell.editor != Editor::Shown)
+        m_editors.insert(column.toLower(), w);
     if (!cell.chooser)
         return w;
     auto *holder = new QWidget(parent);
@@ -110,7 +113,9 @@ QWidget *Builder::make(const Cell &cell, QWidget *parent)
     w->setParent(holder);
     h->addWidget(w, 1);
     auto *b = new QPushButton(QStringLiteral("…"), holder);
-    b->setObjectName(QStringLiteral("Bt_Choose_") + column);
+    b->setObjectName(cell.chooserName ? QString::fromLatin1(cell.chooserName) : QStringLiteral("Bt_Choose_") + column);
+    if (cell.chooserHint)
+        b->setToolTip(QString::fromUtf8(cell.chooserHint));
     b->setAutoDefault(false);
     b->setFixedWidth(24);
     h->addWidget(b);
@@ -138,8 +143,12 @@ QWidget *Builder::build(const QString &objectName, const QVector<Group> &groups)
         grid->setContentsMargins(6, 6, 6, 6);
         grid->setHorizontalSpacing(4);
         grid->setVerticalSpacing(3);
-        grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
+        // Every box column takes an equal share of the width.
+        int cells = 2;
+        for (const Row &row : groups[gi].rows)
+            cells = std::max(cells, int(row.size()));
+        for (int c = 0; c < cells; ++c)
+            grid->setColumnStretch(c * 2 + 1, 1);
         int r = 0;
         bool memoLast = false;
         for (const Row &row : groups[gi].rows) {
@@ -151,6 +160,8 @@ QWidget *Builder::build(const QString &objectName, const QVector<Group> &groups)
                 if (cell.caption && *cell.caption) {
                     auto *label = new QLabel(QString::fromUtf8(cell.caption), box);
                     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    if (cell.required)
+                        label->setStyleSheet(QStringLiteral("color: blue;"));
                     grid->addWidget(label, r, col * 2);
                     if (m_editors.contains(QString::fromLatin1(cell.column).toLower()))
                         m_captions.insert(QString::fromLatin1(cell.column), QString::fromUtf8(cell.caption));
@@ -166,6 +177,29 @@ QWidget *Builder::build(const QString &objectName, const QVector<Group> &groups)
         grid->setRowStretch(memoLast ? r - 1 : r, 1);
     }
     return page;
+}
+
+QString columnOf(const QWidget *editor)
+{
+    const QString name = editor->objectName();
+    return name.mid(name.indexOf(QLatin1Char('_')) + 1);
+}
+
+void bind(FieldBinder &binder, const Builder &page)
+{
+    for (QWidget *w : page.editors()) {
+        const QString column = columnOf(w);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            binder.bind(e, column);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            binder.bind(c, column);
+        else if (auto *d = qobject_cast<NullableDateEdit *>(w))
+            binder.bind(d, column);
+        else if (auto *k = qobject_cast<QCheckBox *>(w))
+            binder.bind(k, column);
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            binder.bind(p, column);
+    }
 }
 
 }

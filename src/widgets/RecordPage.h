@@ -5,17 +5,19 @@
 #include <QVector>
 #include <functional>
 
+class FieldBinder;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
 // A record page described as a table and built from it: groups side by side, each a grid of
-// rows of up to two cells {caption, column, editor kind, span, chooser}. Every box takes its
-// width from the column stretch alone, so both box columns of a group stay equally wide.
+// rows of cells {caption, column, editor kind, span, chooser} (mostly two to a row). Every box
+// takes its width from the column stretch alone, so the box columns of a group stay equally wide.
 // The boxes get objectNames by kind: DBE_<column> (line), DBCB_<column> (lists and the tree
 // list), DBDE_<column> (dates), DBChk_<column>, DBM_<column> (memo), Edit_<name> (shown, read
-// only), and a chooser button Bt_Choose_<column> beside its box. Widgets are made in reading
-// order, so Tab walks the page as it reads.
+// only), and a chooser button Bt_Choose_<column> beside its box; a window keeping names of its
+// own gives them with named() and chooserNamed(). A required cell's caption is drawn blue.
+// Widgets are made in reading order, so Tab walks the page as it reads.
 namespace RecordPage {
 
 enum class Editor {
@@ -40,6 +42,20 @@ struct Cell {
     bool chooser = false;
     const char *text = nullptr;      // check box or button texts
     const char *button = nullptr;    // objectName of a Locate cell's button
+    const char *name = nullptr;      // the box's objectName in place of its kind's prefix and column
+    bool required = false;           // the caption in blue: the box must be filled in
+    const char *chooserName = nullptr;   // the chooser's objectName in place of Bt_Choose_<column>
+    const char *chooserHint = nullptr;   // the chooser's tool tip
+
+    Cell &named(const char *objectName) { name = objectName; return *this; }
+    Cell &needed() { required = true; return *this; }
+    Cell &chooserNamed(const char *objectName, const char *hint = nullptr)
+    {
+        chooser = true;
+        chooserName = objectName;
+        chooserHint = hint;
+        return *this;
+    }
 };
 using Row = QVector<Cell>;
 
@@ -81,5 +97,11 @@ private:
     QHash<QString, QString> m_captions;
     QHash<QString, QLineEdit *> m_locates;
 };
+
+// The column an editor of a page shows: what its objectName names after the first '_'.
+QString columnOf(const QWidget *editor);
+// Binds the page's line, list, date, check box and memo editors to their columns (a record
+// buffer's or a dataset's, as the binder serves); other kinds are the caller's.
+void bind(FieldBinder &binder, const Builder &page);
 
 }

@@ -12,10 +12,12 @@
 #include "data/DataSet.h"
 #include "data/ListRecordLink.h"
 #include "data/Sql.h"
+#include "records/TaiZhang_BaoXiuJiLu_Frm.h"
 #include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include <QComboBox>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
@@ -37,6 +39,8 @@ struct Register {
     const char *window = nullptr;              // its window's class, when not the opener's name
     const char *recordField = nullptr;         // the text box of the record typed into; none: the focus box
     std::function<void()> opens{};             // as its menu item opens it; none: by its opener's name
+    const char *table = nullptr;               // where the record is stored, when its set writes nothing itself
+    std::function<void(RegisterFrame *)> startEditing{};   // opens a read-only record to typing
 };
 
 QString recordField(const Register &r, const RegisterFrame *w)
@@ -76,6 +80,17 @@ void seedInstruments()
     calibration(1, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
 }
 
+// Two requests with everything their checks ask for.
+void seedRepairRequests()
+{
+    instrument(1, QVariant(), QStringLiteral("A-1"));
+    for (int k : {1, 2})
+        Sql::execute(QStringLiteral("INSERT INTO T_BaoXiuJiLu (BianHao, Sequence, SheBeiID, SheBeiBianHao, BaoXiuBuMen, "
+                                    "TianXieBaoXiuDan, SunHuaiYuanYin, BaoXiuRiQi, Operator) "
+                                    "VALUES (:k, :k, 1, 'A-1', '一车间', '是', '摔坏', :d, 'Admin')"),
+                     {{":k", k}, {":d", QDateTime(QDate(2025, 1, 2), QTime(0, 0))}});
+}
+
 const QList<Register> &registers()
 {
     static const QList<Register> r = {
@@ -96,6 +111,10 @@ const QList<Register> &registers()
         {"OpenEquipmentRegister", seedInstruments,
          [] { Sql::execute(QStringLiteral("INSERT INTO J_SheBeiZhuangTai (SheBeiZhuangTai) VALUES ('封存')")); },
          "DBCB_SheBeiZhuangTai", "封存", "TForm_EquipmentCurtain"},
+        {"TTaiZhang_BaoXiuJiLu_Form", seedRepairRequests,
+         [] { Sql::execute(QStringLiteral("INSERT INTO J_ShiYongBuMen (BuMenBianHao, BuMenMingCheng) VALUES (9, '三车间')")); },
+         "Cb_BaoXiuBuMen", "三车间", nullptr, "BaoXiuBuMen", [] { RecordWindows::openRepairRequests(); }, "T_BaoXiuJiLu",
+         [](RegisterFrame *w) { click(w, "Bt_Modify"); }},
     };
     return r;
 }
@@ -153,6 +172,23 @@ RegisterFrame *open(const Register &r)
             return qobject_cast<RegisterFrame *>(s->widget());
         }
     return nullptr;
+}
+
+// Types over the text of a record page's box as a person does.
+void typeInto(QWidget *box, const QString &text)
+{
+    if (auto *c = qobject_cast<QComboBox *>(box))
+        box = c->lineEdit();
+    if (auto *e = qobject_cast<QLineEdit *>(box)) {
+        type(e, text);
+        return;
+    }
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(box, &e);
 }
 
 const RegisterFrame::StripRow *row(const RegisterFrame *w, RegisterFrame::Action a)
@@ -248,7 +284,8 @@ private slots:
         DataSet *list = w->list();
         QVERIFY(list->recordCount() >= 2);
         using A = RegisterFrame::Action;
-        prompt.form(true).form(true).form(true).form(true);
+        for (int i = 0; i < 4; ++i)
+            n.warningBox ? prompt.button(QMessageBox::Ok) : prompt.form(true);
         clickRow(w, row(w, A::Prior));
         clickRow(w, row(w, A::First));
         QCOMPARE(list->recNo(), 0);
@@ -262,8 +299,12 @@ private slots:
         clickRow(w, row(w, A::Last));
         QCOMPARE(list->recNo(), list->recordCount() - 1);
         QCOMPARE(prompt.texts(), QStringList({n.atStart, n.atStart, n.atEnd, n.atEnd}));
-        for (const ScriptedPrompt::Call &c : prompt.calls)
-            QCOMPARE(c.formKind, n.formKind);
+        for (const ScriptedPrompt::Call &c : prompt.calls) {
+            if (n.warningBox)
+                QCOMPARE(c.icon, Prompt::Icon::Warning);
+            else
+                QCOMPARE(c.formKind, n.formKind);
+        }
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
@@ -307,10 +348,12 @@ private slots:
                 if (!question.set) {
                     // The record: its focus box on the record page.
                     column = recordField(r, w);
-                    table = w->record()->updateTable();
-                    key = w->record()->keyField();
+                    table = r.table ? QString::fromLatin1(r.table) : w->record()->updateTable();
+                    key = r.table ? w->link()->keyField() : w->record()->keyField();
                     id = w->link()->currentKey();
-                    type(qobject_cast<QLineEdit *>(w->page()->editor(column)), typed);
+                    if (r.startEditing)
+                        r.startEditing(w);
+                    typeInto(w->page()->editor(column), typed);
                 } else {
                     DataGrid *g = showGridOf(w, question.set);
                     QVERIFY(g);
@@ -329,6 +372,16 @@ private slots:
                 prompt.clear();
                 question.box == RegisterFrame::Box::Confirm ? prompt.form(ok)
                                                             : prompt.button(ok ? QMessageBox::Yes : QMessageBox::No);
+                if (question.box == RegisterFrame::Box::YesNoCancel && !ok) {
+                    // Cancel, the third answer, keeps the window and the input.
+                    prompt.clear();
+                    prompt.button(QMessageBox::Cancel);
+                    closeByTitleBar(w);
+                    QVERIFY2(!w.isNull(), qPrintable(question.text));
+                    QVERIFY(w->link()->isEditing());
+                    prompt.clear();
+                    prompt.button(QMessageBox::No);
+                }
                 closeByTitleBar(w);
                 QCOMPARE(prompt.texts(), QStringList{question.text});
                 QVERIFY2(w.isNull(), qPrintable(question.text));

@@ -318,6 +318,56 @@ private slots:
         QVERIFY(prompt.unexpected.isEmpty());
     }
 
+    // Moving on from a changed request asks first: Cancel stays on it with the input, No moves on
+    // and drops it, Yes stores it and moves on.
+    void questionBeforeMove_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<int>("answer");
+        for (int b : {0, 1}) {
+            const char *be = b ? "postgres" : "sqlite";
+            QTest::addRow("%s: Cancel", be) << b << int(QMessageBox::Cancel);
+            QTest::addRow("%s: No", be) << b << int(QMessageBox::No);
+            QTest::addRow("%s: Yes", be) << b << int(QMessageBox::Yes);
+        }
+    }
+    void questionBeforeMove()
+    {
+        QFETCH(int, answer);
+        TESSALY_OPEN_DB(db);
+        user(7, QStringLiteral("clerk"), {20902});
+        instrument(1, QVariant(), QStringLiteral("A-1"));
+        request(1, 1, QStringLiteral("clerk"), QStringLiteral("first"));
+        request(2, 2, QStringLiteral("clerk"), QStringLiteral("second"));
+        SetCurrentZhangHao(QStringLiteral("clerk"));
+        ScriptedPrompt prompt;
+        TTaiZhang_BaoXiuJiLu_Form *w = openWindow();
+        QVERIFY(w);
+        click(w, "Bt_Modify");
+        auto *cause = child<QPlainTextEdit>(w, "Memo_SunHuaiYuanYin");
+        cause->moveCursor(QTextCursor::End);
+        typeText(cause, S("，又坏"));
+        prompt.button(QMessageBox::StandardButton(answer));
+        click(w, "Bt_Next");
+        QCOMPARE(prompt.texts(), QStringList{S("数据没有保存，保存数据？")});
+        const QString stored = Sql::scalar("SELECT SunHuaiYuanYin FROM T_BaoXiuJiLu WHERE BianHao = 2").toString();
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(w->list()->recNo(), 0);
+            QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::Modify);
+            QCOMPARE(cause->toPlainText(), S("second，又坏"));
+            QVERIFY(w->isDirty());
+            QCOMPARE(stored, QStringLiteral("second"));
+        } else {
+            QCOMPARE(w->mode(), TTaiZhang_BaoXiuJiLu_Form::Mode::Browse);
+            QVERIFY(!w->isDirty());
+            QCOMPARE(stored, answer == QMessageBox::Yes ? S("second，又坏") : QStringLiteral("second"));
+            QTRY_COMPARE(causes(), (QStringList{stored, QStringLiteral("first")}));
+            QCOMPARE(w->list()->recNo(), 1);
+            QCOMPARE(cause->toPlainText(), QStringLiteral("first"));
+        }
+        QVERIFY(prompt.unexpected.isEmpty());
+    }
+
     // Saving the edit of a request deleted meanwhile fails and never stores it again.
     void editOfDeletedRequest_data() { TestDb::addBackends(); }
     void editOfDeletedRequest()

@@ -1,0 +1,167 @@
+#include "common/StandardHistory.h"
+#include "data/FieldValue.h"
+#include "data/KeyNumbering.h"
+#include "data/SchemaColumns.h"
+#include "data/Sql.h"
+
+namespace StandardHistory {
+
+namespace {
+
+const Schema::Column *columnOf(const QString &table, const QString &name)
+{
+    for (const Schema::Column &c : Schema::columns())
+        if (table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0
+            && name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QStringList columnsOf(const QString &table)
+{
+    QStringList out;
+    for (const Schema::Column &c : Schema::columns())
+        if (table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0)
+            out << QString::fromLatin1(c.name);
+    return out;
+}
+
+QVariant valueOf(const Values &values, const QString &name)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QVariant();
+}
+
+bool has(const Values &values, const QString &name)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The value as the table's column keeps it: text cut to the column's width.
+QVariant stored(const QString &table, const QString &column, const QVariant &v)
+{
+    const Schema::Column *c = columnOf(table, column);
+    if (c && c->type == Schema::ColumnType::VarChar && c->length > 0 && !v.isNull()
+        && v.metaType().id() == QMetaType::QString)
+        return cutToLength(v.toString(), c->length);
+    return v;
+}
+
+void writeHistory(const Tables &t, int historyKey, int recordKey, const Values &values, bool insert, QSqlDatabase db)
+{
+    const QStringList cols = historyColumns(t);
+    SqlParams p{{QStringLiteral(":hk"), historyKey}};
+    QStringList names, marks, sets;
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString &c = cols[i];
+        const QString mark = QStringLiteral(":c%1").arg(i);
+        const QVariant v = c.compare(t.recordKey, Qt::CaseInsensitive) == 0 ? QVariant(recordKey) : valueOf(values, c);
+        p.push_back({mark, stored(t.history, c, v)});
+        names << c;
+        marks << mark;
+        sets << c + QStringLiteral(" = ") + mark;
+    }
+    if (insert)
+        Sql::execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:hk, %4)")
+                         .arg(t.history, t.historyKey, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     p, db);
+    else
+        Sql::execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :hk").arg(t.history, sets.join(QStringLiteral(", ")), t.historyKey), p, db);
+}
+
+int nextHistoryKey(const Tables &t, QSqlDatabase db)
+{
+    KeyNumbering::lockTable(t.history, db);
+    return NextId(t.historyKey, t.history, QString(), QVariant(), db);
+}
+
+}
+
+Tables standards()
+{
+    return {QStringLiteral("D_BiaoZhunInfo"), QStringLiteral("BiaoZhunID"), QStringLiteral("C_BiaoZhun_JiLu"),
+            QStringLiteral("BiaoZhunJiLuID"), QStringLiteral("C_BiaoZhun_File"), QStringLiteral("CatalogID"),
+            QStringLiteral("FileType")};
+}
+
+QStringList historyColumns(const Tables &t)
+{
+    QStringList out;
+    for (const QString &c : columnsOf(t.history))
+        if (c.compare(t.historyKey, Qt::CaseInsensitive) != 0 && columnOf(t.record, c))
+            out << c;
+    return out;
+}
+
+int nextRecordKey(const Tables &t, QSqlDatabase db)
+{
+    QString sql = QStringLiteral("SELECT MAX(k) FROM (SELECT MAX(%1) AS k FROM %2 UNION ALL SELECT MAX(%1) FROM %3")
+                      .arg(t.recordKey, t.record, t.history);
+    if (!t.files.isEmpty()) {
+        sql += QStringLiteral(" UNION ALL SELECT MAX(%1) FROM %2").arg(t.filesOwner, t.files);
+        if (!t.filesKind.isEmpty())
+            sql += QStringLiteral(" UNION ALL SELECT MAX(%1) FROM %2").arg(t.filesKind, t.files);
+    }
+    const QVariant v = Sql::scalar(sql + QStringLiteral(") m"), {}, db);
+    return v.isNull() || !v.isValid() ? 1 : v.toInt() + 1;
+}
+
+int addRecord(const Tables &t, const Values &values, QSqlDatabase db)
+{
+    return KeyNumbering::insertWithNumber(
+        t.record, [&] { return nextRecordKey(t, db); },
+        [&](int key) {
+            QStringList names{t.recordKey}, marks{QStringLiteral(":k")};
+            SqlParams p{{QStringLiteral(":k"), key}};
+            int i = 0;
+            for (const QString &c : columnsOf(t.record)) {
+                if (c.compare(t.recordKey, Qt::CaseInsensitive) == 0 || !has(values, c))
+                    continue;
+                const QString mark = QStringLiteral(":c%1").arg(i++);
+                names << c;
+                marks << mark;
+                p.push_back({mark, stored(t.record, c, valueOf(values, c))});
+            }
+            Sql::execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(t.record, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                         p, db);
+            writeHistory(t, nextHistoryKey(t, db), key, values, true, db);
+        },
+        db);
+}
+
+void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db)
+{
+    Transaction tx(db);
+    KeyNumbering::lockTable(t.record, db);
+    QStringList sets;
+    SqlParams p{{QStringLiteral(":k"), key}};
+    int i = 0;
+    for (const QString &c : columnsOf(t.record)) {
+        if (c.compare(t.recordKey, Qt::CaseInsensitive) == 0 || !has(values, c))
+            continue;
+        const QString mark = QStringLiteral(":c%1").arg(i++);
+        sets << c + QStringLiteral(" = ") + mark;
+        p.push_back({mark, stored(t.record, c, valueOf(values, c))});
+    }
+    if (!sets.isEmpty()
+        && Sql::execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k").arg(t.record, sets.join(QStringLiteral(", ")), t.recordKey), p, db) == 0)
+        throw DbError::refusal(QStringLiteral("要更新的记录已不存在"), t.record);
+    if (newFiling) {
+        writeHistory(t, nextHistoryKey(t, db), key, values, true, db);
+    } else {
+        // The newest row as it stands now, whatever another user added while the question was up.
+        const QVariant newest = Sql::scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = :k").arg(t.historyKey, t.history, t.recordKey),
+                                            {{QStringLiteral(":k"), key}}, db);
+        if (!newest.isNull() && newest.isValid())
+            writeHistory(t, newest.toInt(), key, values, false, db);
+    }
+    tx.commit();
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include "data/Db.h"
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The rule of a register whose records carry a history of filings (standards) or renewals
+// (certificates), without widgets, for the entry dialogs and the import alike: a history row is a
+// copy of the record's columns of the same names (every history column after its key), text cut
+// to the history's widths (a remark of 5000 characters becomes 255).
+//   - a new record gets exactly one history row;
+//   - an edit answered "a new filing" gets one appended; otherwise the newest row (the highest
+//     history key of the record) is overwritten, and a record without history gets none.
+// Keys are numbered inside the writing transaction. A record key is above every key the history
+// and file rows still hold: a category delete leaves those rows, and a new record must not
+// inherit them. The question of an edit is asked by the caller before anything is written.
+namespace StandardHistory {
+
+struct Tables {
+    QString record, recordKey;     // D_BiaoZhunInfo, BiaoZhunID
+    QString history, historyKey;   // C_BiaoZhun_JiLu, BiaoZhunJiLuID
+    QString files, filesOwner;     // C_BiaoZhun_File, CatalogID (its FileType holds the same key)
+    QString filesKind;
+};
+// The standards' tables.
+Tables standards();
+
+// Values of a record by column name (any case); columns the record table lacks are left out.
+using Values = QHash<QString, QVariant>;
+
+// The next record key: above the record table and the owners the history and file rows name.
+int nextRecordKey(const Tables &t, QSqlDatabase db = Db::main());
+
+// Stores a new record (its key numbered here) with its first history row, in one transaction.
+// Returns the key. Throws DbError; nothing is stored then.
+int addRecord(const Tables &t, const Values &values, QSqlDatabase db = Db::main());
+
+// Stores the edited record by its key, and its history row as newFiling says, in one transaction.
+// Throws DbError; nothing is stored then.
+void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db = Db::main());
+
+// The history columns written from a record (every history column after its key).
+QStringList historyColumns(const Tables &t);
+
+}
