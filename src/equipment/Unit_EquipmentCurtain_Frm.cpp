@@ -81,7 +81,7 @@ void OpenEquipmentRegister(TParaPack pack)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The description
+// The window from its description
 
 TForm_EquipmentCurtain::TForm_EquipmentCurtain(QWidget *parent) : RegisterFrame(parent)
 {
