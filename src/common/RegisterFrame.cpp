@@ -164,7 +164,8 @@ void RegisterFrame::buildLayout()
     m_page->custom = m_d.page.custom;
     m_details = new QTabWidget;
     m_details->setObjectName(QStringLiteral("RzPC_List"));
-    m_grid = new DataGrid;
+    // Made inside the window, so that its rows are as high as the window's font asks.
+    m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBG_List"));
 
     QWidget *upper = m_grid;
