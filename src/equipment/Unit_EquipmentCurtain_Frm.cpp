@@ -86,6 +86,15 @@ void OpenEquipmentRegister(TParaPack pack)
 TForm_EquipmentCurtain::TForm_EquipmentCurtain(QWidget *parent) : RegisterFrame(parent)
 {
     build(describe());
+    // 备注: the instrument's remarks in full; 设备图片: its picture. Made once their tabs are in
+    // the window, so that they start in its font.
+    QWidget *remarks = detailTabs()->widget(InstrumentDetailLists::PageBeiZhu);
+    m_remarks = new QPlainTextEdit(remarks);
+    m_remarks->setObjectName(QStringLiteral("DBRichEdit_BeiZhu"));
+    remarks->layout()->addWidget(m_remarks);
+    QWidget *picture = detailTabs()->widget(InstrumentDetailLists::PagePicture);
+    m_picture = new InstrumentPicture(picture);
+    picture->layout()->addWidget(m_picture);
     // The box keeps the name it had as a typed text box.
     page()->editor(QStringLiteral("JianDingRiQi"))->setObjectName(QStringLiteral("DBE_JianDingRiQi"));
     m_detailLists = new InstrumentDetailLists(this, detailTabs(), this);
@@ -112,16 +121,7 @@ RegisterFrame::Description TForm_EquipmentCurtain::describe()
     h.orderTail = [this](const QString &field) { return InstrumentCodes::listTieBreak(field, list()->database()); };
     h.save = [this] { saveRecord(); };
     h.askDetails = [this] { return m_detailLists->askSave(); };
-    Description d = InstrumentRegisterDescription::describe(h);
-    // 备注: the instrument's remarks in full; 设备图片: its picture.
-    QWidget *remarks = d.details[InstrumentDetailLists::PageBeiZhu].widget;
-    m_remarks = new QPlainTextEdit(remarks);
-    m_remarks->setObjectName(QStringLiteral("DBRichEdit_BeiZhu"));
-    remarks->layout()->addWidget(m_remarks);
-    QWidget *picture = d.details[InstrumentDetailLists::PagePicture].widget;
-    m_picture = new InstrumentPicture(picture);
-    picture->layout()->addWidget(m_picture);
-    return d;
+    return InstrumentRegisterDescription::describe(h);
 }
 
 void TForm_EquipmentCurtain::setUpDataSets()
