@@ -16,12 +16,14 @@
 #include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 
@@ -502,6 +504,19 @@ private slots:
     }
 
     // Entries added to a dictionary meanwhile appear when the register comes back to the front.
+    // The list's rows are as high as the window's own font asks.
+    void listRowHeight_data() { addRegisterRows(); }
+    void listRowHeight()
+    {
+        TESSALY_OPEN_DB(db);
+        QFETCH(int, reg);
+        Opened o(registers().at(reg));
+        QVERIFY(o.w);
+        QTableView *view = o.w->grid()->view();
+        QCOMPARE(view->font().pixelSize(), o.w->description().fontPixels);
+        QCOMPARE(view->verticalHeader()->defaultSectionSize(), view->fontMetrics().height() + 8);
+    }
+
     void lookupsOnComingToFront_data() { addRegisterRows(); }
     void lookupsOnComingToFront()
     {
