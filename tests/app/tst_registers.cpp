@@ -1,4 +1,5 @@
 #include "EquipmentFixture.h"
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "ToolFixture.h"
@@ -129,23 +130,6 @@ void addRegisterRows()
         for (int i = 0; i < registers().size(); ++i)
             QTest::addRow("%s: %s", b == TestDb::Postgres ? "postgres" : "sqlite", registers().at(i).target) << b << i;
 }
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1280, 900);
-        area.show();
-    }
-    ~ShownMdiArea()
-    {
-        for (QMdiSubWindow *s : area.subWindowList())
-            MdiChild::free(s->widget());
-        SetMdiArea(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
 
 // Opened as the menu opens it.
 RegisterFrame *open(const Register &r);
