@@ -119,9 +119,12 @@ int nextHistoryKey(const Tables &t, QSqlDatabase db)
 
 Tables standards()
 {
-    return {QStringLiteral("D_BiaoZhunInfo"), QStringLiteral("BiaoZhunID"), QStringLiteral("C_BiaoZhun_JiLu"),
-            QStringLiteral("BiaoZhunJiLuID"), QStringLiteral("C_BiaoZhun_File"), QStringLiteral("CatalogID"),
-            QStringLiteral("FileType")};
+    Tables t{QStringLiteral("D_BiaoZhunInfo"), QStringLiteral("BiaoZhunID"), QStringLiteral("C_BiaoZhun_JiLu"),
+             QStringLiteral("BiaoZhunJiLuID"), QStringLiteral("C_BiaoZhun_File"), QStringLiteral("CatalogID"),
+             QStringLiteral("FileType")};
+    // A standard saved while its category is deleted would be filed nowhere.
+    t.categories = QStringLiteral("J_BiaoZhunType");
+    return t;
 }
 
 QStringList historyColumns(const Tables &t)

@@ -25,9 +25,9 @@ struct Tables {
     QString filesKind;
     // Columns whose normalised non-empty values are unique (CodeMatch: blanks, A-Z case),
     // checked inside the writing transaction after the table's lock.
-    QStringList unique;
+    QStringList unique{};
     // The category table: a new record's category must still be there when it is written.
-    QString categories;
+    QString categories{};
 };
 
 // A unique column's value is held by another record (found inside the save, or by its index).
