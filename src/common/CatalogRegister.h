@@ -4,6 +4,7 @@
 #include "common/RegisterFrame.h"
 #include "common/StandardHistory.h"
 #include <QPointer>
+#include <optional>
 
 class DataGrid;
 class DataSet;
@@ -48,6 +49,9 @@ public:
         QString historySql;                // :<recordKey>, without ORDER BY
         QVector<HistoryColumn> historyColumns;
         QString filesTab, historyTab, pictureTab;
+        // The files tab's page (mayAdd is the window's: the record is not being edited or
+        // inserted); unset: the plain page over tables.files by the rights above.
+        std::optional<FilesPageSpec> filesPage;
         QString emptyNameText;             // the list's post with an empty name
         QString deleteQuestion;            // before " \n" + number + " 的记录吗?"
         QString historyDeleteQuestion;

@@ -320,7 +320,7 @@ QString FileTransfer::writeToTemp(const FileTable &table, int fileId, QWidget *p
 {
     QString dir;
     try {
-        dir = FileStore::tempFolder();
+        dir = FileStore::viewFolder();   // never the check-outs' folders beside it
     } catch (const std::exception &e) {
         ShowError(QString::fromStdString(e.what()));
         throw SilentAbort();
@@ -784,9 +784,8 @@ void FilesPage::checkOutAndOpen(int fileId)
 
     QString folder;
     try {
-        const QString dir = FileStore::tempFolder();
-        ClearFolderTree(dir);
-        folder = CheckOutStore::freshFolder(dir);
+        // The earlier copies go (their marks went above); the files opened for viewing stay.
+        folder = CheckOutStore::freshFolder(FileStore::clearCheckOutCopies());
     } catch (const std::exception &e) {
         ShowError(QString::fromStdString(e.what()));
         return;

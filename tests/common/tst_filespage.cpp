@@ -123,13 +123,13 @@ private slots:
         page->loadList();
         QCOMPARE(page->list()->count(), 1);
 
-        // 查看 writes it into temp/ under its name with the extension (as stored) and opens it.
+        // 查看 writes it into temp/view/ under its name with the extension (as stored) and opens it.
         page->list()->setCurrentItem(page->list()->item(0));
         prompt.openResult(true);
         click(page, "Bt_View");
         const QString opened = prompt.lastText();
         QCOMPARE(QFileInfo(opened).fileName(), table == 0 ? S("检定报告.DOCX") : S("检定报告.docx"));
-        QCOMPARE(QFileInfo(opened).absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp")));
+        QCOMPARE(QFileInfo(opened).absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp/view")));
         QCOMPARE(readAll(opened), QByteArray("report"));
 
         // 删除 asks with the entry's name; No keeps, Yes removes row and entry.

@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(prompt.calls[1].kind, S("openWith"));
         const QString path = prompt.calls[1].text;
         const QFileInfo fi(path);
-        QCOMPARE(fi.absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp")));
+        QCOMPARE(fi.absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp/view")));
         QVERIFY(fi.isFile() && !fi.isSymLink());
         const QString bare = fi.fileName();
         QVERIFY(!bare.contains(QLatin1Char('/')) && !bare.contains(QLatin1Char('\\')) && bare != S(".."));
@@ -119,12 +119,12 @@ private slots:
         QCOMPARE(readAll(path), content);
         QVERIFY(!executable(path));
         QCOMPARE(QDir(db.baseDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).contains(S("x")), false);
-        QCOMPARE(QDir(db.baseDir() + S("/temp")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        QCOMPARE(QDir(db.baseDir() + S("/temp/view")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
         if (name.endsWith(S(".pdf")))
             QVERIFY(bare.endsWith(S(".pdf")));
     }
 
-    // Each opening empties temp/ first: it holds only the last opened file. Leftovers go, links
+    // Each opening empties temp/view/ first: it holds only the last opened file. Leftovers go, links
     // are removed without being followed, and the new file never writes through a link.
     void openingEmptiesTemp_data() { TestDb::addBackends(); }
     void openingEmptiesTemp()
@@ -133,7 +133,7 @@ private slots:
         ScriptedPrompt prompt;
         insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "first");
         insertFile(2, 6, InstrumentFileType, S("报告.pdf"), "second");
-        const QString temp = db.baseDir() + S("/temp");
+        const QString temp = db.baseDir() + S("/temp/view");
         auto entries = [&] {
             return QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         };
@@ -256,7 +256,7 @@ private slots:
         QVERIFY2(shown.startsWith(S("无法写入文件：")) && shown.contains(S("图纸.pdf")), qPrintable(shown));
         QVERIFY2(shown.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(shown));
         QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
-        QCOMPARE(QDir(db.baseDir() + S("/temp")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(db.baseDir() + S("/temp/view")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
 
     // A calibration takes only its own FileType-1 files; the instrument helper takes its own files

@@ -422,9 +422,9 @@ private slots:
         };
         QCOMPARE(colour(0), QColor(Qt::blue));
         QCOMPARE(colour(1), QColor(Qt::red));
-        auto *files = child<QListWidget>(w, "LV_ManageFile");
-        QCOMPARE(files->count(), 1);
-        files->setCurrentRow(0);
+        auto *files = child<QTreeWidget>(w, "LV_ManageFile");
+        QCOMPARE(files->topLevelItemCount(), 1);
+        files->setCurrentItem(files->topLevelItem(0));
         prompt.button(QMessageBox::Yes);
         click(w, "Bt_Delete");
         QCOMPARE(rows("SELECT COUNT(*) FROM C_BiaoZhun_File WHERE CatalogID = 1"), 0);
