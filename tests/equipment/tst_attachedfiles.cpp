@@ -1,6 +1,8 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
+#include "common/Add_BiaoZhunFile_Frm.h"
+#include "common/FilesPage.h"
 #include "common/Sys_Privilege.h"
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
@@ -11,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
@@ -162,6 +166,57 @@ private slots:
         QCOMPARE(readAll(outside), QByteArray("keep"));
         QCOMPARE(readAll(db.baseDir() + S("/outdir/inner.txt")), QByteArray("keep"));
         QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Opening an instrument's attachment empties temp/view/ only: a standard's file checked out
+    // meanwhile keeps its copy, and a later save of it is still written back; the next check-out
+    // deletes the earlier copy and leaves what was opened for viewing.
+    void viewingSparesCheckOuts_data() { TestDb::addBackends(); }
+    void viewingSparesCheckOuts()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "instrument");
+        for (const auto &[id, name] : {std::pair{1, "GB 1-2000"}, std::pair{2, "GB 2-2000"}})
+            Sql::execute(S("INSERT INTO C_BiaoZhun_File (FileID, CatalogID, FileType, FileName, FileExt, FileContent, Operator) "
+                           "VALUES (:i, 12, 12, :n, '.txt', 'v1', 'Admin')"),
+                         {{S(":i"), id}, {S(":n"), S(name)}});
+        QWidget window;
+        auto *page = new FilesPage(StandardFiles::pageSpec(), &window);
+        page->setOwner(12);
+        page->loadList();
+        QVERIFY(activate(&window));
+        auto checkOut = [&](int row) {
+            page->reportList()->setCurrentItem(page->reportList()->topLevelItem(row));
+            prompt.openResult(true);
+            click(page, "Bt_View");
+            return prompt.lastText();
+        };
+        const QString copy = checkOut(0);
+        QCOMPARE(readAll(copy), QByteArray("v1"));
+
+        prompt.openResult(true);
+        QVERIFY(OpenAttachment(1));
+        const QString viewed = prompt.lastText();
+        QCOMPARE(QFileInfo(viewed).absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp/view")));
+        QCOMPARE(readAll(copy), QByteArray("v1"));
+
+        {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("v2");
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        QMetaObject::invokeMethod(page->checkOutTimer(), "timeout");
+        FileTransfer::waitForBackground();
+        QCOMPARE(Sql::scalar(S("SELECT FileContent FROM C_BiaoZhun_File WHERE FileID = 1")).toByteArray(), QByteArray("v2"));
+        QCOMPARE(Sql::scalar(S("SELECT ModifyPeople FROM C_BiaoZhun_File WHERE FileID = 1")).toString(), S("Admin"));
+
+        const QString next = checkOut(1);
+        QVERIFY(QFileInfo(next).isFile());
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(readAll(viewed), QByteArray("instrument"));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
     }
 
     // The store without any window, as check-out and export use it: progress up to the size, a
