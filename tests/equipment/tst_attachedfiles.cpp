@@ -262,21 +262,32 @@ private slots:
         QCOMPARE(fileIds(), QList<int>());
     }
 
-    // temp/ itself a link to a folder elsewhere: the file is not written there, nor anywhere.
-    void tempFolderAsLinkRefused_data() { TestDb::addBackends(); }
+    // temp/ or temp/view/ a link to a folder elsewhere: the file is not written there, nor anywhere.
+    void tempFolderAsLinkRefused_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("link");
+        for (int b : {int(TestDb::Sqlite), int(TestDb::Postgres)}) {
+            const char *k = b == TestDb::Sqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s: temp", k) << b << S("temp");
+            QTest::addRow("%s: view", k) << b << S("temp/view");
+        }
+    }
     void tempFolderAsLinkRefused()
     {
+        QFETCH(QString, link);
         TESSALY_OPEN_DB(db);
         ScriptedPrompt prompt;
         insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "content");
         const QString outside = db.baseDir() + S("/elsewhere");
         QVERIFY(QDir().mkpath(outside));
         QVERIFY(writeFile(outside + S("/keep.txt"), "keep"));
-        QVERIFY(QFile::link(outside, db.baseDir() + S("/temp")));
+        QVERIFY(QDir().mkpath(QFileInfo(db.baseDir() + S("/") + link).absolutePath()));
+        QVERIFY(QFile::link(outside, db.baseDir() + S("/") + link));
         QVERIFY(!OpenAttachment(1));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({S("keep.txt")}));
         QCOMPARE(readAll(outside + S("/keep.txt")), QByteArray("keep"));
-        QVERIFY(QFileInfo(db.baseDir() + S("/temp")).isSymLink());
+        QVERIFY(QFileInfo(db.baseDir() + S("/") + link).isSymLink());
         QCOMPARE(prompt.texts().size(), 1);
         QVERIFY2(prompt.texts().first().startsWith(S("临时文件夹是一个符号链接")), qPrintable(prompt.texts().first()));
         QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
