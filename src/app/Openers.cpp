@@ -36,6 +36,14 @@
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include "records/TaiZhang_ScanCodeForRuKu_Frm.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
+#include "reports/BaoBiao_BaoYangJiLuHuiZong_Frm.h"
+#include "reports/BaoBiao_GuDingZhiChanZheJiuTaiZhang_Frm.h"
+#include "reports/BaoBiao_JianDingFeiYongHuiZong_Frm.h"
+#include "reports/BaoBiao_JianDingJiLuHuiZong_Frm.h"
+#include "reports/BaoBiao_JieYongJiLvHuiZong_Frm.h"
+#include "reports/BaoBiao_ShiYongFeiYongHuiZong_Frm.h"
+#include "reports/BaoBiao_WeiXiuFeiYongHuiZong_Frm.h"
+#include "reports/BaoBiao_WeiXiuJiLvHuiZong_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
 #include "standards/Sys_BiaoZhunWakenCheck_Frm.h"
@@ -137,6 +145,16 @@ void registerAll()
     add(QStringLiteral("TTaiZhang_BaoXiuJiLu_Form"), [](TForm_Main *) { RecordWindows::openRepairRequests(); });
     add(QStringLiteral("TTaiZhang_ScanCodeForRuKu_Form"), [](TForm_Main *) { RecordWindows::openScanIn(); });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
+    // The 综合查询 menu's summary windows.
+    add(QStringLiteral("TBaoBiao_JianDingFeiYongHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_JianDingFeiYongHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_WeiXiuFeiYongHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_WeiXiuFeiYongHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_ShiYongFeiYongHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_ShiYongFeiYongHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_JianDingJiLuHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_JianDingJiLuHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_JieYongJiLvHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_JieYongJiLvHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_WeiXiuJiLvHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_WeiXiuJiLvHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_BaoYangJiLuHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_BaoYangJiLuHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form"),
+        [](TForm_Main *) { ReportWindows::open<TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form>(); });
     // The settings editor and the set-up wizard switch the main connection: the windows open on
     // the database in use are closed first.
     add(QStringLiteral("ShowConfigParam"), [](TForm_Main *m) { ShowConfigParam(m, [m] { return m->closeChildWindows(); }); });
