@@ -480,10 +480,10 @@ void FilesPage::setOwner(const QVariant &owner)
 
 void FilesPage::updateButtons()
 {
-    bool add = m_mayAdd, view = m_mayView, remove = m_mayDelete;
+    bool add = m_mayAdd && m_owner.isValid() && !m_owner.isNull() && (!m_spec.mayAdd || m_spec.mayAdd());
+    bool view = m_mayView, remove = m_mayDelete;
     if (m_spec.report) {
         const bool selected = currentEntry(nullptr, nullptr);
-        add = add && m_owner.isValid() && !m_owner.isNull() && (!m_spec.mayAdd || m_spec.mayAdd());
         view = view && selected;
         remove = remove && selected;
         const QList<QAction *> items = m_popup->actions();

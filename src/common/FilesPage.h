@@ -114,7 +114,7 @@ struct FilesPageSpec {
     std::function<bool(const QVariant &owner, TFileData &out, QWidget *parent)> addDialog;
     // A report list (名称 / 添加时间, small icons; names renamed in place as typed) with the popup
     // 添加文件 / 查看文件 / 删除文件, and 查看 / 删除 enabled only with an entry selected. Else large
-    // icons, the buttons by right alone.
+    // icons, 查看 / 删除 by right alone. 添加 either way needs an owner and the host's say.
     bool report = false;
     // The host's say on 添加 beside the right (e.g. "the owner's row is not being edited").
     std::function<bool()> mayAdd;
