@@ -28,7 +28,7 @@ CatalogRegister::Spec TTaiZhang_ZhengShuManage_Form::describe()
     s.historyFirst = true;
     s.zoom = true;
     s.locateAfterAdd = false;
-    s.files = CertificateQueries::filesPage();
+    s.filesPage = CertificateQueries::filesPage();
     s.filedCategoryText = QStringLiteral("该分类下已有证书，不能删除！");
 
     CategoryPane::Setup &t = s.tree;
@@ -43,6 +43,7 @@ CatalogRegister::Spec TTaiZhang_ZhengShuManage_Form::describe()
     t.fields.FolderSelectedIndex = t.fields.LeafSelectedIndex = 6;
     t.child = {QStringLiteral("D_ZhengShuInfo"), QStringLiteral("CatalogID")};
     t.table = QStringLiteral("J_ZhengShuType");
+    t.fileTree = true;   // a file tree: no YeZi, Code written empty
     t.noCategoryText = QStringLiteral("请右击目录树增加证书类别！");
     t.emptyNameMessage = t.noCategoryMessage = CategoryPane::Setup::Message::Info;
     t.newName = QStringLiteral("新添分类");

@@ -28,19 +28,19 @@ CatalogRegister::CatalogRegister(Spec spec, QWidget *parent) : RegisterFrame(par
     m_filesTab = new QWidget;
     m_filesTab->setObjectName(QStringLiteral("TabSheet_Files"));
     FilesPageSpec files;
-    files.table.table = m_spec.tables.files;
-    files.table.owner = m_spec.tables.filesOwner;
-    files.table.kind = m_spec.tables.filesKind;
-    files.table.nameWithExtension = false;
-    files.addRight = m_spec.rights.add;
-    files.viewRight = m_spec.rights.view;
-    files.deleteRight = m_spec.rights.remove;
-    // The attachments page: the plain files page for now; check-out and write-back come in here.
-    if (!m_spec.files.table.table.isEmpty()) {
-        files = m_spec.files;
-        if (!files.mayAdd)
-            files.mayAdd = [this] { return list() && list()->isOpen() && !list()->isEmpty() && !list()->isEditing(); };
+    if (m_spec.filesPage) {
+        files = *m_spec.filesPage;
+    } else {
+        files.table.table = m_spec.tables.files;
+        files.table.owner = m_spec.tables.filesOwner;
+        files.table.kind = m_spec.tables.filesKind;
+        files.table.nameWithExtension = false;
+        files.addRight = m_spec.rights.add;
+        files.viewRight = m_spec.rights.view;
+        files.deleteRight = m_spec.rights.remove;
     }
+    // A file is added to a stored record only: not while its row is being edited or inserted.
+    files.mayAdd = [this] { return list() && list()->isOpen() && !list()->isEditing(); };
     m_files = new FilesPage(files, m_filesTab);
     (new QVBoxLayout(m_filesTab))->addWidget(m_files);
 
@@ -144,7 +144,10 @@ CatalogRegister::CatalogRegister(Spec spec, QWidget *parent) : RegisterFrame(par
                 list()->refresh();
         });
     });
-    connect(list(), &DataSet::stateChanged, this, [this] { updatePictureButtons(); });
+    connect(list(), &DataSet::stateChanged, this, [this] {
+        updatePictureButtons();
+        m_files->updateButtons();
+    });
 
     m_history = new DataSet(this);
     m_history->setObjectName(m_spec.historyName);
@@ -355,7 +358,6 @@ void CatalogRegister::refreshDetails()
     m_history->open();
     m_files->setOwner(key > 0 ? QVariant(key) : QVariant());
     m_files->loadList();
-    m_files->button(QStringLiteral("Bt_Add"))->setEnabled(m_add && key > 0 && !list()->isEditing());
     if (!list()->isEditing()) {
         m_picture->reset();
         if (key > 0 && detailTabs()->currentWidget() == m_pictureTab)
@@ -465,5 +467,7 @@ bool CatalogRegister::eventFilter(QObject *watched, QEvent *event)
 
 void CatalogRegister::closed()
 {
-    // The closing steps after the save question: the attachments' check-outs are released here.
+    // After the save question: the last saves of the checked-out files are written back, then
+    // the account's check-outs released. A failure is told; the window goes all the same.
+    guard(this, [&] { m_files->finishCheckOuts(); });
 }

@@ -4,6 +4,7 @@
 #include "common/RegisterFrame.h"
 #include "common/StandardHistory.h"
 #include <QPointer>
+#include <optional>
 
 class DataGrid;
 class DataSet;
@@ -48,6 +49,9 @@ public:
         QString historySql;                // :<recordKey>, without ORDER BY
         QVector<HistoryColumn> historyColumns;
         QString filesTab, historyTab, pictureTab;
+        // The files tab's page (mayAdd is the window's: the record is not being edited or
+        // inserted); unset: the plain page over tables.files by the rights above.
+        std::optional<FilesPageSpec> filesPage;
         QString emptyNameText;             // the list's post with an empty name
         QString deleteQuestion;            // before " \n" + number + " 的记录吗?"
         QString historyDeleteQuestion;
@@ -65,7 +69,6 @@ public:
         bool historyFirst = false;
         bool zoom = false;                 // 放大 shows the picture viewer (double-click on the picture too)
         bool locateAfterAdd = true;        // after 增加 the last record saved is current
-        FilesPageSpec files;               // no table: the plain files page of tables.files
         // A category holding records is not deleted (checked again inside the delete; this
         // warning when one was filed meanwhile); empty: a category goes with its records.
         QString filedCategoryText;
