@@ -526,7 +526,10 @@ void DataSet::setFieldMaxLength(const QString &name, int maxLength)
 
 void DataSet::setFieldReadOnly(const QString &name, bool readOnly)
 {
-    m_settings[name.toLower()].readOnly = readOnly ? 1 : 0;
+    int &setting = m_settings[name.toLower()].readOnly;
+    if (setting == (readOnly ? 1 : 0))
+        return;   // as it was: nothing for the editors to take again
+    setting = readOnly ? 1 : 0;
     rebuildFields();
     emit fieldsChanged();
 }

@@ -1,3 +1,4 @@
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
@@ -26,22 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1280, 900);
-        area.show();
-    }
-    ~ShownMdiArea()
-    {
-        for (QMdiSubWindow *s : area.subWindowList())
-            MdiChild::free(s->widget());
-        SetMdiArea(nullptr);
-    }
-};
 
 int rows(const QString &sql) { return Sql::scalar(sql).toInt(); }
 
