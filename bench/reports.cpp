@@ -1,8 +1,10 @@
 // bench/reports: times the summary windows on a large register: each window opened (its lists
-// and its search of this year, the period box as it starts), then searched with its period box
-// switched over; the depreciation ledger also its net-value total, walked over the whole
-// result after the first page. Each best of N on a fresh window, beside the SELECTs of the step
-// replayed in a warm sqlite3 / psql session, with the step's peak memory.
+// and its search of this year, the period box as it starts) and its print preview shown with
+// page 1 painted, then searched with its period box switched over and previewed again; the
+// depreciation ledger also its net-value total, walked over the whole result after the first
+// page. Each best of N on a fresh window, beside the SELECTs of the step replayed in a warm
+// sqlite3 / psql session, with the step's peak memory; open (or search) and page 1 together
+// against the goal a user waits on.
 #include "BenchDb.h"
 #include "common/Base_Frm.h"
 #include "common/Sys_Privilege.h"
@@ -18,6 +20,8 @@
 #include "reports/BaoBiao_ShiYongFeiYongHuiZong_Frm.h"
 #include "reports/BaoBiao_WeiXiuFeiYongHuiZong_Frm.h"
 #include "reports/BaoBiao_WeiXiuJiLvHuiZong_Frm.h"
+#include "office/ReportPreview.h"
+#include "platform/Prompt.h"
 #include "reports/NetValueWalk.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -47,14 +51,46 @@ template <class T> Window window(const char *name)
             }};
 }
 
+// Shows the preview, lets it paint what it shows, and closes it, as a user glancing at page 1.
+class GlancePrompt : public SystemPrompt {
+public:
+    int painted = 0;
+    int execDialog(QDialog *dialog) override
+    {
+        painted = 0;
+        if (auto *p = qobject_cast<ReportPreview *>(dialog)) {
+            p->resize(1280, 900);
+            p->show();
+            p->grab();
+            painted = p->pagesPainted();
+        }
+        return QDialog::Rejected;
+    }
+};
+
+// Two steps one after the other, as a user waits for both.
+StepResult together(const QString &name, const StepResult &a, const StepResult &b, double limitMs)
+{
+    StepResult s{name};
+    s.rows = a.rows;
+    s.first = a.first + b.first;
+    s.ours = a.ours + b.ours;
+    s.shell = a.shell + b.shell;
+    s.statements = a.statements + b.statements;
+    s.peakMb = std::max(a.peakMb, b.peakMb);
+    s.limitMs = limitMs;
+    return s;
+}
+
 void usage()
 {
     err(QStringLiteral("usage: bench/reports (--sqlite FILE | --pg CONNINFO) [--runs N] [--statements]\n"
                        "  Times, best of N (3) runs, each summary window: open (search of this year, the box as it\n"
-                       "  starts) and a search with the box switched over; the depreciation ledger's net total too.\n"
-                       "  Beside each step its SELECTs in a warm sqlite3 / psql session; the step's peak memory.\n"
-                       "  Exits 1 when a step misses its goal (shell >= 100 ms: ratio <= 1.5; else shell + 100 ms)\n"
-                       "  or its absolute goal (1 s above 100,000 instruments, 0.3 s up to 100,000)."));
+                       "  starts), its preview's page 1, a search with the box switched over and page 1 again; the\n"
+                       "  depreciation ledger's net total too. Beside each step its SELECTs in a warm sqlite3 / psql\n"
+                       "  session; the step's peak memory. Exits 1 when a step misses its goal (shell >= 100 ms:\n"
+                       "  ratio <= 1.5; else shell + 100 ms), or open (search) with page 1 its absolute goal (1 s\n"
+                       "  above 100,000 instruments, 0.3 s up to 100,000)."));
 }
 }
 
@@ -90,7 +126,10 @@ int main(int argc, char **argv)
             window<TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form>("depreciation ledger"),
         };
         WarmShell shell(target);
+        GlancePrompt prompt;
+        Prompt::setCurrent(&prompt);
         QList<StepResult> steps;
+        QList<QPair<int, int>> waits;   // a step and the page 1 after it
         for (int run = 0; run < runs(); ++run) {
             int index = 0;
             auto step = [&](const QString &name, const std::function<int()> &act) {
@@ -107,6 +146,18 @@ int main(int argc, char **argv)
                 SummaryWindow *w = nullptr;
                 const QString name = QString::fromLatin1(win.name);
                 auto check = [&]() -> QCheckBox * { return w->findChild<QCheckBox *>(w->summary().check); };
+                // The preview's first page (a print of the depreciation ledger waits for its walk).
+                auto pageOne = [&](const QString &stepName, int after) {
+                    if (run == 0)
+                        waits.append({after, index});
+                    step(stepName, [&] {
+                        w->findChild<QPushButton *>(QStringLiteral("RzBitBtn_Print"))->click();
+                        if (prompt.painted < 1 && w->dataSet()->recordCount() > 0)
+                            throw std::runtime_error("the preview painted no page");
+                        return w->dataSet()->rowsHeld();
+                    });
+                };
+                const int opened = index;
                 step(name + QStringLiteral(" open"), [&] {
                     w = win.open();
                     return w->dataSet()->recordCount();
@@ -126,23 +177,35 @@ int main(int argc, char **argv)
                     const Statement walk{select.sql, select.params};
                     s.take(ours, shell.time(std::vector<Statement>{walk}), 1, int(d->netValueWalk()->total().rows()));
                 }
+                pageOne(name + QStringLiteral(" page 1"), opened);
                 const QString state = check()->isChecked() ? QStringLiteral(" unticked") : QStringLiteral(" ticked");
                 check()->toggle();
+                const int searched = index;
                 step(name + state, [&] {
                     w->findChild<QPushButton *>(QStringLiteral("RzBitBtn_Search"))->click();
                     return w->dataSet()->recordCount();
                 });
+                pageOne(name + state + QStringLiteral(" page 1"), searched);
                 MdiChild::free(w);
                 settle();
             }
         }
 
+        Prompt::setCurrent(nullptr);
+
         printHeader();
-        for (StepResult s : steps) {
-            if (!s.name.endsWith(QStringLiteral("net total")))
-                s.limitMs = absoluteLimitMs(instruments);
+        for (const StepResult &s : steps) {
             print(s);
-            over = over || !s.ok();
+            over = over || !s.withinGoal();
+        }
+        // What a user waits for: the window (or the search) and then page 1 of its preview.
+        out(QString());
+        printHeader();
+        for (const auto &[a, b] : std::as_const(waits)) {
+            const StepResult both = together(steps.at(a).name + QStringLiteral(" + page 1"), steps.at(a), steps.at(b),
+                                             absoluteLimitMs(instruments));
+            print(both);
+            over = over || !both.ok();
         }
     } catch (const std::exception &e) {
         err(QStringLiteral("reports: %1").arg(QString::fromUtf8(e.what())));

@@ -29,7 +29,7 @@ TBaoBiao_BaoYangJiLuHuiZong_Form::TBaoBiao_BaoYangJiLuHuiZong_Form(QWidget *pare
     s.dateTimes = {"BaoYangRiQi"};
     s.ledger = true;
     s.layout.title = QStringLiteral("仪器设备保养汇总台帐");
-    s.layout.columns = {{"SheBeiBianHao", "统一编号", 28}, {"SheBeiMingCheng", "设备名称", 36}, {"XingHaoGuiGe", "规格型号", 26},
+    s.layout.columns = {{"SheBeiBianHao", "统一编号", 28}, {"SheBeiMingCheng", "设备名称", 36, PrintTotal::Count}, {"XingHaoGuiGe", "规格型号", 26},
                         {"ChuChangBianHao", "出厂编号", 26}, {"BaoYangRiQi", "保养日期", 22}, {"BaoYangNeiRong", "维护保养内容", 55},
                         {"BaoYangRen", "维护保养人", 22}, {"YanShouRen", "验收人", 20}, {"BeiZhu", "备注", 32}};
     s.exportTo = Export{QStringLiteral("仪器设备保养汇总台帐"), 3, 10};   // A3:J

@@ -58,9 +58,9 @@ TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form::TBaoBiao_GuDingZhiChanZheJiuTaiZhang_
     s.money = {"DanJia"};
     s.ledger = true;
     s.layout.title = QStringLiteral("固定资产折旧台帐");
-    s.layout.columns = {{"SheBeiBianHao", "统一编号", 30},    {"SheBeiMingCheng", "设备名称", 45},   {"GouRuRiQi", "购置日期", 24},
-                        {"DanJia", "资产原值(元)", 30, true}, {"ZheJiuNianXian", "折旧年限(年)", 22}, {"CalCanZhi", "残值(元)", 26},
-                        {"CalYueZheJiu", "月折旧(元)", 26},    {"CalLeiJiZheJiu", "累计折旧(元)", 30}, {"CalJinZhi", "资产净值(元)", 34, true}};
+    s.layout.columns = {{"SheBeiBianHao", "统一编号", 30},    {"SheBeiMingCheng", "设备名称", 45, PrintTotal::Count}, {"GouRuRiQi", "购置日期", 24},
+                        {"DanJia", "资产原值(元)", 30, PrintTotal::Sum}, {"ZheJiuNianXian", "折旧年限(年)", 22}, {"CalCanZhi", "残值(元)", 26},
+                        {"CalYueZheJiu", "月折旧(元)", 26},    {"CalLeiJiZheJiu", "累计折旧(元)", 30}, {"CalJinZhi", "资产净值(元)", 34, PrintTotal::Given}};
     s.exportTo = Export{QStringLiteral("固定资产折旧台帐"), 3, 10};   // A3:J
     build(std::move(s));
 
@@ -123,9 +123,14 @@ void TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form::showNetTotal()
 
 bool TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form::readyToPrint()
 {
-    // The print's total is the walk's.
+    // The print's total is the walk's: a print waits for it.
     m_walk->wait();
     return true;
+}
+
+QString TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form::givenTotal(const QString &field) const
+{
+    return field == NetField && m_walk->isDone() ? m_walk->total().text() : QString();
 }
 
 GridExport::Member TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form::exportMember() const

@@ -20,6 +20,7 @@ public:
 protected:
     GridExport::Member exportMember() const override;
     bool readyToPrint() override;
+    QString givenTotal(const QString &field) const override;
 
 private:
     void startWalk();

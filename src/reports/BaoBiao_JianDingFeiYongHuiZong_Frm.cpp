@@ -28,6 +28,6 @@ TBaoBiao_JianDingFeiYongHuiZong_Form::TBaoBiao_JianDingFeiYongHuiZong_Form(QWidg
     s.layout.companyName = true;
     s.layout.portrait = true;
     s.layout.columns = {{"SheBeiBianHao", "统一编号", 28}, {"SheBeiMingCheng", "仪器名称", 40}, {"JianDingRiQi", "检定日期", 22},
-                        {"JianDingDanWei", "检定单位", 40}, {"JianDingFeiYong", "检定费(元)", 22, true}, {"BeiZhu", "备注", 28}};
+                        {"JianDingDanWei", "检定单位", 40}, {"JianDingFeiYong", "检定费(元)", 22, PrintTotal::Sum}, {"BeiZhu", "备注", 28}};
     build(std::move(s));
 }

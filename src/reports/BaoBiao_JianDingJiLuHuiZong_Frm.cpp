@@ -31,7 +31,7 @@ TBaoBiao_JianDingJiLuHuiZong_Form::TBaoBiao_JianDingJiLuHuiZong_Form(QWidget *pa
     s.layout.title = QStringLiteral("检测仪器检定记录汇总表");
     s.layout.portrait = true;
     s.layout.columns = {{"SheBeiBianHao", "统一编号", 28}, {"SheBeiMingCheng", "仪器名称", 40}, {"JianDingRiQi", "检定日期", 22},
-                        {"JianDingDanWei", "检定单位", 40}, {"JianDingFeiYong", "检定费(元)", 22, true}, {"BeiZhu", "备注", 28}};
+                        {"JianDingDanWei", "检定单位", 40}, {"JianDingFeiYong", "检定费(元)", 22, PrintTotal::Sum}, {"BeiZhu", "备注", 28}};
     s.exportTo = Export{QStringLiteral("仪器设备检定汇总台账"), 4, 12};   // A3:L
     build(std::move(s));
 }

@@ -25,7 +25,7 @@ TBaoBiao_JieYongJiLvHuiZong_Form::TBaoBiao_JieYongJiLvHuiZong_Form(QWidget *pare
     s.dateTimes = {"LingYongRiQi", "GuiHuanRiQi"};
     s.ledger = true;
     s.layout.title = QStringLiteral("仪器设备使用汇总台帐");
-    s.layout.columns = {{"SheBeiBianHao", "统一编号", 24},  {"SheBeiMingCheng", "设备名称", 30},  {"XingHaoGuiGe", "规格型号", 22},
+    s.layout.columns = {{"SheBeiBianHao", "统一编号", 24},  {"SheBeiMingCheng", "设备名称", 30, PrintTotal::Count}, {"XingHaoGuiGe", "规格型号", 22},
                         {"ChuChangBianHao", "出厂编号", 22}, {"LingYongRiQi", "借出日期", 20},     {"JieYongBuMen", "使用部门", 26},
                         {"JieYongRen", "使用人", 16},        {"JieYongLinkmanTel", "联系电话", 22}, {"LingYongWeiZhi", "使用状况", 22},
                         {"GuiHuanRiQi", "归还日期", 20},     {"GuiHuanRen", "归还人", 16},         {"GuiHuanWeiZhi", "归还状况", 27}};

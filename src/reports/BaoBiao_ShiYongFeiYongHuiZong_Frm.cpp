@@ -26,12 +26,13 @@ TBaoBiao_ShiYongFeiYongHuiZong_Form::TBaoBiao_ShiYongFeiYongHuiZong_Form(QWidget
     s.layout.title = QStringLiteral("测量仪器使用费汇总表");
     s.layout.companyName = true;
     s.layout.totalsLabel = QStringLiteral("合    计");
+    s.layout.totalsLabelColumn = 1;   // under the department
     const char *count = "仪器数量汇总";
     const char *fee = "仪器使用费汇总　单位(元)";
     s.layout.columns = {{"JieYongBuMen", "使用单位（项目部）名称", 62},
-                        {"QZY", "全站仪", 22, true, count, 0}, {"JWY", "经纬仪", 22, true, count, 0},
-                        {"SZY", "水准仪", 22, true, count, 0}, {"QT", "其他", 22, true, count, 0},
-                        {nullptr, "本年截至上期", 30, false, fee}, {nullptr, "本季度", 30, false, fee},
-                        {nullptr, "本年累计", 30, false, fee}, {nullptr, "备注", 27}};
+                        {"QZY", "全站仪", 22, PrintTotal::Sum, count, 0}, {"JWY", "经纬仪", 22, PrintTotal::Sum, count, 0},
+                        {"SZY", "水准仪", 22, PrintTotal::Sum, count, 0}, {"QT", "其他", 22, PrintTotal::Sum, count, 0},
+                        {nullptr, "本年截至上期", 30, PrintTotal::None, fee}, {nullptr, "本季度", 30, PrintTotal::None, fee},
+                        {nullptr, "本年累计", 30, PrintTotal::None, fee}, {nullptr, "备注", 27}};
     build(std::move(s));
 }

@@ -26,7 +26,7 @@ TBaoBiao_WeiXiuFeiYongHuiZong_Form::TBaoBiao_WeiXiuFeiYongHuiZong_Form(QWidget *
     s.layout.title = QStringLiteral("测量仪器维修费用汇总表");
     s.layout.companyName = true;
     s.layout.columns = {{"SheBeiBianHao", "统一编号", 32}, {"SheBeiMingCheng", "仪器名称", 45}, {"WeiXiuRiQi", "维修日期", 25},
-                        {"WeiXiuDanWei", "维修单位", 45}, {"WeiXiuNeiRong", "维修内容", 60}, {"WeiXiuFeiYong", "维修费(元)", 25, true},
+                        {"WeiXiuDanWei", "维修单位", 45}, {"WeiXiuNeiRong", "维修内容", 60}, {"WeiXiuFeiYong", "维修费(元)", 25, PrintTotal::Sum},
                         {"BeiZhu", "备注", 35}};
     build(std::move(s));
 }

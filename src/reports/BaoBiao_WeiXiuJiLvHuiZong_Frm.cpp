@@ -29,7 +29,7 @@ TBaoBiao_WeiXiuJiLvHuiZong_Form::TBaoBiao_WeiXiuJiLvHuiZong_Form(QWidget *parent
     s.ledger = true;
     s.layout.title = QStringLiteral("检测仪器维修费用汇总表");
     s.layout.columns = {{"SheBeiBianHao", "统一编号", 32}, {"SheBeiMingCheng", "仪器名称", 45}, {"WeiXiuRiQi", "维修日期", 25},
-                        {"WeiXiuDanWei", "维修单位", 45}, {"WeiXiuNeiRong", "维修内容", 60}, {"WeiXiuFeiYong", "维修费(元)", 25, true},
+                        {"WeiXiuDanWei", "维修单位", 45}, {"WeiXiuNeiRong", "维修内容", 60}, {"WeiXiuFeiYong", "维修费(元)", 25, PrintTotal::Sum},
                         {"BeiZhu", "备注", 35}};
     s.exportTo = Export{QStringLiteral("仪器设备维修汇总台帐"), 4, 14};   // A3:N
     build(std::move(s));

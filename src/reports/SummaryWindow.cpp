@@ -89,6 +89,9 @@ void SummaryWindow::build(Summary s)
     QueryWindow::build(std::move(d));
 
     dataSet()->setTieBreak({q.key});
+    // A period's records run long: the grid and the print read them a page at a time, counted
+    // and totalled by the database, at any length.
+    dataSet()->setPaging(DataSet::Paging::Always);
     const int year = QDate::currentDate().year();
     dateBox(QStringLiteral("DTP_Star"))->setDate(QDate(year, 1, 1));
     dateBox(QStringLiteral("DTP_End"))->setDate(QDate(year, 12, 31));
@@ -164,7 +167,8 @@ QHash<QString, QString> SummaryWindow::printVariables() const
 }
 
 namespace {
-ReportText text(const QString &t, double x, double width, Qt::Alignment align, double size, bool bold = false)
+ReportText text(const QString &t, double x, double width, Qt::Alignment align, double size, bool bold = false,
+                ReportFace face = ReportFace::Body)
 {
     ReportText r;
     r.text = t;
@@ -173,10 +177,19 @@ ReportText text(const QString &t, double x, double width, Qt::Alignment align, d
     r.align = align;
     r.pointSize = size;
     r.bold = bold;
+    r.face = face;
     return r;
 }
 }
 
+QString SummaryWindow::givenTotal(const QString &) const
+{
+    return QString();
+}
+
+// A4 with 10 mm margins; the title and the column headings in the heading face (黑体), the rest
+// in the body's (宋体). The totals come from the database's count and sums of the whole result
+// and from the window's own totals, never from reading the rows.
 Report SummaryWindow::printReport() const
 {
     const Layout &l = m_s.layout;
@@ -185,11 +198,12 @@ Report SummaryWindow::printReport() const
     r.pageSize = QPageSize::A4;
     r.orientation = l.portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
     r.margin = 10;
+    r.headerFace = ReportFace::Heading;
     r.variables = printVariables();
     // The company's line only when there is a name to print.
     if (l.companyName && !r.variables.value(QStringLiteral("CompanyName")).isEmpty())
-        r.title << ReportLine{{text(QStringLiteral("[CompanyName]"), 0, 0, Qt::AlignHCenter, 16, true)}};
-    r.title << ReportLine{{text(l.title, 0, 0, Qt::AlignHCenter, 16, true)}};
+        r.title << ReportLine{{text(QStringLiteral("[CompanyName]"), 0, 0, Qt::AlignHCenter, 16, true, ReportFace::Heading)}};
+    r.title << ReportLine{{text(l.title, 0, 0, Qt::AlignHCenter, 16, true, ReportFace::Heading)}};
     const double pageWidth = (l.portrait ? 210 : 297) - 2 * r.margin;
     r.title << ReportLine{{text(QStringLiteral("[TempPara]"), (pageWidth - 40) / 2, 40, Qt::AlignHCenter, 10)}};
     r.pageHeader << ReportLine{{text(QStringLiteral("[StrYear]"), 0, 0, Qt::AlignRight, 10)}};
@@ -201,24 +215,40 @@ Report SummaryWindow::printReport() const
     number.align = Qt::AlignCenter;
     r.columns << number;
     const QStringList cols = printColumns();
+    const int rows = dataSet() && dataSet()->isOpen() ? dataSet()->recordCount() : 0;
     for (const PrintColumn &c : l.columns) {
         ReportColumn rc;
-        rc.modelColumn = c.field ? int(cols.indexOf(QString::fromLatin1(c.field))) : -1;
+        const QString field = c.field ? QString::fromLatin1(c.field) : QString();
+        rc.modelColumn = c.field ? int(cols.indexOf(field)) : -1;
         rc.title = QString::fromUtf8(c.title);
         rc.width = c.width;
         if (c.group)
             rc.group = QString::fromUtf8(c.group);
-        if (c.sum) {
+        switch (c.total) {
+        case PrintTotal::None:
+            break;
+        case PrintTotal::Sum:
             rc.total = ReportTotal::Sum;
             rc.decimals = c.decimals;
             rc.align = Qt::AlignRight | Qt::AlignVCenter;
+            break;
+        case PrintTotal::Count:
+            rc.total = ReportTotal::Given;
+            rc.totalText = QStringLiteral("共 %1 条记录").arg(rows);
+            break;
+        case PrintTotal::Given:
+            rc.total = ReportTotal::Given;
+            rc.totalText = givenTotal(field);
+            rc.align = Qt::AlignRight | Qt::AlignVCenter;
+            break;
         }
         r.columns << rc;
     }
     r.totalsLabel = l.totalsLabel;
+    r.totalsLabelColumn = l.totalsLabelColumn;
     r.summary << ReportLine{{text(QStringLiteral("编制："), 0, pageWidth / 3, Qt::AlignLeft, 10),
                              text(QStringLiteral("复核："), pageWidth / 3, pageWidth / 3, Qt::AlignHCenter, 10),
-                             text(QStringLiteral("日期：[#Year]-[#Month]-[#Day]"), 2 * pageWidth / 3, pageWidth / 3, Qt::AlignRight, 10)},
+                             text(QStringLiteral("日期：[#Date]"), 2 * pageWidth / 3, pageWidth / 3, Qt::AlignRight, 10)},
                             10};
     return r;
 }

@@ -14,13 +14,17 @@ class NullableDateEdit;
 class SummaryWindow : public QueryWindow {
     Q_OBJECT
 public:
+    // What the totals row holds under a column of the print: nothing; the database's sum of
+    // the field over the whole result (counted with its rows); the row count as the grid's
+    // footer shows it; a total the window works out itself (givenTotal()).
+    enum class PrintTotal { None, Sum, Count, Given };
     // A column of the print after 序号: a field of the result (null: a column left empty), its
-    // heading, width in mm, whether the totals row sums it, the heading standing over it.
+    // heading, width in mm, its total, the heading standing over it.
     struct PrintColumn {
         const char *field;
         const char *title;
         double width;
-        bool sum = false;
+        PrintTotal total = PrintTotal::None;
         const char *group = nullptr;
         int decimals = 2;            // of the sum
     };
@@ -30,6 +34,7 @@ public:
         bool portrait = false;
         QVector<PrintColumn> columns;
         QString totalsLabel = QStringLiteral("合计");
+        int totalsLabelColumn = 0;   // 0: under 序号, n: under the nth of the columns
     };
     struct Export {
         QString title;
@@ -74,6 +79,8 @@ protected:
     virtual GridExport::Member exportMember() const;
     // Before a print: what must be finished first; false prints nothing.
     virtual bool readyToPrint() { return true; }
+    // The total of a PrintTotal::Given column, asked once readyToPrint() returned.
+    virtual QString givenTotal(const QString &field) const;
     // A date box emptied: the last date comes back with a word.
     void keepDates(NullableDateEdit *box);
 

@@ -22,6 +22,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QSpinBox>
+#include <QSqlDatabase>
 #include <QTableView>
 #include <QtTest>
 
@@ -372,7 +374,9 @@ private slots:
     }
 
     // The prints' variables and fixed texts, read back from the PDF: the year of the first
-    // date, the company name as stored (the usage summary heads with it too), the totals.
+    // date in the title band and right above the headings, the company name as stored (the
+    // usage summary heads with it too), the totals label where each layout puts it, the faces,
+    // today's date.
     void prints_data() { TestDb::addBackends(); }
     void prints()
     {
@@ -392,10 +396,36 @@ private slots:
         previewToPdf(m.prompt, fees);
         QTest::mouseClick(button(w, "RzBitBtn_Print"), Qt::LeftButton);
         QString t = pdfText(fees);
-        for (const char *s : {"计量站'[x]", "测量仪器检定费用汇总表", "2023年度", "序号", "统一编号", "检定费(元)", "合计", "42.50",
-                              "编制：", "复核：", "日期："})
-            QVERIFY2(t.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QStringLiteral(" in ") + t.left(600)));
+        const QString today = QStringLiteral("日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        for (const QString &s : {QStringLiteral("计量站'[x]"), QStringLiteral("测量仪器检定费用汇总表"), QStringLiteral("2023年度"),
+                                 QStringLiteral("序号"), QStringLiteral("统一编号"), QStringLiteral("检定费(元)"), QStringLiteral("合计"),
+                                 QStringLiteral("42.50"), QStringLiteral("编制："), QStringLiteral("复核："), today})
+            QVERIFY2(t.contains(s), qPrintable(s + QStringLiteral(" in ") + t.left(600)));
         QVERIFY(!t.contains(QStringLiteral("2024年度")));
+        // Portrait A4: the year centred under the title, and at the right edge right above the
+        // headings; 合计 under 序号.
+        QList<PdfWord> words = pdfWords(fees);
+        const QList<QRectF> title = boxesOf(words, QStringLiteral("测量仪器检定费用汇总表"));
+        const QList<QRectF> number = boxesOf(words, QStringLiteral("序号")), code = boxesOf(words, QStringLiteral("统一编号"));
+        QList<QRectF> year = boxesOf(words, QStringLiteral("2023年度"));
+        QCOMPARE(year.size(), 2);
+        QVERIFY(title.size() == 1 && number.size() == 1 && code.size() == 1);
+        std::sort(year.begin(), year.end(), [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+        QVERIFY(year[0].top() >= title[0].bottom());
+        QVERIFY2(qAbs(year[0].center().x() - 595.3 / 2) < 15, qPrintable(QString::number(year[0].center().x())));
+        QVERIFY2(year[1].right() > 595.3 - 28.35 - 10, qPrintable(QString::number(year[1].right())));
+        QVERIFY(year[1].bottom() <= number[0].top() && number[0].top() - year[1].bottom() < 20);
+        const QList<QRectF> total = boxesOf(words, QStringLiteral("合计"));
+        QCOMPARE(total.size(), 1);
+        QVERIFY(total[0].top() > number[0].bottom());
+        QVERIFY(total[0].left() >= number[0].left() - 10 && total[0].right() < code[0].left());
+        // Title and headings in the heading face (黑体 or its stand-in), the rest in the body's.
+        if (!QStandardPaths::findExecutable("pdffonts").isEmpty()) {
+            const QString used = pdfFonts(fees);
+            QVERIFY2(used.contains(QStringLiteral("WenQuanYi")) || used.contains(QStringLiteral("SimHei")), qPrintable(used));
+            QVERIFY2(used.contains(QStringLiteral("UMing")) || used.contains(QStringLiteral("SimSun")), qPrintable(used));
+            QVERIFY2(!used.contains(QStringLiteral("Noto")), qPrintable(used));
+        }
 
         SummaryWindow *u = m.open("N_ShiYongFeiYong");
         const QString usage = QDir(db.baseDir()).filePath(QStringLiteral("usage.pdf"));
@@ -404,8 +434,106 @@ private slots:
         t = pdfText(usage);
         for (const char *s : {"计量站'[x]", "测量仪器使用费汇总表", "仪器数量汇总", "全站仪", "本年累计", "二队"})
             QVERIFY2(t.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QStringLiteral(" in ") + t.left(600)));
-        QVERIFY2(t.contains(QRegularExpression(QStringLiteral("合[\\s\\S]*计"))), qPrintable(t));
+        // "合    计" on one line under the department, between 序号 and 全站仪.
+        words = pdfWords(usage);
+        const QList<QRectF> he = boxesOf(words, QStringLiteral("合")), ji = boxesOf(words, QStringLiteral("计"));
+        const QList<QRectF> no = boxesOf(words, QStringLiteral("序号")), station = boxesOf(words, QStringLiteral("全站仪"));
+        QVERIFY2(he.size() == 1 && ji.size() == 1 && no.size() == 1 && station.size() == 1, qPrintable(t));
+        QVERIFY(qAbs(he[0].top() - ji[0].top()) < 1);
+        QVERIFY(ji[0].left() - he[0].right() > he[0].width());   // the blanks between them
+        QVERIFY(he[0].left() > no[0].right() && ji[0].right() < station[0].left());
         QVERIFY2(m.prompt.unexpected.isEmpty(), qPrintable(m.prompt.unexpected.join('|')));
+    }
+
+    // A ledger of 5,000 records through its window: the preview shows page 1 before the pages
+    // are counted, reading no rows beyond those the grid holds; pages 3 to 4 saved from the
+    // preview are those two pages of the whole print, and the database's total is the sum of
+    // every fee printed.
+    void lazyPages_data() { TestDb::addBackends(); }
+    void lazyPages()
+    {
+        NEED_POPPLER();
+        TESSALY_OPEN_DB(db);
+        instrument(1, 1, QStringLiteral("A1"));
+        {
+            Transaction tx;
+            for (int k = 1; k <= 5000; ++k)
+                calibrationRecord(k, 1, at(2024, 1, 1).addSecs(600 * k), QStringLiteral("所"), k + 0.25);
+            tx.commit();
+        }
+        Main m;
+        QVERIFY(m.ok);
+        SummaryWindow *w = m.open("N_JianDingJiLu");
+        QVERIFY(w);
+        typePeriod(w, QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
+        search(w);
+        DataSet *ds = w->dataSet();
+        QCOMPARE(ds->recordCount(), 5000);
+        const QString range = QDir(db.baseDir()).filePath(QStringLiteral("range.pdf"));
+        const QString whole = QDir(db.baseDir()).filePath(QStringLiteral("whole.pdf"));
+        int painted = 0, heldBefore = -1, heldShown = -1, selects = -1, pages = 0;
+        bool counted = true;
+        m.prompt.dialog([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreview *>(d);
+            if (!preview)
+                return int(QDialog::Rejected);
+            int n = 0;
+            heldBefore = ds->rowsHeld();   // the grid's page
+            setSqlObserver([&n](const QString &text, const SqlParams &, const QSqlDatabase &) {
+                if (text.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+                    ++n;
+            });
+            preview->show();
+            preview->grab();   // painted as it shows, before any event runs the count
+            setSqlObserver({});
+            painted = preview->pagesPainted();
+            counted = preview->isCounted();
+            heldShown = ds->rowsHeld();
+            selects = n;
+            // The range boxes go up to the pages counted, as the count runs between events.
+            QTest::qWaitFor([preview] { return preview->isCounted(); }, 20000);
+            for (const char *name : {"fromPage", "toPage"}) {
+                auto *box = preview->findChild<QSpinBox *>(QString::fromLatin1(name));
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, QString::fromLatin1(name) == QStringLiteral("fromPage") ? QStringLiteral("3") : QStringLiteral("4"));
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            m.prompt.file(range);
+            clickPreviewTool(preview, "pdfButton");
+            pages = preview->pageCount();
+            printPreviewToPdf(m.prompt, preview, whole);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(button(w, "RzBitBtn_Print"), Qt::LeftButton);
+        QVERIFY2(m.prompt.unexpected.isEmpty(), qPrintable(m.prompt.unexpected.join('|')));
+        QVERIFY(painted >= 1);
+        QVERIFY(!counted);
+        QVERIFY2(heldBefore < 5000, qPrintable(QString::number(heldBefore)));
+        QCOMPARE(heldShown, heldBefore);
+        QCOMPARE(selects, 0);
+
+        QVERIFY(pages > 4);
+        QCOMPARE(pdfPages(range), 2);
+        QCOMPARE(pdfPages(whole), pages);
+        const QStringList two = pdfText(range).split('\f', Qt::SkipEmptyParts);
+        const QStringList all = pdfText(whole).split('\f', Qt::SkipEmptyParts);
+        QCOMPARE(two.size(), 2);
+        QCOMPARE(all.size(), pages);
+        QCOMPARE(two.at(0), all.at(2));
+        QCOMPARE(two.at(1), all.at(3));
+        QVERIFY(!two.join(QString()).contains(QStringLiteral("检测仪器检定记录汇总表")));
+
+        double printed = 0;
+        int rowsPrinted = 0;
+        static const QRegularExpression row(QStringLiteral("^\\s*\\d+\\s+A1\\s.*\\s(\\d+\\.\\d+)\\s*$"),
+                                            QRegularExpression::MultilineOption);
+        for (auto it = row.globalMatch(all.join(QString())); it.hasNext(); ++rowsPrinted)
+            printed += it.next().captured(1).toDouble();
+        QCOMPARE(rowsPrinted, 5000);
+        const QRegularExpressionMatch total = QRegularExpression(QStringLiteral("合计\\s+(\\d+\\.\\d\\d)")).match(all.last());
+        QVERIFY2(total.hasMatch(), qPrintable(all.last().right(400)));
+        QCOMPARE(total.captured(1), QString::number(printed, 'f', 2));
+        QCOMPARE(total.captured(1), QStringLiteral("12503750.00"));   // 5000 * 5001 / 2 + 5000 / 4
     }
 
     // Each ledger's export: its title in its cell, every grid column in row 3 (the hidden 序号
@@ -522,8 +650,20 @@ private slots:
         QCOMPARE(g->footerText(QStringLiteral("CalXuHao")), QStringLiteral("合计"));
         QCOMPARE(g->footerText(QStringLiteral("SheBeiMingCheng")), QStringLiteral("共 4 条记录"));
 
-        // A later date: every period has ended.
+        // A later date: every period has ended. A print at once waits for the walk's total.
         typeDate(w, "DTP_Calc", QStringLiteral("2031-06-01"));
+        if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+            const QString pdf = QDir(db.baseDir()).filePath(QStringLiteral("ledger.pdf"));
+            previewToPdf(m.prompt, pdf);
+            QTest::mouseClick(button(w, "RzBitBtn_Print"), Qt::LeftButton);
+            const QString t = pdfText(pdf);
+            for (const char *s : {"固定资产折旧台帐", "资产净值(元)", "合计", "共 4 条记录", "35000.00", "6500.6"})
+                QVERIFY2(t.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QStringLiteral(" in ") + t));
+            const QList<PdfWord> words = pdfWords(pdf);
+            const QList<QRectF> net = boxesOf(words, QStringLiteral("6500.6")), before = boxesOf(words, QStringLiteral("累计折旧(元)"));
+            QVERIFY(net.size() == 1 && before.size() == 1);
+            QVERIFY(net[0].left() > before[0].right());
+        }
         QTRY_COMPARE(g->footerText(QStringLiteral("CalJinZhi")), QStringLiteral("6500.6"));
         QCOMPARE(column(w, "CalLeiJiZheJiu").count(QStringLiteral("9499.8")), 3);
 
