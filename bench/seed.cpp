@@ -273,9 +273,10 @@ struct Accessory {
 class Seeder {
 public:
     // lines >= 0: that many registration lines besides the details.
-    Seeder(QSqlDatabase db, int instruments, qint64 details, qint64 lines = -1, int standards = 0, qint64 documents = 0)
+    Seeder(QSqlDatabase db, int instruments, qint64 details, qint64 lines = -1, int standards = 0, qint64 documents = 0,
+           int certificates = 0)
         : m_db(db), m_pg(Db::isPostgres(db)), m_n(instruments), m_details(details), m_linesWanted(lines), m_standards(standards),
-          m_documents(documents), m_rnd(20240611), m_today(QDate::currentDate())
+          m_certificates(certificates), m_documents(documents), m_rnd(20240611), m_today(QDate::currentDate())
     {
     }
 
@@ -319,6 +320,10 @@ private:
     qint64 fillStandards();
     qint64 fillStandardHistory();
     qint64 fillStandardFiles();
+    qint64 fillCertificateCategories();
+    qint64 fillCertificates();
+    qint64 fillCertificateHistory();
+    qint64 fillCertificateFiles();
     qint64 fillDocumentStore();
     void fixSequences();
 
@@ -328,6 +333,7 @@ private:
     qint64 m_details;
     qint64 m_linesWanted;
     int m_standards;
+    int m_certificates;
     qint64 m_documents;   // files of the document store
     Random m_rnd;
     Words m_words;
@@ -419,6 +425,12 @@ void Seeder::run()
         inTransaction("D_BiaoZhunInfo", false, [this] { return fillStandards(); });
         inTransaction("C_BiaoZhun_JiLu", true, [this] { return fillStandardHistory(); });
         inTransaction("C_BiaoZhun_File", true, [this] { return fillStandardFiles(); });
+    }
+    if (m_certificates > 0) {
+        inTransaction("J_ZhengShuType", false, [this] { return fillCertificateCategories(); });
+        inTransaction("D_ZhengShuInfo", false, [this] { return fillCertificates(); });
+        inTransaction("C_ZhengShu_JiLu", true, [this] { return fillCertificateHistory(); });
+        inTransaction("C_ZhengShu_File", true, [this] { return fillCertificateFiles(); });
     }
     if (m_documents > 0)
         inTransaction("Experience_File", true, [this] { return fillDocumentStore(); });
@@ -992,6 +1004,60 @@ qint64 Seeder::fillStandardFiles()
     return b.total();
 }
 
+// Certificates: 1,000 categories as the standards have; the certificates spread evenly over the
+// 990 lower ones, each number and name unique, validity dates around today.
+qint64 Seeder::fillCertificateCategories()
+{
+    Bulk b(m_db, QStringLiteral("J_ZhengShuType"), cols("ID,ParentID,Name,Code"));
+    for (int t = 0; t < 10; ++t) {
+        b.row({t + 1, 0, QStringLiteral("证书大类%1").arg(t + 1), QString()});
+        for (int l = 0; l < 99; ++l)
+            b.row({11 + t * 99 + l, t + 1, QStringLiteral("证书类别%1-%2").arg(t + 1).arg(l + 1), QString()});
+    }
+    b.flush();
+    return b.total();
+}
+
+qint64 Seeder::fillCertificates()
+{
+    static const char *const prefixes[] = {"CNAS L", "CMA ", "ZS-", "JL", "cnas-c", "(2024)量认证"};
+    static const char *const units[] = {"国家认证认可监督管理委员会", "省市场监督管理局", "中国合格评定国家认可委员会"};
+    Bulk b(m_db, QStringLiteral("D_ZhengShuInfo"),
+           cols("ZhengShuID,CatalogID,ZhengShuBianHao,ZhengShuName,FaZhengDanWei,FaZhengRiQi,YouXiaoRiQi,Operator,AddTime"));
+    for (int i = 1; i <= m_certificates; ++i) {
+        // Unique: the running number follows the prefix.
+        const QString number = QString::fromUtf8(prefixes[i % 6]) + QString::number(100000 + i);
+        const QDate valid = m_today.addDays(m_rnd.between(-400, 2000));
+        b.row({i, 11 + (i - 1) % 990, number, QStringLiteral("证书名称%1").arg(i), w(units[m_rnd.between(0, 2)]),
+               date(valid.addYears(-3)), date(valid), w("Admin"), date(m_today)});
+    }
+    b.flush();
+    return b.total();
+}
+
+qint64 Seeder::fillCertificateHistory()
+{
+    Bulk b(m_db, QStringLiteral("C_ZhengShu_JiLu"), cols("ZhengShuJiLuID,ZhengShuID,ZhengShuName,FaZhengDanWei,Operator"));
+    for (int i = 1; i <= m_certificates; ++i)
+        b.row({i, i, QStringLiteral("证书名称%1").arg(i), w("省市场监督管理局"), w("Admin")});
+    b.flush();
+    return b.total();
+}
+
+// Every tenth certificate has one scanned file of 16 KiB.
+qint64 Seeder::fillCertificateFiles()
+{
+    QByteArray content("%PDF-1.4\n% bench\n");
+    content += QByteArray(16 * 1024 - content.size() - 7, 'x');
+    content += "\n%%EOF\n";
+    Bulk b(m_db, QStringLiteral("C_ZhengShu_File"), cols("FileID,CatalogID,FileType,FileName,FileExt,FileContent,Operator,AddTime"));
+    int key = 0;
+    for (int i = 10; i <= m_certificates; i += 10)
+        b.row({++key, i, i, QStringLiteral("证书扫描_%1").arg(i), QStringLiteral(".pdf"), content, w("Admin"), date(m_today)});
+    b.flush();
+    return b.total();
+}
+
 void Seeder::fixSequences()
 {
     Sql q(m_db);
@@ -1011,11 +1077,12 @@ void Seeder::fixSequences()
 void usage()
 {
     err(QStringLiteral("usage: bench/seed (--sqlite FILE | --pg CONNINFO) [--instruments N] [--details M] [--lines L]\n"
-                       "       [--standards S] [--documents D]\n"
+                       "       [--standards S] [--certificates C] [--documents D]\n"
                        "  Creates the schema in a new SQLite file or an empty PostgreSQL database and fills it\n"
                        "  with N instruments (default 100000) and M detail rows (default 1000000); --lines gives\n"
                        "  the registration lines apart from M (L / 3 registrations); --standards S adds S technical\n"
                        "  standards in 1,000 categories, one filing row each, and on every tenth one file of 16 KiB;\n"
+                       "  --certificates C the same for certificates (unique numbers and names);\n"
                        "  --documents D files of 2 KB in the document store (catalogue 11 holds 10,000 of them)."));
 }
 
@@ -1026,7 +1093,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Target target;
     bool given = false;
-    qint64 instruments = 100000, details = 1000000, lines = -1, standards = 0, documents = 0;
+    qint64 instruments = 100000, details = 1000000, lines = -1, standards = 0, documents = 0, certificates = 0;
     try {
         const QStringList args = app.arguments();
         for (int i = 1; i < args.size(); ++i) {
@@ -1043,6 +1110,11 @@ int main(int argc, char **argv)
                 lines = args.at(++i).toLongLong(&ok);
                 if (!ok || lines < 0 || lines > 100000000)
                     throw std::invalid_argument("--lines: not a sensible count");
+            } else if (a == QLatin1String("--certificates") && i + 1 < args.size()) {
+                bool ok = false;
+                certificates = args.at(++i).toLongLong(&ok);
+                if (!ok || certificates < 0 || certificates > 10000000)
+                    throw std::invalid_argument("--certificates: not a sensible count");
             } else if (a == QLatin1String("--standards") && i + 1 < args.size()) {
                 bool ok = false;
                 standards = args.at(++i).toLongLong(&ok);
@@ -1108,7 +1180,7 @@ int main(int argc, char **argv)
         }
         out(QStringLiteral("schema created in %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
-        Seeder(db, int(instruments), details, lines, int(standards), documents).run();
+        Seeder(db, int(instruments), details, lines, int(standards), documents, int(certificates)).run();
 
         QElapsedTimer u;
         u.start();

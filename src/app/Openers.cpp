@@ -7,6 +7,7 @@
 #include "app/Tessaly_Main_Frm.h"
 #include "basicdata/FangZhiDiDian_Frm.h"
 #include "certificates/Sys_ZhengShuWakenCheck_Frm.h"
+#include "certificates/TaiZhang_ZhengShuManage_Frm.h"
 #include "basicdata/JiChu_BaoYangFangShi_Frm.h"
 #include "basicdata/JiChu_ChangJia_Frm.h"
 #include "basicdata/JiChu_JianDingYaoQiu_Frm.h"
@@ -36,6 +37,14 @@
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include "records/TaiZhang_ScanCodeForRuKu_Frm.h"
 #include "reminders/Sys_WakenCheck_Frm.h"
+#include "reports/BaoBiao_BaoYangJiLuHuiZong_Frm.h"
+#include "reports/BaoBiao_GuDingZhiChanZheJiuTaiZhang_Frm.h"
+#include "reports/BaoBiao_JianDingFeiYongHuiZong_Frm.h"
+#include "reports/BaoBiao_JianDingJiLuHuiZong_Frm.h"
+#include "reports/BaoBiao_JieYongJiLvHuiZong_Frm.h"
+#include "reports/BaoBiao_ShiYongFeiYongHuiZong_Frm.h"
+#include "reports/BaoBiao_WeiXiuFeiYongHuiZong_Frm.h"
+#include "reports/BaoBiao_WeiXiuJiLvHuiZong_Frm.h"
 #include "reminders/Sys_WakenConfig_Frm.h"
 #include "reminders/WakenChain.h"
 #include "standards/Sys_BiaoZhunWakenCheck_Frm.h"
@@ -114,6 +123,7 @@ void registerAll()
     // The windows that open one another, by name: the registers, their queries.
     WindowOpeners::add(QStringLiteral("OpenEquipmentRegister"), [](const TParaPack &pack) { OpenEquipmentRegister(pack); });
     WindowOpeners::add(QStringLiteral("OpenStandardRegister"), [](const TParaPack &pack) { OpenStandardRegister(pack); });
+    WindowOpeners::add(QStringLiteral("OpenCertificateRegister"), [](const TParaPack &pack) { OpenCertificateRegister(pack); });
     WindowOpeners::add(QStringLiteral("OpenInstrumentQuery"), [](const TParaPack &) { EquipmentWindows::openInstrumentQuery(); });
     WindowOpeners::add(QStringLiteral("TForm_StandardGoodsCurtain"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Tools); });
     WindowOpeners::add(QStringLiteral("TTaiZhang_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openRegister(ToolQueries::Fixtures); });
@@ -121,7 +131,7 @@ void registerAll()
     WindowOpeners::add(QStringLiteral("TQuery_JiaJu_Form"), [](const TParaPack &) { ToolWindows::openQuery(ToolQueries::Fixtures); });
     WindowOpeners::add(QStringLiteral("TSys_FileManage_Form"), [](const TParaPack &) { DocumentWindows::openDocumentStore(); });
     // The menu's items of these: the registers with no record to position on.
-    for (const char *target : {"OpenEquipmentRegister", "OpenStandardRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
+    for (const char *target : {"OpenEquipmentRegister", "OpenStandardRegister", "OpenCertificateRegister", "TForm_StandardGoodsCurtain", "TTaiZhang_JiaJu_Form",
                                "TBiaoZhunWuZhi_Query_Form", "TQuery_JiaJu_Form", "TSys_FileManage_Form"}) {
         const QString name = QString::fromLatin1(target);
         add(name, [name](TForm_Main *) { WindowOpeners::open(name); });
@@ -137,6 +147,16 @@ void registerAll()
     add(QStringLiteral("TTaiZhang_BaoXiuJiLu_Form"), [](TForm_Main *) { RecordWindows::openRepairRequests(); });
     add(QStringLiteral("TTaiZhang_ScanCodeForRuKu_Form"), [](TForm_Main *) { RecordWindows::openScanIn(); });
     add(QStringLiteral("TSys_OperateLog_Form"), [](TForm_Main *) { ShowOperateLog(); });
+    // The 综合查询 menu's summary windows.
+    add(QStringLiteral("TBaoBiao_JianDingFeiYongHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_JianDingFeiYongHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_WeiXiuFeiYongHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_WeiXiuFeiYongHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_ShiYongFeiYongHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_ShiYongFeiYongHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_JianDingJiLuHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_JianDingJiLuHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_JieYongJiLvHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_JieYongJiLvHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_WeiXiuJiLvHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_WeiXiuJiLvHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_BaoYangJiLuHuiZong_Form"), [](TForm_Main *) { ReportWindows::open<TBaoBiao_BaoYangJiLuHuiZong_Form>(); });
+    add(QStringLiteral("TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form"),
+        [](TForm_Main *) { ReportWindows::open<TBaoBiao_GuDingZhiChanZheJiuTaiZhang_Form>(); });
     // The settings editor and the set-up wizard switch the main connection: the windows open on
     // the database in use are closed first.
     add(QStringLiteral("ShowConfigParam"), [](TForm_Main *m) { ShowConfigParam(m, [m] { return m->closeChildWindows(); }); });

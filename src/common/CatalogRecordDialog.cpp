@@ -2,6 +2,8 @@
 #include "common/Guard.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
+#include "core/TextRules.h"
+#include "data/CodeMatch.h"
 #include "data/DbError.h"
 #include "data/RecordBuffer.h"
 #include "data/SchemaColumns.h"
@@ -31,6 +33,7 @@ CatalogRecordDialog::CatalogRecordDialog(Spec spec, int key, const StandardHisto
             if (it.key().compare(f, Qt::CaseInsensitive) == 0)
                 MT_Info()->setValue(f, it.value());
     MT_Info()->post();
+    m_opened = values();
 }
 
 void CatalogRecordDialog::build()
@@ -52,7 +55,12 @@ void CatalogRecordDialog::build()
         case Schema::ColumnType::YesNo: type = FieldType::Bool; break;
         default: break;
         }
-        MT_Info()->addField(QString::fromLatin1(c.name), type, c.type == Schema::ColumnType::VarChar ? c.length : 0);
+        const QString name = QString::fromLatin1(c.name);
+        int length = c.type == Schema::ColumnType::VarChar ? c.length : 0;
+        for (auto it = m_spec.typedLengths.cbegin(); it != m_spec.typedLengths.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                length = it.value();
+        MT_Info()->addField(name, type, length);
     }
     m_binder = new FieldBinder(MT_Info(), this);
     RzLab_Name()->setText(m_spec.nameCaption);
@@ -96,16 +104,50 @@ StandardHistory::Values CatalogRecordDialog::values() const
     return v;
 }
 
+void CatalogRecordDialog::focusColumn(const QString &column)
+{
+    if (QWidget *w = editor(column))
+        w->setFocus();
+}
+
+bool CatalogRecordDialog::passesChecks()
+{
+    if (m_spec.checks.isEmpty()) {
+        if (MT_Info()->value(m_spec.nameColumn).toString().trimmed().isEmpty()) {
+            ShowWarning(m_spec.emptyNameText);
+            cxDBTxt_Name()->setFocus();
+            return false;
+        }
+        return true;
+    }
+    for (const Spec::Check &c : std::as_const(m_spec.checks)) {
+        const QString value = MT_Info()->value(c.column).toString();
+        if (!c.emptyText.isEmpty() && TextRules::trimCode(value).isEmpty()) {
+            ShowWarning(c.emptyText);
+            focusColumn(c.column);
+            return false;
+        }
+        if (!c.unique)
+            continue;
+        if (m_edit && TextRules::normaliseCode(value) == TextRules::normaliseCode(m_opened.value(c.column).toString()))
+            continue;
+        if (CodeMatch::taken(m_spec.tables.record, c.column, value, m_edit ? m_spec.tables.recordKey : QString(),
+                             m_edit ? QVariant(m_key) : QVariant())) {
+            ShowWarning(c.takenText);
+            focusColumn(c.column);
+            return false;
+        }
+    }
+    return true;
+}
+
 void CatalogRecordDialog::save()
 {
     if (!m_binder->commitTypedDates())
         return;
     MT_Info()->checkInput();
-    if (MT_Info()->value(m_spec.nameColumn).toString().trimmed().isEmpty()) {
-        ShowWarning(m_spec.emptyNameText);
-        cxDBTxt_Name()->setFocus();
+    if (!passesChecks())
         return;
-    }
     // Asked before anything is written: no transaction waits on the answer.
     const bool newFiling = m_edit && AskYesNo(m_spec.filingQuestion);
     StandardHistory::Values v = values();
@@ -113,6 +155,8 @@ void CatalogRecordDialog::save()
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     v.insert(QStringLiteral("AddTime"), now);
+    for (const Spec::Check &c : std::as_const(m_spec.checks))
+        v.insert(c.column, TextRules::trimCode(v.value(c.column).toString()));
     try {
         // Storing needs the edit right of the register.
         if (m_spec.editRight != 0 && !HasPrivilege(m_spec.editRight))
@@ -127,6 +171,19 @@ void CatalogRecordDialog::save()
         v.insert(QStringLiteral("CatalogID"), m_categoryId);
         v.remove(m_spec.tables.recordKey);
         m_lastSaved = StandardHistory::addRecord(m_spec.tables, v);
+    } catch (const StandardHistory::Taken &t) {
+        // Stored by another user after the checks: the input stays for a new value.
+        for (const Spec::Check &c : std::as_const(m_spec.checks))
+            if (c.column.compare(t.column, Qt::CaseInsensitive) == 0) {
+                if (c.clashInfo)
+                    ShowInfo(c.clashText);
+                else
+                    ShowWarning(c.clashText);
+                focusColumn(c.column);
+                return;
+            }
+        ShowWarning(QStringLiteral("保存出错！"));
+        return;
     } catch (const DbError &) {
         ShowWarning(QStringLiteral("保存出错！"));
         return;

@@ -23,6 +23,19 @@ public:
         QString emptyNameText;                    // "请输入标准名称！"
         QString filingQuestion;                   // the edit's "是新备案回来的标准吗？"
         int editRight = 0;                        // a save needs it (0: anyone)
+        // The checks before a save, in order, each refused with its warning and the focus in its
+        // box: empty after trimming, then (unique) held by another record, for a new record
+        // always, for an edit when the value changed (compared as codes: blanks, A-Z case).
+        // A clash found inside the save itself tells clashText (as information when clashInfo).
+        // None: the name is required, and that is all. Checked values are stored trimmed.
+        struct Check {
+            QString column, emptyText;
+            bool unique = false;
+            QString takenText, clashText;
+            bool clashInfo = false;
+        };
+        QVector<Check> checks;
+        QHash<QString, int> typedLengths;         // column -> the longest input typed, below its width
         QSize size{760, 470};
     };
 
@@ -39,12 +52,15 @@ public:
 private:
     void build();
     StandardHistory::Values values() const;
+    bool passesChecks();
+    void focusColumn(const QString &column);
 
     Spec m_spec;
     int m_categoryId = 0;
     int m_key = 0;
     bool m_edit = false;
     int m_lastSaved = 0;
+    StandardHistory::Values m_opened;   // the edited record's values as the dialog opened
     RecordPage::Builder m_page;
     FieldBinder *m_binder = nullptr;
 };

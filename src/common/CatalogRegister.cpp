@@ -7,11 +7,13 @@
 #include "data/ListRecordLink.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/PictureBox.h"
 #include "platform/Prompt.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -26,14 +28,19 @@ CatalogRegister::CatalogRegister(Spec spec, QWidget *parent) : RegisterFrame(par
     m_filesTab = new QWidget;
     m_filesTab->setObjectName(QStringLiteral("TabSheet_Files"));
     FilesPageSpec files;
-    files.table.table = m_spec.tables.files;
-    files.table.owner = m_spec.tables.filesOwner;
-    files.table.kind = m_spec.tables.filesKind;
-    files.table.nameWithExtension = false;
-    files.addRight = m_spec.rights.add;
-    files.viewRight = m_spec.rights.view;
-    files.deleteRight = m_spec.rights.remove;
-    // The attachments page: the plain files page for now; check-out and write-back come in here.
+    if (m_spec.filesPage) {
+        files = *m_spec.filesPage;
+    } else {
+        files.table.table = m_spec.tables.files;
+        files.table.owner = m_spec.tables.filesOwner;
+        files.table.kind = m_spec.tables.filesKind;
+        files.table.nameWithExtension = false;
+        files.addRight = m_spec.rights.add;
+        files.viewRight = m_spec.rights.view;
+        files.deleteRight = m_spec.rights.remove;
+    }
+    // A file is added to a stored record only: not while its row is being edited or inserted.
+    files.mayAdd = [this] { return list() && list()->isOpen() && !list()->isEditing(); };
     m_files = new FilesPage(files, m_filesTab);
     (new QVBoxLayout(m_filesTab))->addWidget(m_files);
 
@@ -85,9 +92,18 @@ CatalogRegister::CatalogRegister(Spec spec, QWidget *parent) : RegisterFrame(par
                 });
             });
     }
-    // 放大 and 放大图片 have no action in this register.
-    if (QAction *zoom = m_picture->action(QStringLiteral("N_ZoomPicture")))
+    if (m_spec.zoom) {
+        // 放大, 放大图片 and a double-click on the picture or its area show the viewer.
+        connect(m_pictureButtons.value(QStringLiteral("RzBt_ZoomPicture")), &QPushButton::clicked, this,
+                [this] { guard(this, [&] { m_picture->zoomPicture(); }); });
+        m_picture->box()->installEventFilter(this);
+        m_picture->box()->viewport()->installEventFilter(this);
+        if (QWidget *image = m_picture->box()->widget())
+            image->installEventFilter(this);
+    } else if (QAction *zoom = m_picture->action(QStringLiteral("N_ZoomPicture"))) {
+        // 放大 and 放大图片 have no action in this register.
         QObject::disconnect(zoom, &QAction::triggered, m_picture, nullptr);
+    }
     pb->addStretch(1);
     pl->addLayout(pb);
 
@@ -128,7 +144,10 @@ CatalogRegister::CatalogRegister(Spec spec, QWidget *parent) : RegisterFrame(par
                 list()->refresh();
         });
     });
-    connect(list(), &DataSet::stateChanged, this, [this] { updatePictureButtons(); });
+    connect(list(), &DataSet::stateChanged, this, [this] {
+        updatePictureButtons();
+        m_files->updateButtons();
+    });
 
     m_history = new DataSet(this);
     m_history->setObjectName(m_spec.historyName);
@@ -144,6 +163,15 @@ CatalogRegister::CatalogRegister(Spec spec, QWidget *parent) : RegisterFrame(par
     }
     m_historyGrid->setReadOnly(true);
     grid()->view()->installEventFilter(this);
+    if (m_spec.plainList)
+        grid()->view()->horizontalHeader()->setSectionsClickable(false);
+    if (m_spec.historyFirst) {
+        // The history's 删除 at the right of the bottom area, away while the files are in front.
+        detailTabs()->setCornerWidget(m_historyPanel, Qt::TopRightCorner);
+        const auto follow = [this] { m_historyPanel->setVisible(m_edit && detailTabs()->currentWidget() != m_filesTab); };
+        connect(detailTabs(), &QTabWidget::currentChanged, this, follow);
+        follow();
+    }
 }
 
 RegisterFrame::Description CatalogRegister::describe()
@@ -166,18 +194,26 @@ RegisterFrame::Description CatalogRegister::describe()
 
     Tree tree;
     tree.setup = m_spec.tree;
-    tree.deleteOnlyEmpty = false;   // a category goes with everything filed under it
+    // A category goes with everything filed under it, unless the description keeps it.
+    tree.deleteOnlyEmpty = !m_spec.filedCategoryText.isEmpty();
+    tree.setup.filedText = m_spec.filedCategoryText;
     tree.show = [this](const QList<int> &ids) { listFor(ids); };
     d.tree = tree;
 
     d.list.columns = m_spec.columns;
     d.list.sortable = m_spec.sortable;
-    d.list.editable = true;
+    d.list.editable = !m_spec.plainList;
+    if (m_spec.plainList) {
+        d.list.sortable.clear();
+        for (Column &c : d.list.columns)
+            c.sortKeys.clear();
+    } else {
     d.list.menu = {{"N_AddRecord", "增加标准", Action::Own, [this] { addRecord(); }, r.add, Lacking::Disable, [this] { return !onRoot(); }},
                    {"N_ModifyRecord", "修改标准", Action::Own, [this] { modifyRecord(); }, r.edit, Lacking::Disable, hasRows},
                    {"N_DeleteRecord", "删除标准", Action::Own, [this] { deleteRecord(); }, r.remove, Lacking::Disable, hasRows}};
     d.list.doubleClick = [this] { modifyRecord(); };
-    if (m_spec.colours) {
+    }
+    if (m_spec.colours && !m_spec.plainList) {
         const QString name = m_spec.nameColumn, state = m_spec.stateColumn;
         for (Column &c : d.list.columns)
             if (name.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
@@ -192,7 +228,10 @@ RegisterFrame::Description CatalogRegister::describe()
     d.link.list = {m_spec.listName, QString(), m_spec.listOrder, m_spec.tables.record, m_spec.tables.recordKey, false};
     d.link.key = m_spec.tables.recordKey;
     d.editRight = r.edit;
-    d.details = {{m_spec.filesTab, m_filesTab}, {m_spec.historyTab, m_historyTab}, {m_spec.pictureTab, m_pictureTab}};
+    if (m_spec.historyFirst)
+        d.details = {{m_spec.historyTab, m_historyTab}, {m_spec.filesTab, m_filesTab}, {m_spec.pictureTab, m_pictureTab}};
+    else
+        d.details = {{m_spec.filesTab, m_filesTab}, {m_spec.historyTab, m_historyTab}, {m_spec.pictureTab, m_pictureTab}};
     d.detailsUnder = DetailsUnder::Pages;
     d.close = {{nullptr, {}, Box::YesNo, OnCancel::Keep, {}, false, Everyone, [this] {
                     if (!list()->isOpen() || !list()->isEditing())
@@ -247,7 +286,7 @@ void CatalogRegister::rightsChanged()
     pane.remove = m_remove;
     pane.rename = m_edit;
     categoryPane()->setRights(pane);
-    m_historyPanel->setVisible(m_edit);
+    m_historyPanel->setVisible(m_edit && (!m_spec.historyFirst || detailTabs()->currentWidget() != m_filesTab));
     m_picture->setMayEdit(m_edit);
     for (const Column &c : std::as_const(m_spec.columns))
         list()->setFieldReadOnly(QString::fromLatin1(c.field), !m_edit || !c.editable);
@@ -292,7 +331,8 @@ void CatalogRegister::reloadAndLocate(const QVariant &key)
 void CatalogRegister::checkRecord()
 {
     DataSet *l = list();
-    if (l->isOpen() && l->isEditing() && l->value(m_spec.nameColumn).toString().trimmed().isEmpty()) {
+    const QString required = m_spec.requiredColumn.isEmpty() ? m_spec.nameColumn : m_spec.requiredColumn;
+    if (l->isOpen() && l->isEditing() && l->value(required).toString().trimmed().isEmpty()) {
         ShowInfo(m_spec.emptyNameText);
         grid()->setFocus();
         grid()->view()->setCurrentIndex(grid()->model()->index(l->recNo(), 0));
@@ -318,7 +358,6 @@ void CatalogRegister::refreshDetails()
     m_history->open();
     m_files->setOwner(key > 0 ? QVariant(key) : QVariant());
     m_files->loadList();
-    m_files->button(QStringLiteral("Bt_Add"))->setEnabled(m_add && key > 0 && !list()->isEditing());
     if (!list()->isEditing()) {
         m_picture->reset();
         if (key > 0 && detailTabs()->currentWidget() == m_pictureTab)
@@ -348,7 +387,10 @@ void CatalogRegister::addRecord()
         return;
     saveRecord();
     const int key = m_spec.addDialog(NodeData(categoryPane()->currentNode()).Id, this);
-    reloadAndLocate(key > 0 ? QVariant(key) : link()->currentKey());
+    if (m_spec.locateAfterAdd)
+        reloadAndLocate(key > 0 ? QVariant(key) : link()->currentKey());
+    else
+        reloadAndLocate(QVariant());
 }
 
 void CatalogRegister::modifyRecord()
@@ -410,8 +452,14 @@ void CatalogRegister::insertRow()
 
 bool CatalogRegister::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == grid()->view() && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert) {
-        guard(this, [&] { insertRow(); });
+    const bool inList = grid() && watched == grid()->view();
+    if (inList && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert) {
+        if (!m_spec.plainList)
+            guard(this, [&] { insertRow(); });
+        return true;
+    }
+    if (m_spec.zoom && event->type() == QEvent::MouseButtonDblClick && !inList) {
+        guard(this, [&] { m_picture->zoomPicture(); });
         return true;
     }
     return RegisterFrame::eventFilter(watched, event);
@@ -419,5 +467,7 @@ bool CatalogRegister::eventFilter(QObject *watched, QEvent *event)
 
 void CatalogRegister::closed()
 {
-    // The closing steps after the save question: the attachments' check-outs are released here.
+    // After the save question: the last saves of the checked-out files are written back, then
+    // the account's check-outs released. A failure is told; the window goes all the same.
+    guard(this, [&] { m_files->finishCheckOuts(); });
 }

@@ -4,6 +4,7 @@
 #include "common/RegisterFrame.h"
 #include "common/StandardHistory.h"
 #include <QPointer>
+#include <optional>
 
 class DataGrid;
 class DataSet;
@@ -48,6 +49,9 @@ public:
         QString historySql;                // :<recordKey>, without ORDER BY
         QVector<HistoryColumn> historyColumns;
         QString filesTab, historyTab, pictureTab;
+        // The files tab's page (mayAdd is the window's: the record is not being edited or
+        // inserted); unset: the plain page over tables.files by the rights above.
+        std::optional<FilesPageSpec> filesPage;
         QString emptyNameText;             // the list's post with an empty name
         QString deleteQuestion;            // before " \n" + number + " 的记录吗?"
         QString historyDeleteQuestion;
@@ -56,6 +60,18 @@ public:
         std::function<int(int categoryId, QWidget *parent)> addDialog;
         std::function<int(int key, QWidget *parent)> modifyDialog;
         QVector<StripRow> stripTail;       // the register's own buttons (导入, 导出附件)
+        // A read-only list without title buttons, sort markers, colours, double-click or popup,
+        // and no rows typed into it.
+        bool plainList = false;
+        QString requiredColumn;            // the list's post refuses it empty (emptyNameText); empty: the name
+        // The history tab first (history, files, picture), its 删除 at the right beside the tabs,
+        // hidden while the files are in front.
+        bool historyFirst = false;
+        bool zoom = false;                 // 放大 shows the picture viewer (double-click on the picture too)
+        bool locateAfterAdd = true;        // after 增加 the last record saved is current
+        // A category holding records is not deleted (checked again inside the delete; this
+        // warning when one was filed meanwhile); empty: a category goes with its records.
+        QString filedCategoryText;
     };
 
     // Positions a newly opened window: the category, then the record.

@@ -80,6 +80,7 @@ void CategoryPane::fill(const Setup &setup, int selectId)
         m_utils = std::make_unique<TFileManageTreeUtils>(m_tree, setup.child, setup.fields, setup.table);
     else
         m_utils = std::make_unique<TTreeUtils>(m_tree, setup.child, setup.fields, setup.table);
+    m_utils->SetKeepFiled(!setup.filedText.isEmpty());
     m_utils->OnNodeEdited = [this](QTreeWidgetItem *node, const QString &text) { onNodeEdited(node, text); };
     {
         // The host hears once, of the node finally chosen.
@@ -201,6 +202,13 @@ void CategoryPane::deleteCategory()
     if (!AskOkCancel(QStringLiteral("警告：") + node->text(0) + QStringLiteral(" 目录下的所有记录将被删除！")))
         return;
     if (!m_utils->DeleteCatalogNode(node)) {
+        if (m_utils->RefusedFiled()) {
+            // Filed meanwhile: the list shows what holds the category now.
+            ShowWarning(m_setup.filedText);
+            report(node);
+            updateMenu();
+            return;
+        }
         ShowError(m_utils->Message());
         return;
     }

@@ -37,6 +37,10 @@ public:
         QString newName = QStringLiteral("新添分类");
         bool emptyNames = false;  // a category may be renamed to nothing
         bool fileTree = false;    // a catalogue of files: TFileManageTreeUtils (code column, no YeZi)
+        // A category holding child rows (itself or below) is kept, checked again inside the
+        // delete: when one was filed meanwhile this warning is shown and the node listed again.
+        // Empty: a category goes with what is filed under it.
+        QString filedText;
     };
     // What the user may change, item by item.
     struct Rights {

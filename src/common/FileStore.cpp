@@ -21,6 +21,15 @@
 namespace {
 // Room for " (12345)" within the 255 bytes a Linux file name may have.
 constexpr int MaxNameBytes = 200;
+const QString ViewSubfolder = QStringLiteral("view");
+
+void logQuietly(const QString &text)
+{
+    try {
+        WriteDailyLog(text);
+    } catch (...) {
+    }
+}
 
 [[noreturn]] void fail(const QString &text)
 {
@@ -284,11 +293,46 @@ QString tempFolder()
     return dir;
 }
 
+QString viewFolder()
+{
+    const QString temp = tempFolder();
+    const QString path = temp + ViewSubfolder;
+    if (QFileInfo(path).isSymLink())
+        fail(QStringLiteral("临时文件夹是一个符号链接，不能在其中写入文件：%1").arg(QDir::toNativeSeparators(path)));
+    if (!QDir().mkpath(path))
+        fail(QStringLiteral("建立文件夹失败！"));
+    return path + QLatin1Char('/');
+}
+
 QString writeToTemp(const FileTable &t, int fileId, const Progress &progress, QSqlDatabase db)
 {
-    const QString dir = tempFolder();
+    const QString dir = viewFolder();
     ClearFolderTree(dir);
     return writeToFolder(t, fileId, dir, progress, db);
+}
+
+QString clearCheckOutCopies()
+{
+    const QString temp = tempFolder();
+    const QDir dir(temp);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo &fi : entries) {
+        const QString path = dir.filePath(fi.fileName());
+        if (fi.fileName() == ViewSubfolder && fi.isDir() && !fi.isSymLink())
+            continue;
+        if (fi.isDir() && !fi.isSymLink()) {
+            // A read-only folder would keep its entries.
+            QFile::setPermissions(path, fi.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ExeOwner);
+            ClearFolderTree(path);
+            if (!QDir().rmdir(path))
+                logQuietly(QStringLiteral("Delete Directory:") + path + QStringLiteral(" Error!"));
+        } else if (!QFile::remove(path)) {   // a file, or a link removed as the link
+            logQuietly(QStringLiteral("Delete file:") + path + QStringLiteral(" Error!"));
+        }
+    }
+    return temp;
 }
 
 bool remove(const FileTable &t, int fileId, QSqlDatabase db)

@@ -73,8 +73,16 @@ bool writeReplacing(const FileTable &table, int fileId, const QString &dir, cons
 // temp/ of the base folder, created when missing. Throws std::runtime_error with the message for
 // the user when it cannot be made or is a symbolic link (nothing is written through one).
 QString tempFolder();
-// Empties temp/ (what cannot be deleted is logged and left), then writeToFolder() into it.
+// temp/view/: the files opened for viewing only. The folders a check-out writes its copies to
+// lie beside it in temp/, so emptying one never takes the other's files. Created when missing;
+// throws as tempFolder() does, also when view/ is a link.
+QString viewFolder();
+// Empties temp/view/ (what cannot be deleted is logged and left), then writeToFolder() into it.
 QString writeToTemp(const FileTable &table, int fileId, const Progress &progress = {}, QSqlDatabase db = Db::main());
+// Empties temp/ but for view/: the copies of earlier check-outs go, the files opened for viewing
+// stay. Links are removed as links; what cannot be deleted is logged and left. Returns temp/;
+// throws as tempFolder() does.
+QString clearCheckOutCopies();
 
 // Deletes one file; false when no row had the key.
 bool remove(const FileTable &table, int fileId, QSqlDatabase db = Db::main());

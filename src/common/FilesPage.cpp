@@ -320,7 +320,7 @@ QString FileTransfer::writeToTemp(const FileTable &table, int fileId, QWidget *p
 {
     QString dir;
     try {
-        dir = FileStore::tempFolder();
+        dir = FileStore::viewFolder();   // never the check-outs' folders beside it
     } catch (const std::exception &e) {
         ShowError(QString::fromStdString(e.what()));
         throw SilentAbort();
@@ -480,10 +480,10 @@ void FilesPage::setOwner(const QVariant &owner)
 
 void FilesPage::updateButtons()
 {
-    bool add = m_mayAdd, view = m_mayView, remove = m_mayDelete;
+    bool add = m_mayAdd && m_owner.isValid() && !m_owner.isNull() && (!m_spec.mayAdd || m_spec.mayAdd());
+    bool view = m_mayView, remove = m_mayDelete;
     if (m_spec.report) {
         const bool selected = currentEntry(nullptr, nullptr);
-        add = add && m_owner.isValid() && !m_owner.isNull() && (!m_spec.mayAdd || m_spec.mayAdd());
         view = view && selected;
         remove = remove && selected;
         const QList<QAction *> items = m_popup->actions();
@@ -784,9 +784,8 @@ void FilesPage::checkOutAndOpen(int fileId)
 
     QString folder;
     try {
-        const QString dir = FileStore::tempFolder();
-        ClearFolderTree(dir);
-        folder = CheckOutStore::freshFolder(dir);
+        // The earlier copies go (their marks went above); the files opened for viewing stay.
+        folder = CheckOutStore::freshFolder(FileStore::clearCheckOutCopies());
     } catch (const std::exception &e) {
         ShowError(QString::fromStdString(e.what()));
         return;

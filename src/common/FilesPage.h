@@ -40,12 +40,12 @@ bool busy();
 // SilentAbort when the user cancelled.
 int store(const FileTable &table, const QVariant &owner, const QString &path, const QString &name,
           QWidget *parent = nullptr);
-// Empties temp/ (it holds the last opened file until the next opening) and writes the stored file
-// into it. Returns the path, or empty when no row has the key. Throws std::runtime_error when the
+// Empties temp/view/ (it holds the last file opened for viewing until the next such opening; the
+// check-outs' folders beside it are never touched) and writes the stored file into it. Returns the path, or empty when no row has the key. Throws std::runtime_error when the
 // file cannot be written, SilentAbort when temp/ cannot be used (the box was shown) or the user
 // cancelled.
 QString writeToTemp(const FileTable &table, int fileId, QWidget *parent = nullptr);
-// Writes the file to temp/ and opens it with the desktop's program; on failure the message by
+// Writes the file to temp/view/ and opens it with the desktop's program; on failure the message by
 // file kind ("文件不存在，无法打开文件！" for an unknown kind or a missing row). True when opened.
 bool open(const FileTable &table, int fileId, QWidget *parent = nullptr);
 // Opens a written file with the desktop's program; on failure the message by file kind. An empty
@@ -114,12 +114,13 @@ struct FilesPageSpec {
     std::function<bool(const QVariant &owner, TFileData &out, QWidget *parent)> addDialog;
     // A report list (名称 / 添加时间, small icons; names renamed in place as typed) with the popup
     // 添加文件 / 查看文件 / 删除文件, and 查看 / 删除 enabled only with an entry selected. Else large
-    // icons, the buttons by right alone.
+    // icons, 查看 / 删除 by right alone. 添加 either way needs an owner and the host's say.
     bool report = false;
     // The host's say on 添加 beside the right (e.g. "the owner's row is not being edited").
     std::function<bool()> mayAdd;
-    // Opening checks the file out (a fresh copy in temp/, the row marked by the account) and a
-    // timer of this name writes the saved copy back each second; unset: opened without marks.
+    // Opening checks the file out (a copy in a fresh folder of temp/, the row marked by the
+    // account) and a timer of this name writes the saved copy back each second; unset: opened
+    // without marks, in temp/view/.
     QString checkOutTimer;
     CheckOutStore::Marks marks;
 };
@@ -129,9 +130,10 @@ struct FilesPageSpec {
 // without reading the table again; deleting asks "真的要删除：<name> 吗？".
 //
 // With check-out, opening first writes back what the user saved to the copies opened so far, then
-// releases every check-out of the account, empties temp/ and checks the file out. The timer writes
-// back at most one batch at a time on a worker (a tick meanwhile does nothing); the host calls
-// finishCheckOuts() when it closes.
+// releases every check-out of the account, deletes the earlier copies (temp/ but for view/) and
+// checks the file out into a fresh folder of temp/. The timer writes back at most one batch at a
+// time on a worker (a tick meanwhile does nothing); the host calls finishCheckOuts() when it
+// closes.
 class FilesPage : public QWidget {
     Q_OBJECT
 public:

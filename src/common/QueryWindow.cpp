@@ -98,6 +98,11 @@ void QueryWindow::buildPanel(QGridLayout *cells, QVBoxLayout *column)
             box = range;
             break;
         }
+        case Kind::Date:
+            box = b.from = new NullableDateEdit(this);
+            b.from->setObjectName(c.objectName);
+            b.from->setDate(QDate::currentDate());
+            break;
         }
         if (c.kind == Kind::Choice || c.kind == Kind::Period) {
             b.check = new QCheckBox(c.caption, this);
@@ -314,6 +319,9 @@ QueryWindow::Values QueryWindow::values() const
             v.from = b.from->date();
             v.to = b.to->date();
             break;
+        case Kind::Date:
+            v.from = b.from->date();
+            break;
         }
         out.insert(c.column, v);
     }
@@ -335,10 +343,9 @@ void QueryWindow::run(bool keepOrder)
 {
     // A date being typed counts as typed.
     for (const Box &b : std::as_const(m_boxes))
-        if (b.from) {
-            b.from->commit();
-            b.to->commit();
-        }
+        for (NullableDateEdit *e : {b.from, b.to})
+            if (e)
+                e->commit();
     const Statement s = m_d.statement(values());
     m_last = s;
     m_ds->close();
@@ -357,6 +364,8 @@ void QueryWindow::sortChanged(const QString &field, DataGrid::SortMarker marker)
 {
     const bool ascending = marker != DataGrid::SortMarker::Descending;
     switch (m_d.result.sorting) {
+    case Sorting::MarkerOnly:
+        return;
     case Sorting::Requery:
         if (marker == DataGrid::SortMarker::None || field.isEmpty())
             m_ds->setOrderBy(QString());

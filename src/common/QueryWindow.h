@@ -54,8 +54,9 @@ public:
     // typed text too; its value the text and, over a list of (key, name), the key of the entry the
     // trimmed text names. Choice: a check box before a list to choose from, enabled while ticked;
     // its value the chosen entry's key while ticked. Period: a check box before two date boxes
-    // (from ～ to), enabled while ticked, starting at today.
-    enum class Kind { Text, Lookup, Choice, Period };
+    // (from ～ to), enabled while ticked, starting at today. Date: one date box, starting at
+    // today; its value in `from`.
+    enum class Kind { Text, Lookup, Choice, Period, Date };
     // A cell of the panel: a row and a column of (caption, box) pairs.
     struct Place {
         int row = 0;
@@ -69,13 +70,13 @@ public:
         QString lookup{};     // Lookup, Choice: the list's SELECT (name; or key, name)
         Place at{};
         QString box{};        // Choice: the list's objectName
-        QString from{}, to{};   // Period: the date boxes' objectNames
+        QString from{}, to{};   // Period: the date boxes' objectNames (Date: objectName names the box)
     };
     struct Value {
         QString text;        // Text, Lookup: as typed
         QVariant key;        // Lookup over a keyed list: the entry named; Choice: the chosen entry while ticked
         bool on = false;     // Choice, Period: ticked
-        QDate from, to;      // Period: as the boxes hold them (invalid when emptied)
+        QDate from, to;      // Period, Date: as the boxes hold them (invalid when emptied)
     };
     using Values = QHash<QString, Value>;   // by column
 
@@ -98,9 +99,10 @@ public:
         Qt::Alignment footerAlignment = {};
     };
     // A title click: the same rows read again in the new order (their count and sums kept), the
-    // list read again keeping the current row number, or the statement run again (its values taken
-    // afresh, e.g. today) in the marker's order; with no marker then in no order.
-    enum class Sorting { Resort, Refresh, Requery };
+    // list read again keeping the current row number, the statement run again (its values taken
+    // afresh, e.g. today) in the marker's order (with no marker then in no order), or only the
+    // title's marker toggled (the rows stay in the search's order).
+    enum class Sorting { Resort, Refresh, Requery, MarkerOnly };
     struct LookupField {
         QString name, caption, keyField, sql;
     };

@@ -189,15 +189,17 @@ void RegisterFrame::buildLayout()
     }
     m_page = std::make_unique<RecordPage::Builder>();
     m_page->custom = m_d.page.custom;
-    m_details = new QTabWidget;
+    // Every part is made inside the window (and moved to its place below), so that it measures
+    // its texts in the window's font from the start.
+    m_details = new QTabWidget(this);
     m_details->setObjectName(QStringLiteral("RzPC_List"));
-    m_grid = new DataGrid;
+    m_grid = new DataGrid(this);   // its rows as high as the window's font asks
     m_grid->setObjectName(QStringLiteral("DBG_List"));
 
     QWidget *upper = m_grid;
     const bool underPage = m_d.detailsUnder == DetailsUnder::RecordPage;
     if (m_d.page.present()) {
-        m_pages = new QTabWidget;
+        m_pages = new QTabWidget(this);
         m_pages->setObjectName(QStringLiteral("RzPageControl"));
         if (underPage) {
             // The record page with the detail tabs below it.
@@ -237,10 +239,10 @@ void RegisterFrame::buildLayout()
             m_details->hide();
             m_details->setParent(this);
         } else {
-            m_detailSplit = new QSplitter(Qt::Vertical);
+            m_detailSplit = new QSplitter(Qt::Vertical, this);
             m_detailSplit->setObjectName(QStringLiteral("Splitter_Detail"));
             m_detailSplit->addWidget(upper);
-            auto *panel = new QWidget;
+            auto *panel = new QWidget(this);
             panel->setObjectName(QStringLiteral("Panel_Detail"));
             panel->setMinimumHeight(60);
             auto *dl = new QVBoxLayout(panel);
@@ -284,6 +286,11 @@ void RegisterFrame::buildLayout()
 
 void RegisterFrame::bindEditors()
 {
+    // Messages about a field name it by its caption on the page. Set before the editors are
+    // bound, which would each take every change of the fields again.
+    const auto &captions = m_page->captions();
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        m_rec->setFieldCaption(it.key(), it.value());
     RecordPage::bind(*m_binder, *m_page);
     const auto &editors = m_page->editors();
     for (QWidget *w : editors) {
@@ -313,10 +320,6 @@ void RegisterFrame::bindEditors()
             if (auto *box = qobject_cast<QComboBox *>(m_page->editor(column)))
                 clears->add(box, column);
     }
-    // Messages about a field name it by its caption on the page.
-    const auto &captions = m_page->captions();
-    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
-        m_rec->setFieldCaption(it.key(), it.value());
     for (const QString &column : std::as_const(m_d.focus.highlighted)) {
         QWidget *w = m_page->editor(column);
         if (!w)

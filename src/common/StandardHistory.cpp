@@ -1,4 +1,7 @@
 #include "common/StandardHistory.h"
+#include "core/TextRules.h"
+#include "data/CodeMatch.h"
+#include "data/DbError.h"
 #include "data/FieldValue.h"
 #include "data/KeyNumbering.h"
 #include "data/SchemaColumns.h"
@@ -74,6 +77,38 @@ void writeHistory(const Tables &t, int historyKey, int recordKey, const Values &
         Sql::execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :hk").arg(t.history, sets.join(QStringLiteral(", ")), t.historyKey), p, db);
 }
 
+// Inside the transaction, after the record table's lock: the unique values of the record (of an
+// edit: those it changes) are nobody else's.
+void guardUnique(const Tables &t, int key, const Values &values, QSqlDatabase db)
+{
+    for (const QString &c : t.unique) {
+        if (!has(values, c))
+            continue;
+        const QString value = valueOf(values, c).toString();
+        if (key > 0) {
+            const QString before = Sql::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k").arg(c, t.record, t.recordKey),
+                                               {{QStringLiteral(":k"), key}}, db)
+                                       .toString();
+            if (TextRules::normaliseCode(before) == TextRules::normaliseCode(value))
+                continue;
+        }
+        if (CodeMatch::taken(t.record, c, value, key > 0 ? t.recordKey : QString(), key > 0 ? QVariant(key) : QVariant(), db))
+            throw Taken(c);
+    }
+}
+
+// A unique violation of one of the unique columns' indexes, told as that column taken.
+[[noreturn]] void rethrow(const Tables &t, const DbError &e)
+{
+    if (e.isUniqueViolation()) {
+        const QString column = CodeMatch::violatedColumn(t.record, e.driverText() + QLatin1Char(' ') + e.message());
+        for (const QString &c : t.unique)
+            if (!column.isEmpty() && c.compare(column, Qt::CaseInsensitive) == 0)
+                throw Taken(c);
+    }
+    throw e;
+}
+
 int nextHistoryKey(const Tables &t, QSqlDatabase db)
 {
     KeyNumbering::lockTable(t.history, db);
@@ -84,9 +119,12 @@ int nextHistoryKey(const Tables &t, QSqlDatabase db)
 
 Tables standards()
 {
-    return {QStringLiteral("D_BiaoZhunInfo"), QStringLiteral("BiaoZhunID"), QStringLiteral("C_BiaoZhun_JiLu"),
-            QStringLiteral("BiaoZhunJiLuID"), QStringLiteral("C_BiaoZhun_File"), QStringLiteral("CatalogID"),
-            QStringLiteral("FileType")};
+    Tables t{QStringLiteral("D_BiaoZhunInfo"), QStringLiteral("BiaoZhunID"), QStringLiteral("C_BiaoZhun_JiLu"),
+             QStringLiteral("BiaoZhunJiLuID"), QStringLiteral("C_BiaoZhun_File"), QStringLiteral("CatalogID"),
+             QStringLiteral("FileType")};
+    // A standard saved while its category is deleted would be filed nowhere.
+    t.categories = QStringLiteral("J_BiaoZhunType");
+    return t;
 }
 
 QStringList historyColumns(const Tables &t)
@@ -111,8 +149,18 @@ int nextRecordKey(const Tables &t, QSqlDatabase db)
     return v.isNull() || !v.isValid() ? 1 : v.toInt() + 1;
 }
 
+// After the record table's lock: a category deleted meanwhile takes nothing (its delete and the
+// insert wait for each other on that lock).
+static void requireCategory(const Tables &t, const QVariant &category, QSqlDatabase db)
+{
+    if (!t.categories.isEmpty()
+        && !Sql::scalar(QStringLiteral("SELECT 1 FROM %1 WHERE ID = :c").arg(t.categories), {{QStringLiteral(":c"), category}}, db).isValid())
+        throw DbError::refusal(QStringLiteral("该分类已被删除"), t.record);
+}
+
 void insertRecord(const Tables &t, int key, int historyKey, const Values &values, QSqlDatabase db)
 {
+    guardUnique(t, 0, values, db);
     QStringList names{t.recordKey}, marks{QStringLiteral(":k")};
     SqlParams p{{QStringLiteral(":k"), key}};
     int i = 0;
@@ -131,22 +179,43 @@ void insertRecord(const Tables &t, int key, int historyKey, const Values &values
 
 int addRecord(const Tables &t, const Values &values, QSqlDatabase db)
 {
+    try {
     return KeyNumbering::insertWithNumber(
         t.record, [&] { return nextRecordKey(t, db); },
-        [&](int key) { insertRecord(t, key, nextHistoryKey(t, db), values, db); }, db);
+        [&](int key) {
+            requireCategory(t, valueOf(values, QStringLiteral("CatalogID")), db);
+            insertRecord(t, key, nextHistoryKey(t, db), values, db);
+        },
+        db);
+    } catch (const DbError &e) {
+        rethrow(t, e);
+    }
 }
 
-Keys::Keys(const Tables &t, QSqlDatabase db)
+Keys::Keys(const Tables &t, const QVariant &category, QSqlDatabase db)
 {
     KeyNumbering::lockTable(t.record, db);
+    requireCategory(t, category, db);
     m_record = nextRecordKey(t, db);
     m_history = nextHistoryKey(t, db);
 }
 
+static void save(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db);
+
 void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db)
+{
+    try {
+        save(t, key, values, newFiling, db);
+    } catch (const DbError &e) {
+        rethrow(t, e);
+    }
+}
+
+static void save(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db)
 {
     Transaction tx(db);
     KeyNumbering::lockTable(t.record, db);
+    guardUnique(t, key, values, db);
     QStringList sets;
     SqlParams p{{QStringLiteral(":k"), key}};
     int i = 0;

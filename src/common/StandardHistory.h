@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <stdexcept>
 
 // The rule of a register whose records carry a history of filings (standards) or renewals
 // (certificates), without widgets, for the entry dialogs and the import alike: a history row is a
@@ -22,6 +23,17 @@ struct Tables {
     QString history, historyKey;   // C_BiaoZhun_JiLu, BiaoZhunJiLuID
     QString files, filesOwner;     // C_BiaoZhun_File, CatalogID (its FileType holds the same key)
     QString filesKind;
+    // Columns whose normalised non-empty values are unique (CodeMatch: blanks, A-Z case),
+    // checked inside the writing transaction after the table's lock.
+    QStringList unique{};
+    // The category table: a new record's category must still be there when it is written.
+    QString categories{};
+};
+
+// A unique column's value is held by another record (found inside the save, or by its index).
+struct Taken : std::runtime_error {
+    explicit Taken(const QString &column) : std::runtime_error("taken"), column(column) {}
+    QString column;
 };
 // The standards' tables.
 Tables standards();
@@ -33,7 +45,7 @@ using Values = QHash<QString, QVariant>;
 int nextRecordKey(const Tables &t, QSqlDatabase db = Db::main());
 
 // Stores a new record (its key numbered here) with its first history row, in one transaction.
-// Returns the key. Throws DbError; nothing is stored then.
+// Returns the key. Throws Taken or DbError; nothing is stored then.
 int addRecord(const Tables &t, const Values &values, QSqlDatabase db = Db::main());
 
 // Bulk work (an import) inside one transaction: the numbering locks taken once, then the keys
@@ -41,7 +53,8 @@ int addRecord(const Tables &t, const Values &values, QSqlDatabase db = Db::main(
 // were stored before the next is asked for.
 class Keys {
 public:
-    Keys(const Tables &t, QSqlDatabase db = Db::main());   // takes the locks, reads the keys
+    // Takes the locks, checks that the category is still there (DbError), reads the keys.
+    Keys(const Tables &t, const QVariant &category, QSqlDatabase db = Db::main());
     int nextRecord() { return m_record++; }
     int nextHistory() { return m_history++; }
 
@@ -49,11 +62,11 @@ private:
     int m_record = 1, m_history = 1;
 };
 // Stores a new record under key with its first history row under historyKey, inside the
-// caller's transaction. Throws DbError.
+// caller's transaction, after Keys. Throws Taken or DbError.
 void insertRecord(const Tables &t, int key, int historyKey, const Values &values, QSqlDatabase db = Db::main());
 
 // Stores the edited record by its key, and its history row as newFiling says, in one transaction.
-// Throws DbError; nothing is stored then.
+// Throws Taken (only for a unique value the edit changed) or DbError; nothing is stored then.
 void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db = Db::main());
 
 // The history columns written from a record (every history column after its key).

@@ -400,6 +400,7 @@ bool TTreeUtils::DeleteCatalogNode(QTreeWidgetItem *node)
     if (node->parent() == nullptr || NodeData(node).Id == 0)
         throw std::runtime_error("禁止删除根节点！");
     m_message = Succeeded;
+    m_refusedFiled = false;
     if (!DeleteCatalogSubtree(NodeData(node).Id))
         return false;
     delete node;   // takes its subtree with it
@@ -446,6 +447,20 @@ bool TTreeUtils::DeleteCatalogSubtree(int id)
             }
             order.append(f.id);
             stack.removeLast();
+        }
+        if (m_keepFiled && !m_childTable.isEmpty()) {
+            // Writers of the child table wait for this delete, and one that came first is seen.
+            KeyNumbering::lockTable(m_childTable, m_db);
+            QStringList ids;
+            for (int x : std::as_const(order))
+                ids << (m_childKeyIsText ? QStringLiteral("'%1'").arg(x) : QString::number(x));
+            m_lastSql = QStringLiteral("SELECT 1 FROM ") + m_childTable + QStringLiteral(" WHERE ") + m_childKeyField
+                        + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QStringLiteral(") LIMIT 1");
+            if (Sql::scalar(m_lastSql, {}, m_db).isValid()) {
+                m_refusedFiled = true;
+                m_message = QStringLiteral("该分类下已有记录，不能删除！");
+                return false;   // the transaction rolls back
+            }
         }
         for (int x : order)
             if (!DeleteCatalogRows(x))

@@ -124,6 +124,11 @@ public:
     // the daily log and Message() holds the error. Throws std::runtime_error("禁止删除根节点！")
     // for the root.
     bool DeleteCatalogNode(QTreeWidgetItem *node);
+    // Whether a delete keeps a category that still holds child-table rows (itself or below it):
+    // checked inside the delete's transaction, so a row filed meanwhile stops it. Off by default.
+    void SetKeepFiled(bool on) { m_keepFiled = on; }
+    // The last delete was stopped because rows are filed under the category.
+    bool RefusedFiled() const { return m_refusedFiled; }
     // The highest id among the view's nodes (0 with the root alone).
     int MaxNodeId() const;
     // "执行成功！" or the text of the last error.
@@ -168,5 +173,7 @@ private:
     int m_nameLength = 0;          // characters, 0 = unlimited
     bool m_childKeyIsText = false;
     bool m_settingText = false;
+    bool m_keepFiled = false;
+    bool m_refusedFiled = false;
     QMetaObject::Connection m_editConnection;
 };

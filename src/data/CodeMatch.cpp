@@ -43,15 +43,20 @@ struct CodeIndex {
     const char *index;
     const char *table;
     const char *column;
+    const char *key;          // the table's key, named in the clash lines
     const char *clashText;    // the log line before the clashing codes
     const char *moreText;     // the log line of the clashes left unlisted
     const char *failedText;   // the log line when the index cannot be made
 };
 
-const CodeIndex InstrumentCodes{InstrumentCodeIndex, "D_YiQiSheBei", "SheBeiBianHao", "统一编号重复，唯一索引暂不建立：",
+const CodeIndex InstrumentCodes{InstrumentCodeIndex, "D_YiQiSheBei", "SheBeiBianHao", "BianHao", "统一编号重复，唯一索引暂不建立：",
                                 "统一编号重复的还有 %1 组", "统一编号唯一索引未能建立："};
-const CodeIndex ToolCodes{ToolCodeIndex, "D_BiaoZhunWuZhi", "WuZhiBianHao", "工具夹具设备编码重复，唯一索引暂不建立：",
+const CodeIndex ToolCodes{ToolCodeIndex, "D_BiaoZhunWuZhi", "WuZhiBianHao", "BianHao", "工具夹具设备编码重复，唯一索引暂不建立：",
                           "工具夹具设备编码重复的还有 %1 组", "工具夹具设备编码唯一索引未能建立："};
+const CodeIndex CertificateCodes{CertificateCodeIndex, "D_ZhengShuInfo", "ZhengShuBianHao", "ZhengShuID",
+                                 "证书编号重复，唯一索引暂不建立：", "证书编号重复的还有 %1 组", "证书编号唯一索引未能建立："};
+const CodeIndex CertificateNames{CertificateNameIndex, "D_ZhengShuInfo", "ZhengShuName", "ZhengShuID",
+                                 "证书名称重复，唯一索引暂不建立：", "证书名称重复的还有 %1 组", "证书名称唯一索引未能建立："};
 
 bool hasIndex(const CodeIndex &x, QSqlDatabase db)
 {
@@ -74,10 +79,11 @@ bool ensureIndex(const CodeIndex &x, QSqlDatabase db)
         const QString expr = normalisedSql(column, Db::dialect(db));
         Sql q(db);
         q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT BianHao, ") + column + QStringLiteral(", ") + expr + QStringLiteral(" AS code FROM ") + table
+        const QString key = QString::fromLatin1(x.key);
+        q.exec(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + column + QStringLiteral(", ") + expr + QStringLiteral(" AS code FROM ") + table
                + QStringLiteral(" WHERE ") + expr + QStringLiteral(" IN (SELECT ") + expr + QStringLiteral(" FROM ") + table
                + QStringLiteral(" WHERE ") + expr + QStringLiteral(" <> '' GROUP BY ") + expr
-               + QStringLiteral(" HAVING COUNT(*) > 1) ORDER BY code, BianHao"));
+               + QStringLiteral(" HAVING COUNT(*) > 1) ORDER BY code, ") + key);
         QMap<QString, QStringList> clashes;
         while (q.next())
             clashes[q.value(2).toString()] << QStringLiteral("“%1”(%2)").arg(q.value(1).toString(), q.value(0).toString());
@@ -108,5 +114,20 @@ bool hasInstrumentCodeIndex(QSqlDatabase db) { return hasIndex(InstrumentCodes, 
 bool ensureInstrumentCodeIndex(QSqlDatabase db) { return ensureIndex(InstrumentCodes, db); }
 bool hasToolCodeIndex(QSqlDatabase db) { return hasIndex(ToolCodes, db); }
 bool ensureToolCodeIndex(QSqlDatabase db) { return ensureIndex(ToolCodes, db); }
+bool hasCertificateIndexes(QSqlDatabase db) { return hasIndex(CertificateCodes, db) && hasIndex(CertificateNames, db); }
+bool ensureCertificateIndexes(QSqlDatabase db)
+{
+    const bool codes = ensureIndex(CertificateCodes, db);
+    return ensureIndex(CertificateNames, db) && codes;
+}
+
+QString violatedColumn(const QString &table, const QString &errorText)
+{
+    for (const CodeIndex *x : {&InstrumentCodes, &ToolCodes, &CertificateCodes, &CertificateNames})
+        if (table.compare(QLatin1String(x->table), Qt::CaseInsensitive) == 0
+            && errorText.contains(QLatin1String(x->index), Qt::CaseInsensitive))
+            return QString::fromLatin1(x->column);
+    return QString();
+}
 
 }

@@ -29,4 +29,13 @@ inline constexpr const char *ToolCodeIndex = "ux_D_BiaoZhunWuZhi_Code";
 bool hasToolCodeIndex(QSqlDatabase db = Db::main());
 bool ensureToolCodeIndex(QSqlDatabase db = Db::main());
 
+// The certificates' numbers and names, an index each (D_ZhengShuInfo, keyed by ZhengShuID).
+inline constexpr const char *CertificateCodeIndex = "ux_D_ZhengShuInfo_Code";
+inline constexpr const char *CertificateNameIndex = "ux_D_ZhengShuInfo_Name";
+bool hasCertificateIndexes(QSqlDatabase db = Db::main());
+bool ensureCertificateIndexes(QSqlDatabase db = Db::main());
+
+// The column of the table whose code index a unique violation's text names; empty for none.
+QString violatedColumn(const QString &table, const QString &errorText);
+
 }

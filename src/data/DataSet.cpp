@@ -358,6 +358,12 @@ ColumnStore &DataSet::rowStore(int row, int &at)
     return const_cast<ColumnStore &>(std::as_const(*this).rowStore(row, at));
 }
 
+void DataSet::holdRows(int first, int count) const
+{
+    if (m_pager)
+        m_pager->hold(first, std::min(first + count, m_pager->rows()) - first);
+}
+
 DataSet::SequentialRead::SequentialRead(const DataSet &ds, int from) : m_ds(ds)
 {
     if (ds.m_pager)
@@ -520,7 +526,10 @@ void DataSet::setFieldMaxLength(const QString &name, int maxLength)
 
 void DataSet::setFieldReadOnly(const QString &name, bool readOnly)
 {
-    m_settings[name.toLower()].readOnly = readOnly ? 1 : 0;
+    int &setting = m_settings[name.toLower()].readOnly;
+    if (setting == (readOnly ? 1 : 0))
+        return;   // as it was: nothing for the editors to take again
+    setting = readOnly ? 1 : 0;
     rebuildFields();
     emit fieldsChanged();
 }

@@ -226,6 +226,11 @@ public:
     // run on a connection of its own by a worker thread a few pages ahead, instead of a statement
     // per page. Rows asked for out of that order are read as usual; a list read whole is not
     // touched. A failed read throws DbError from the value call that needed the row.
+    // Rows [first, first + count) about to be read (a printed page): a paged list reads those it
+    // does not hold in one statement, by the order values of a held neighbour where one borders
+    // the run, else by OFFSET. A list read whole is not touched. Throws DbError on failure.
+    void holdRows(int first, int count) const;
+
     class SequentialRead {
     public:
         explicit SequentialRead(const DataSet &ds, int from = 0);

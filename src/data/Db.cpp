@@ -518,6 +518,14 @@ void upgradeSteps(QSqlDatabase db)
         runScript(db, resourceText(pg ? QStringLiteral("upgrade10_postgres.sql") : QStringLiteral("upgrade10_sqlite.sql")));
         t.commit();
     }
+    if (const int v = schemaVersion(db); v >= 10 && v < 11) {
+        // One number and one name per certificate: the unique indexes are made here (a new
+        // database gets them with its schema) and at every later opening by CodeMatch, which
+        // notes the clashes of a database already holding a number or name twice and leaves
+        // that index out until they go. The list by number needs no index beyond its own.
+        CodeMatch::ensureCertificateIndexes(db);
+        execOrThrow(db, pg ? QStringLiteral("UPDATE schema_version SET version = 11") : QStringLiteral("PRAGMA user_version = 11"));
+    }
 }
 
 }
@@ -552,6 +560,7 @@ void upgradeSchema(QSqlDatabase db)
     // Databases made before the code indexes, or holding clashing codes: see CodeMatch.
     CodeMatch::ensureInstrumentCodeIndex(db);
     CodeMatch::ensureToolCodeIndex(db);
+    CodeMatch::ensureCertificateIndexes(db);
     if (schemaVersion(db) >= 6)
         OpenLineIndex::ensure(db);
 }

@@ -433,6 +433,30 @@ Page &KeysetPager::pageFor(int row)
     return *m_cache.find(row);
 }
 
+void KeysetPager::hold(int first, int count)
+{
+    const int end = std::min(m_rows, first + count);
+    const int terms = int(m_terms.size());
+    for (int r = std::max(0, first); r < end;) {
+        if (const Page *p = m_cache.find(r)) {
+            r = p->start + p->count;
+            continue;
+        }
+        const PageCache::Gap gap = m_cache.gapAt(r, m_rows);
+        const int e = std::min(end, gap.end);
+        if (gap.before && gap.before->exactEnds && gap.start == r) {
+            const QVector<QVariant> vals = gap.before->values(gap.before->count - 1, terms);
+            fetch(r, e - r, &vals, false, false);
+        } else if (gap.after && gap.after->exactEnds && gap.end == e) {
+            const QVector<QVariant> vals = gap.after->values(0, terms);
+            fetch(r, e - r, &vals, true, false);
+        } else {
+            fetch(r, e - r, nullptr, r > m_rows - e, false);
+        }
+        r = e;
+    }
+}
+
 void KeysetPager::pin(int row)
 {
     pageFor(row).pinned = true;

@@ -62,6 +62,8 @@ public:
         at = row - page.start;
         return page.rows;
     }
+    // Holds rows [first, first + count): each run not held is read in one statement.
+    void hold(int first, int count);
     // The row's page stays held until the list is read again (it holds a posted change).
     void pin(int row);
     // The row leaves the list; the rows after it move up one.

@@ -17,7 +17,7 @@ class QPushButton;
 void ShowAttachmentList(int catalogId, int fileType, const QString &caption, QWidget *parent = nullptr);
 // The modal add dialog; true (and out filled) when a file was stored.
 bool ShowAddAttachment(int catalogId, int fileType, TFileData &out, QWidget *parent = nullptr);
-// Writes the file to temp/ and opens it with the desktop's program; on failure the message by
+// Writes the file to temp/view/ and opens it with the desktop's program; on failure the message by
 // file kind ("文件不存在，无法打开文件！" for an unknown kind or a missing row). True when opened.
 bool OpenAttachment(int fileId, QWidget *parent = nullptr);
 

@@ -46,6 +46,24 @@ void lockWriters(QSqlDatabase db)
         Sql::scalar(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CodeWriterLock), {}, db);
 }
 
+std::optional<Refusal> checkRecord(const QString &code, const QString &name, const QString &lastCode,
+                                   const QVariant &key, QSqlDatabase db)
+{
+    const QString kept = stored(code);
+    if (kept.isEmpty())
+        return Refusal{QStringLiteral("统一编号不能为空！"), QStringLiteral("SheBeiBianHao")};
+    if (name.trimmed().isEmpty())
+        return Refusal{QStringLiteral("仪器名称不能为空！"), QStringLiteral("SheBeiMingCheng")};
+    if (!same(kept, lastCode) && taken(kept, key, db))
+        return takenRefusal();
+    return std::nullopt;
+}
+
+Refusal takenRefusal()
+{
+    return {QStringLiteral("该统一编号已存在,请重新输入!"), QStringLiteral("SheBeiBianHao")};
+}
+
 bool isClash(const DbError &e)
 {
     return e.isUniqueViolation()

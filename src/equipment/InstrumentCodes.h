@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
 
 namespace InstrumentCodes {
@@ -34,6 +35,19 @@ void guardInTransaction(const QString &code, const QVariant &exceptKey, QSqlData
 // Bulk work takes it once and then looks each code up itself: within the transaction every
 // look-up after it sees what the writers before committed.
 void lockWriters(QSqlDatabase db = Db::main());
+
+// Why an edited instrument may not be written: the text told and the field whose box is shown.
+struct Refusal {
+    QString text;
+    QString field;
+};
+// The checks of an edited instrument before it is written: a code and a name filled in, and a
+// code changed from lastCode (blanks and the case of ASCII letters do not change it) that no
+// other instrument holds (the row itself never counts as the other row).
+std::optional<Refusal> checkRecord(const QString &code, const QString &name, const QString &lastCode,
+                                   const QVariant &key, QSqlDatabase db = Db::main());
+// Another instrument holds the code.
+Refusal takenRefusal();
 
 // The database refused a write because of the unique index on the codes.
 bool isClash(const DbError &e);

@@ -1,4 +1,5 @@
 #include "equipment/InstrumentQueries.h"
+#include "core/DateRules.h"
 #include "equipment/LoanLines.h"
 #include <QDateTime>
 
@@ -272,6 +273,50 @@ QHash<QString, QVariant> latestListValues(const LatestUse &use, const LatestCali
         v.insert(QStringLiteral("Cal_JianDingRen"), cal.person);
     }
     return v;
+}
+
+namespace {
+// A date with its time when it carries one.
+QString dateTimeText(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return QString();
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd")) : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString nextText(const QVariant &last, int months)
+{
+    const QDateTime dt = sqlDateTime(last);
+    if (!dt.isValid() || months < 0)
+        return QString();
+    return dateTimeText(QDateTime(DateRules::nextDueDate(dt.date(), months), dt.time()));
+}
+}
+
+LatestBoxes latestBoxes(int key, const Cycles &cycles)
+{
+    LatestBoxes out;
+    auto &t = out.texts;
+    const LatestUse use = latestUse(key);
+    if (use.open) {
+        t.insert(QStringLiteral("JieYongBuMen"), use.department.toString());
+        t.insert(QStringLiteral("JieYongRen"), use.person.toString());
+        t.insert(QStringLiteral("JieYongRiQi"), dateTimeText(sqlDateTime(use.date)));
+        t.insert(QStringLiteral("JieYongLinkmanTel"), use.phone.toString());
+    }
+    const LatestCalibration cal = latestCalibration(key);
+    if (cal.found) {
+        t.insert(QStringLiteral("JianDingRiQi"), dateTimeText(sqlDateTime(cal.date)));
+        t.insert(QStringLiteral("XiaCiJianDingRiQi"), nextText(cal.date, cycles.calibration));
+        t.insert(QStringLiteral("JianDingDanWei"), cal.body.toString());
+        t.insert(QStringLiteral("JianDingJieGuo"), cal.result.toString());
+        t.insert(QStringLiteral("JianDingJieLun"), cal.conclusion.toString());
+        t.insert(QStringLiteral("JianDingRen"), cal.person.toString());
+    }
+    t.insert(QStringLiteral("XiaCiBaoYangRiQi"), nextText(latestMaintenanceDate(key), cycles.maintenance));
+    t.insert(QStringLiteral("XiaCiHeChaRiQi"), nextText(latestCheckDate(key), cycles.check));
+    out.listValues = latestListValues(use, cal);
+    return out;
 }
 
 QVariant latestMaintenanceDate(int key)

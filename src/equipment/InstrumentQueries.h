@@ -74,6 +74,19 @@ QHash<QString, QVariant> latestListValues(const LatestUse &use, const LatestCali
 QVariant latestMaintenanceDate(int instrumentKey);
 QVariant latestCheckDate(int instrumentKey);
 
+// What the record page's read-only boxes of the latest records show for the instrument: the
+// latest open use line, the latest calibration, and the next calibration, maintenance and interim
+// check from the latest records and the record's cycles (months; negative: none). Box name ->
+// text, only the boxes with something to show; with the list's latest columns as these reads give them.
+struct Cycles {
+    int calibration = -1, maintenance = -1, check = -1;
+};
+struct LatestBoxes {
+    QHash<QString, QString> texts;
+    QHash<QString, QVariant> listValues;
+};
+LatestBoxes latestBoxes(int instrumentKey, const Cycles &cycles);
+
 
 // The list's SELECT for instruments filed under these categories (without ORDER BY), for the
 // back end of the main connection.

@@ -1,10 +1,12 @@
 #pragma once
 #include "common/RegisterFrame.h"
 #include "common/ParaPack.h"
+#include "equipment/InstrumentCodes.h"
 #include "equipment/InstrumentDetailLists.h"
 #include "equipment/InstrumentQueries.h"
 #include <QList>
 #include <QVector>
+#include <functional>
 
 class DataGrid;
 class DataSet;
@@ -31,9 +33,11 @@ const TParaPack &EquipmentRegisterPack();
 //
 // A register frame over the list ADOD_EquipmentCurtain (only the grid's columns and the latest
 // records, writing nothing) and the record ADOD_EquipmentRecord (the one writer of D_YiQiSheBei).
-// What is its own: the checks of an instrument's code, the calibration date giving the next date,
-// the read-only boxes of the latest records, the picture, the detail lists (InstrumentDetailLists)
-// and the hooks of 导入 and 批量删除 (EquipmentBulkActions).
+// The description is InstrumentRegisterDescription's; the rules without widgets are
+// InstrumentCodes' (the code checks), InstrumentInput's (defaults, the calibration date giving the
+// next date) and InstrumentQueries' (the latest records). What is the window's own: showing those
+// rules' refusals and boxes, the picture, the detail lists (InstrumentDetailLists), adding and
+// deleting an instrument, and the import and batch delete hooks (EquipmentBulkActions).
 //
 // Controls carry objectNames: the strip RzBt_Add, RzBt_Save, RzBt_Cancel, RzBt_Delete, RzBt_Query,
 // RzBt_First, RzBt_Prior, RzBt_Next, RzBt_Last, RzBt_Exit, RzBt_Import, RzBt_BatchDelete; the tree
@@ -57,6 +61,11 @@ public:
     void RefreshEquipmentDetails();
     // With privilege 202: posts the detail lists, then the instrument record with its picture.
     void PostDetailsAndPicture();
+
+    // 导入 (RzBt_Import) and 批量删除 (RzBt_BatchDelete): each button is off while its hook is
+    // unset (their rows in InstrumentRegisterDescription::describe); EquipmentBulkActions by default.
+    std::function<void()> importWorkbook;
+    std::function<void()> batchDelete;
 
     bool mayEditCalibrationDate() const { return m_mayEditCalDate; }
     // While set the record is saved without its checks (the Excel import).
@@ -110,8 +119,7 @@ private:
     Description describe();
     void setUpDataSets();
     void setUpOwnBoxes();
-    [[noreturn]] void refuseCode();
-    void onRecordValueChanged(int field);
+    [[noreturn]] void refuse(const InstrumentCodes::Refusal &refusal);
     void onDetailTabChanged(int index);
     void choose(const QString &lookup, const QString &column, QString (*chooser)(QWidget *));
     void showLatest(int instrumentKey);

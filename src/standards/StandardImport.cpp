@@ -60,7 +60,7 @@ Result run(const QString &path, const Options &o, QSqlDatabase db)
     job.layout = l;
     // The numbering locks and the keys once a group; the group's transaction holds them.
     job.beginGroup = [&] {
-        keys.emplace(tables, db);
+        keys.emplace(tables, o.categoryId, db);
         inGroup.clear();
     };
     job.storeRow = [&](const SheetImport::Values &v, const SheetRow &) {

@@ -1,4 +1,5 @@
 #include "standards/TaiZhang_BiaoZhunManage_Frm.h"
+#include "common/Add_BiaoZhunFile_Frm.h"
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
 #include "standards/Add_BiaoZhunInfo_Frm.h"
@@ -43,6 +44,7 @@ CatalogRegister::Spec TTaiZhang_BiaoZhunManage_Form::describe(TTaiZhang_BiaoZhun
     t.insertText = QStringLiteral("插入分类(&I)");
     t.emptyNameMessage = t.noCategoryMessage = CategoryPane::Setup::Message::Info;
     t.newName = QStringLiteral("新添分类");
+    t.fileTree = true;
 
     s.rights = {60101, 60102, 60103, 60104};
     s.columns = {{"BiaoZhunBianHao", "标准号", 150, StandardQueries::orderColumns()},
@@ -62,6 +64,7 @@ CatalogRegister::Spec TTaiZhang_BiaoZhunManage_Form::describe(TTaiZhang_BiaoZhun
     s.historyColumns = {{"BiaoZhunBianHao", "标准号", 150}, {"BeiAnHao", "备案号", 150}, {"FaZhengRiQi", "备案日期", 110},
                         {"YouXiaoRiQi", "有效日期", 110}, {"FaZhengDanWei", "备案单位", 200}};
     s.filesTab = QStringLiteral("标准相关文档");
+    s.filesPage = StandardFiles::pageSpec();   // checked out and written back by Timer_BiaoZhunManage
     s.historyTab = QStringLiteral("历史备案记录");
     s.pictureTab = QStringLiteral("证书图片");
     s.emptyNameText = QStringLiteral("标准名称不能为空！");

@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -52,6 +53,61 @@ protected:
             footer->setGeometry(frameWidth(), vg.bottom() + 1, vg.right() + 1 - frameWidth(), h);
         }
     }
+};
+
+// Column titles with a row of group titles above them: a grouped column's own title takes the
+// lower part, its group's title the upper part across the whole group; the others take both.
+class GroupHeader : public QHeaderView {
+public:
+    GroupHeader(DataGrid *grid, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), m_grid(grid) {}
+
+    QString groupOf(int logical) const
+    {
+        const DataSetModel *m = m_grid->model();
+        return m && !m_grid->m_groups.isEmpty() ? m_grid->m_groups.value(m->fieldAt(logical).toLower()) : QString();
+    }
+
+protected:
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (!m_grid->m_groups.isEmpty())
+            s.setHeight(s.height() + fontMetrics().height() + 6);
+        return s;
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        const QString group = groupOf(logical);
+        if (group.isEmpty()) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        const int top = fontMetrics().height() + 6;
+        // The whole group's extent among the visible sections next to this one.
+        int first = visualIndex(logical), last = first;
+        while (first > 0 && groupOf(logicalIndex(first - 1)) == group)
+            --first;
+        while (last < count() - 1 && groupOf(logicalIndex(last + 1)) == group)
+            ++last;
+        const int left = sectionViewportPosition(logicalIndex(first));
+        const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+        painter->save();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = QRect(left, rect.top(), right - left, top);
+        opt.section = logical;
+        opt.text = group;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.position = QStyleOptionHeader::Middle;
+        painter->setClipRect(rect.adjusted(0, 0, 0, top - rect.height()));
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+        QHeaderView::paintSection(painter, rect.adjusted(0, top, 0, 0), logical);
+    }
+
+private:
+    DataGrid *m_grid;
 };
 
 // Paints one footer cell under each visible column, following widths and horizontal scrolling.
@@ -364,6 +420,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setObjectName(QStringLiteral("GridView"));
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setItemDelegate(new GridDelegate(this, m_view));
+    m_view->setHorizontalHeader(new GroupHeader(this, m_view));
+    m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
@@ -791,6 +849,26 @@ bool DataGrid::findNext(const QString &text)
         }
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column groups
+
+void DataGrid::setColumnGroup(const QString &title, const QStringList &fields)
+{
+    for (auto it = m_groups.begin(); it != m_groups.end();)
+        it = it.value() == title ? m_groups.erase(it) : std::next(it);
+    for (const QString &f : fields)
+        m_groups.insert(f.toLower(), title);
+    QHeaderView *h = m_view->horizontalHeader();
+    h->updateGeometry();
+    h->viewport()->update();
+    m_view->relayout();
+}
+
+QString DataGrid::columnGroup(const QString &field) const
+{
+    return m_groups.value(field.toLower());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,6 +48,13 @@ public:
     QString footerText(const QString &field) const;
     QWidget *footerWidget() const;
 
+    // A title standing over neighbouring columns (their own titles below it, the other columns'
+    // titles taking both lines), as "仪器数量汇总" over 全站仪, 经纬仪, 水准仪 and 其他. The fields
+    // follow one another in the grid; an empty list clears the group of that title.
+    void setColumnGroup(const QString &title, const QStringList &fields);
+    // The title over a field's column; empty when it stands in no group.
+    QString columnGroup(const QString &field) const;
+
     // The text colour of a column's cells (empty field: of the whole row) from the row's own
     // values, for the DataSet shown (see DataSetModel::setColourRule).
     void setColourRule(const QString &field, DataSetModel::ColourRule rule);
@@ -124,5 +131,7 @@ private:
     bool m_syncing = false;
     bool m_editFailed = false;   // a cell's text was refused since commitEditor began
     QHash<QString, Choices> m_choices;   // lower-case field
+    QHash<QString, QString> m_groups;    // lower-case field -> the title over it
+    friend class GroupHeader;
     QList<QMetaObject::Connection> m_dsConnections;
 };

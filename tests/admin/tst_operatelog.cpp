@@ -1,5 +1,8 @@
+#include "PdfText.h"
+#include "PreviewDriver.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
+#include "WidgetDriver.h"
 #include "admin/Sys_OperateLog_Frm.h"
 #include "app/Openers.h"
 #include "common/Sys_Functions.h"
@@ -11,9 +14,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPageSetupDialog>
 #include <QPrinter>
+#include <QSpinBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -135,22 +139,19 @@ private slots:
         const QString pdf = dir.filePath("log.pdf");
         int pages = 0;
         prompt.dialog([&](QDialog *d) {
-            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
-            auto *widget = d->findChild<QPrintPreviewWidget *>();
-            if (!preview || !widget)
+            auto *preview = qobject_cast<ReportPreview *>(d);
+            if (!preview)
                 return int(QDialog::Rejected);
-            widget->updatePreview();
-            pages = widget->pageCount();
             // What the preview's print button sends, into a file.
-            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-            preview->printer()->setOutputFileName(pdf);
-            widget->print();
+            printPreviewToPdf(prompt, preview, pdf);
+            pages = preview->pageCount();
             return int(QDialog::Rejected);
         });
         button(w, "RzBt_PrintPreview")->click();
         QVERIFY(prompt.unexpected.isEmpty());
-        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.size(), 2);
         QCOMPARE(prompt.calls.first().text, "ReportPreview");
+        QCOMPARE(prompt.calls.last().text, "ReportPrint");
         QCOMPARE(pages, 1);
         QCOMPARE(w.query()->recNo(), 0);   // queried again, first row
 
@@ -191,15 +192,11 @@ private slots:
         const QString pdf = dir.filePath("log.pdf");
         int pages = 0;
         prompt.dialog([&](QDialog *d) {
-            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
-            auto *widget = d->findChild<QPrintPreviewWidget *>();
-            if (!preview || !widget)
+            auto *preview = qobject_cast<ReportPreview *>(d);
+            if (!preview)
                 return int(QDialog::Rejected);
-            widget->updatePreview();
-            pages = widget->pageCount();
-            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-            preview->printer()->setOutputFileName(pdf);
-            widget->print();
+            printPreviewToPdf(prompt, preview, pdf);
+            pages = preview->pageCount();
             return int(QDialog::Rejected);
         });
         button(w, "RzBt_PrintPreview")->click();
@@ -226,6 +223,105 @@ private slots:
             QCOMPARE(text.count(QString("修改记录%1号").arg(i, 3, 10, QLatin1Char('0'))), 1);
         QVERIFY(perPage.first().indexOf("修改记录120号") >= 0);   // newest first
         QVERIFY(perPage.last().contains("修改记录001号"));
+    }
+
+    // The preview as a person pages and searches it: next, last, first, a page typed; find from
+    // the page shown on (the same text again goes on after the row found), then nothing more;
+    // the PDF of the page found alone; a page setup in landscape counts the pages again.
+    void previewPaging_data() { TestDb::addBackends(); }
+    void previewPaging()
+    {
+        TESSALY_OPEN_DB(db);
+        NEED_POPPLER();
+        {
+            Transaction t;
+            for (int i = 1; i <= 120; ++i)
+                addLine(QString("k%1").arg(i), "张三", at(5, 8, 0, i % 60), i, QString("修改记录%1号").arg(i, 3, 10, QLatin1Char('0')));
+            t.commit();
+        }
+        ScriptedPrompt prompt;
+        TSys_OperateLog_Form w;
+        w.show();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("found.pdf");
+        QList<int> shown;
+        int pages = 0, landscapePages = 0;
+        bool counted = false;
+        QString notFound;
+        prompt.dialog([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreview *>(d);
+            if (!preview)
+                return int(QDialog::Rejected);
+            auto *page = preview->findChild<QSpinBox *>("pageBox");
+            auto *find = preview->findChild<QLineEdit *>("findBox");
+            if (!page || !find)
+                return int(QDialog::Rejected);
+            preview->show();
+            shown << preview->currentPage();
+            clickPreviewTool(preview, "nextPage");
+            shown << preview->currentPage();
+            clickPreviewTool(preview, "lastPage");
+            pages = preview->pageCount();
+            counted = preview->isCounted();
+            shown << preview->currentPage();
+            clickPreviewTool(preview, "firstPage");
+            shown << preview->currentPage();
+            QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(page, "2");
+            QTest::keyClick(page, Qt::Key_Return);
+            shown << preview->currentPage() << page->value();
+            // The newest first: 修改记录059号 to 050 stand after page 1, one found a time.
+            clickPreviewTool(preview, "firstPage");
+            type(find, "记录05");
+            QTest::keyClick(find, Qt::Key_Return);
+            shown << preview->currentPage();
+            for (int i = 0; i < 9; ++i)   // 059 down to 050
+                QTest::keyClick(find, Qt::Key_Return);
+            shown << preview->currentPage() << page->value();
+            // The page shown alone as a PDF.
+            auto *from = preview->findChild<QSpinBox *>("fromPage");
+            auto *to = preview->findChild<QSpinBox *>("toPage");
+            for (QSpinBox *box : {from, to}) {
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, QString::number(preview->currentPage()));
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            prompt.file(pdf);
+            clickPreviewTool(preview, "pdfButton");
+            // Nothing after 050.
+            prompt.button(QMessageBox::Ok);
+            QTest::keyClick(find, Qt::Key_Return);
+            notFound = prompt.lastText();
+            // Landscape: fewer rows a page.
+            prompt.dialog([](QDialog *setup) {
+                auto *s = qobject_cast<QPageSetupDialog *>(setup);
+                if (!s)
+                    return int(QDialog::Rejected);
+                s->printer()->setPageOrientation(QPageLayout::Landscape);
+                return int(QDialog::Accepted);
+            });
+            clickPreviewTool(preview, "pageSetup");
+            shown << preview->currentPage();
+            clickPreviewTool(preview, "lastPage");
+            landscapePages = preview->pageCount();
+            return int(QDialog::Rejected);
+        });
+        button(w, "RzBt_PrintPreview")->click();
+        QVERIFY(prompt.unexpected.isEmpty());
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        QVERIFY(counted);
+        QCOMPARE(shown.size(), 10);
+        QCOMPARE(shown.mid(0, 6), (QList<int>{1, 2, pages, 1, 2, 2}));
+        const int found = shown.at(7);
+        QVERIFY(shown.at(6) >= 2 && found >= shown.at(6));
+        QCOMPARE(shown.at(8), found);
+        QCOMPARE(shown.at(9), 1);
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains("修改记录050号"), qPrintable(text));
+        QVERIFY(text.contains(QString("第%1页/共%2页").arg(found).arg(pages)));
+        QCOMPARE(notFound, QString("从第%1页起未找到“记录05”。").arg(found));
+        QVERIFY2(landscapePages > pages, qPrintable(QString("%1 -> %2").arg(pages).arg(landscapePages)));
     }
 
     // A missing view: the default error box, the window open with an empty list.

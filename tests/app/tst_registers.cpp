@@ -1,4 +1,5 @@
 #include "EquipmentFixture.h"
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "ToolFixture.h"
@@ -16,12 +17,14 @@
 #include "records/TaiZhang_ChuRuKuJiLu_Frm.h"
 #include "records/TaiZhang_JieYongGuiHuanJiLu_Frm.h"
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 
@@ -127,23 +130,6 @@ void addRegisterRows()
         for (int i = 0; i < registers().size(); ++i)
             QTest::addRow("%s: %s", b == TestDb::Postgres ? "postgres" : "sqlite", registers().at(i).target) << b << i;
 }
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1280, 900);
-        area.show();
-    }
-    ~ShownMdiArea()
-    {
-        for (QMdiSubWindow *s : area.subWindowList())
-            MdiChild::free(s->widget());
-        SetMdiArea(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
 
 // Opened as the menu opens it.
 RegisterFrame *open(const Register &r);
@@ -502,6 +488,19 @@ private slots:
     }
 
     // Entries added to a dictionary meanwhile appear when the register comes back to the front.
+    // The list's rows are as high as the window's own font asks.
+    void listRowHeight_data() { addRegisterRows(); }
+    void listRowHeight()
+    {
+        TESSALY_OPEN_DB(db);
+        QFETCH(int, reg);
+        Opened o(registers().at(reg));
+        QVERIFY(o.w);
+        QTableView *view = o.w->grid()->view();
+        QCOMPARE(view->font().pixelSize(), o.w->description().fontPixels);
+        QCOMPARE(view->verticalHeader()->defaultSectionSize(), view->fontMetrics().height() + 8);
+    }
+
     void lookupsOnComingToFront_data() { addRegisterRows(); }
     void lookupsOnComingToFront()
     {

@@ -223,7 +223,7 @@ private slots:
             QCOMPARE(att.value(3).toByteArray(), QByteArray("%PDF-1.4 road"));
             QVERIFY(!att.next());
             const QString opened = prompt.lastText();
-            QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(dir.filePath(QStringLiteral("temp"))).absoluteFilePath());
+            QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(dir.filePath(QStringLiteral("temp/view"))).absoluteFilePath());
             QFile copy(opened);
             QVERIFY(copy.open(QIODevice::ReadOnly));
             QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 road"));

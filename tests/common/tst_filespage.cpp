@@ -55,9 +55,10 @@ class TestFilesPage : public QObject {
 private slots:
     void initTestCase() { SetCurrentZhangHao(S("Admin")); }
 
-    // The user's way over two tables: 添加 through its dialog, the entry with its icon, 查看
-    // writing the file to temp/ under its stored name, 删除 after the question; only the owner's
-    // files (of the table's kind) are listed and deleted with it.
+    // The user's way over two tables: 添加 through its dialog (only with an owner and the host's
+    // say), the entry with its icon, 查看 writing the file to temp/view/ under its stored name,
+    // 删除 after the question; only the owner's files (of the table's kind) are listed and
+    // deleted with it.
     void addViewDelete_data() { addTableRows(); }
     void addViewDelete()
     {
@@ -81,11 +82,20 @@ private slots:
         QWidget window;
         FilesPageSpec spec;
         spec.table = t;
+        bool ownerEditing = false;
+        spec.mayAdd = [&] { return !ownerEditing; };
         auto *page = new FilesPage(spec, &window);
+        QVERIFY(!button(page, "Bt_Add")->isEnabled());   // no owner yet
         page->setOwner(3);
         page->loadList();
         QCOMPARE(page->list()->count(), 0);
         QVERIFY(activate(&window));
+        ownerEditing = true;   // the host's say
+        page->updateButtons();
+        QVERIFY(!button(page, "Bt_Add")->isEnabled());
+        ownerEditing = false;
+        page->updateButtons();
+        QVERIFY(button(page, "Bt_Add")->isEnabled());
 
         QString nameShown, caption;
         prompt.dialog([&](QDialog *d) {
@@ -123,13 +133,13 @@ private slots:
         page->loadList();
         QCOMPARE(page->list()->count(), 1);
 
-        // 查看 writes it into temp/ under its name with the extension (as stored) and opens it.
+        // 查看 writes it into temp/view/ under its name with the extension (as stored) and opens it.
         page->list()->setCurrentItem(page->list()->item(0));
         prompt.openResult(true);
         click(page, "Bt_View");
         const QString opened = prompt.lastText();
         QCOMPARE(QFileInfo(opened).fileName(), table == 0 ? S("检定报告.DOCX") : S("检定报告.docx"));
-        QCOMPARE(QFileInfo(opened).absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp")));
+        QCOMPARE(QFileInfo(opened).absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp/view")));
         QCOMPARE(readAll(opened), QByteArray("report"));
 
         // 删除 asks with the entry's name; No keeps, Yes removes row and entry.

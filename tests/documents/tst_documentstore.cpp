@@ -412,8 +412,8 @@ private slots:
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join(S(" | "))));
     }
 
-    // 查看 writes the file into temp/ as its name plus extension in a safe form (hostile names
-    // stay inside temp/) and opens it; a failed opening is told by the document kind.
+    // 查看 writes the file into temp/view/ as its name plus extension in a safe form (hostile names
+    // stay inside it) and opens it; a failed opening is told by the document kind.
     void openFiles_data() { TestDb::addBackends(); }
     void openFiles()
     {
@@ -446,7 +446,7 @@ private slots:
         Opened o;
         QVERIFY(o.w);
         QVERIFY(activate(o.w));
-        const QString temp = QDir(db.baseDir()).absoluteFilePath(S("temp"));
+        const QString temp = QDir(db.baseDir()).absoluteFilePath(S("temp/view"));
         for (int i = 0; i < cases.size(); ++i) {
             int row = -1;
             for (int r = 0; r < o.list()->model()->rowCount(); ++r)

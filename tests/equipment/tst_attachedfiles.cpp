@@ -1,6 +1,8 @@
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
+#include "common/Add_BiaoZhunFile_Frm.h"
+#include "common/FilesPage.h"
 #include "common/Sys_Privilege.h"
 #include "data/Sql.h"
 #include "equipment/AttachedFiles.h"
@@ -11,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
@@ -109,7 +113,7 @@ private slots:
         QCOMPARE(prompt.calls[1].kind, S("openWith"));
         const QString path = prompt.calls[1].text;
         const QFileInfo fi(path);
-        QCOMPARE(fi.absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp")));
+        QCOMPARE(fi.absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp/view")));
         QVERIFY(fi.isFile() && !fi.isSymLink());
         const QString bare = fi.fileName();
         QVERIFY(!bare.contains(QLatin1Char('/')) && !bare.contains(QLatin1Char('\\')) && bare != S(".."));
@@ -119,12 +123,12 @@ private slots:
         QCOMPARE(readAll(path), content);
         QVERIFY(!executable(path));
         QCOMPARE(QDir(db.baseDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).contains(S("x")), false);
-        QCOMPARE(QDir(db.baseDir() + S("/temp")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        QCOMPARE(QDir(db.baseDir() + S("/temp/view")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
         if (name.endsWith(S(".pdf")))
             QVERIFY(bare.endsWith(S(".pdf")));
     }
 
-    // Each opening empties temp/ first: it holds only the last opened file. Leftovers go, links
+    // Each opening empties temp/view/ first: it holds only the last opened file. Leftovers go, links
     // are removed without being followed, and the new file never writes through a link.
     void openingEmptiesTemp_data() { TestDb::addBackends(); }
     void openingEmptiesTemp()
@@ -133,7 +137,7 @@ private slots:
         ScriptedPrompt prompt;
         insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "first");
         insertFile(2, 6, InstrumentFileType, S("报告.pdf"), "second");
-        const QString temp = db.baseDir() + S("/temp");
+        const QString temp = db.baseDir() + S("/temp/view");
         auto entries = [&] {
             return QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         };
@@ -162,6 +166,57 @@ private slots:
         QCOMPARE(readAll(outside), QByteArray("keep"));
         QCOMPARE(readAll(db.baseDir() + S("/outdir/inner.txt")), QByteArray("keep"));
         QVERIFY(prompt.unexpected.isEmpty());
+    }
+
+    // Opening an instrument's attachment empties temp/view/ only: a standard's file checked out
+    // meanwhile keeps its copy, and a later save of it is still written back; the next check-out
+    // deletes the earlier copy and leaves what was opened for viewing.
+    void viewingSparesCheckOuts_data() { TestDb::addBackends(); }
+    void viewingSparesCheckOuts()
+    {
+        TESSALY_OPEN_DB(db);
+        ScriptedPrompt prompt;
+        insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "instrument");
+        for (const auto &[id, name] : {std::pair{1, "GB 1-2000"}, std::pair{2, "GB 2-2000"}})
+            Sql::execute(S("INSERT INTO C_BiaoZhun_File (FileID, CatalogID, FileType, FileName, FileExt, FileContent, Operator) "
+                           "VALUES (:i, 12, 12, :n, '.txt', 'v1', 'Admin')"),
+                         {{S(":i"), id}, {S(":n"), S(name)}});
+        QWidget window;
+        auto *page = new FilesPage(StandardFiles::pageSpec(), &window);
+        page->setOwner(12);
+        page->loadList();
+        QVERIFY(activate(&window));
+        auto checkOut = [&](int row) {
+            page->reportList()->setCurrentItem(page->reportList()->topLevelItem(row));
+            prompt.openResult(true);
+            click(page, "Bt_View");
+            return prompt.lastText();
+        };
+        const QString copy = checkOut(0);
+        QCOMPARE(readAll(copy), QByteArray("v1"));
+
+        prompt.openResult(true);
+        QVERIFY(OpenAttachment(1));
+        const QString viewed = prompt.lastText();
+        QCOMPARE(QFileInfo(viewed).absolutePath(), QDir(db.baseDir()).absoluteFilePath(S("temp/view")));
+        QCOMPARE(readAll(copy), QByteArray("v1"));
+
+        {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("v2");
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        QMetaObject::invokeMethod(page->checkOutTimer(), "timeout");
+        FileTransfer::waitForBackground();
+        QCOMPARE(Sql::scalar(S("SELECT FileContent FROM C_BiaoZhun_File WHERE FileID = 1")).toByteArray(), QByteArray("v2"));
+        QCOMPARE(Sql::scalar(S("SELECT ModifyPeople FROM C_BiaoZhun_File WHERE FileID = 1")).toString(), S("Admin"));
+
+        const QString next = checkOut(1);
+        QVERIFY(QFileInfo(next).isFile());
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(readAll(viewed), QByteArray("instrument"));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join('\n')));
     }
 
     // The store without any window, as check-out and export use it: progress up to the size, a
@@ -207,21 +262,32 @@ private slots:
         QCOMPARE(fileIds(), QList<int>());
     }
 
-    // temp/ itself a link to a folder elsewhere: the file is not written there, nor anywhere.
-    void tempFolderAsLinkRefused_data() { TestDb::addBackends(); }
+    // temp/ or temp/view/ a link to a folder elsewhere: the file is not written there, nor anywhere.
+    void tempFolderAsLinkRefused_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("link");
+        for (int b : {int(TestDb::Sqlite), int(TestDb::Postgres)}) {
+            const char *k = b == TestDb::Sqlite ? "sqlite" : "postgres";
+            QTest::addRow("%s: temp", k) << b << S("temp");
+            QTest::addRow("%s: view", k) << b << S("temp/view");
+        }
+    }
     void tempFolderAsLinkRefused()
     {
+        QFETCH(QString, link);
         TESSALY_OPEN_DB(db);
         ScriptedPrompt prompt;
         insertFile(1, 5, InstrumentFileType, S("报告.pdf"), "content");
         const QString outside = db.baseDir() + S("/elsewhere");
         QVERIFY(QDir().mkpath(outside));
         QVERIFY(writeFile(outside + S("/keep.txt"), "keep"));
-        QVERIFY(QFile::link(outside, db.baseDir() + S("/temp")));
+        QVERIFY(QDir().mkpath(QFileInfo(db.baseDir() + S("/") + link).absolutePath()));
+        QVERIFY(QFile::link(outside, db.baseDir() + S("/") + link));
         QVERIFY(!OpenAttachment(1));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({S("keep.txt")}));
         QCOMPARE(readAll(outside + S("/keep.txt")), QByteArray("keep"));
-        QVERIFY(QFileInfo(db.baseDir() + S("/temp")).isSymLink());
+        QVERIFY(QFileInfo(db.baseDir() + S("/") + link).isSymLink());
         QCOMPARE(prompt.texts().size(), 1);
         QVERIFY2(prompt.texts().first().startsWith(S("临时文件夹是一个符号链接")), qPrintable(prompt.texts().first()));
         QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
@@ -256,7 +322,7 @@ private slots:
         QVERIFY2(shown.startsWith(S("无法写入文件：")) && shown.contains(S("图纸.pdf")), qPrintable(shown));
         QVERIFY2(shown.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(shown));
         QCOMPARE(prompt.calls.last().icon, Prompt::Icon::Critical);
-        QCOMPARE(QDir(db.baseDir() + S("/temp")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(db.baseDir() + S("/temp/view")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
 
     // A calibration takes only its own FileType-1 files; the instrument helper takes its own files

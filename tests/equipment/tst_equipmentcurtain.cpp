@@ -1,4 +1,5 @@
 #include "EquipmentFixture.h"
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "app/Openers.h"
@@ -35,18 +36,6 @@
 namespace {
 
 // The main window's area, shown (at the given size) and handed to the openers while it lives.
-struct ShownMdiArea {
-    QMdiArea area;
-    explicit ShownMdiArea(QSize size = QSize())
-    {
-        SetMdiArea(&area);
-        if (size.isValid())
-            area.resize(size);
-        area.show();
-    }
-    ~ShownMdiArea() { SetMdiArea(nullptr); }
-};
-
 void typeDate(QLineEdit *box, const QString &digits)
 {
     box->setFocus();

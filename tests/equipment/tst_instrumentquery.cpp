@@ -1,4 +1,5 @@
 #include "EquipmentFixture.h"
+#include "PreviewDriver.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
@@ -12,8 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -76,14 +75,11 @@ QString pdfText(const QString &path)
 // Answers the next preview by printing it to a PDF file, as its print button to a file does.
 void previewToPdf(ScriptedPrompt &prompt, const QString &path)
 {
-    prompt.dialog([path](QDialog *d) {
-        auto *dlg = qobject_cast<QPrintPreviewDialog *>(d);
+    prompt.dialog([&prompt, path](QDialog *d) {
+        auto *dlg = qobject_cast<ReportPreview *>(d);
         if (!dlg)
             return int(QDialog::Rejected);
-        dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dlg->printer()->setOutputFileName(path);
-        if (auto *view = dlg->findChild<QPrintPreviewWidget *>())
-            view->print();
+        printPreviewToPdf(prompt, dlg, path);
         return int(QDialog::Accepted);
     });
 }

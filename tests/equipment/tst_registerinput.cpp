@@ -1,6 +1,7 @@
 // The instrument register typed into as a person types: dates, numbers and text through the
 // record page and the detail grids, then the stored row read back, on both back ends.
 #include "EquipmentFixture.h"
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "basicdata/Choose_SheBeiPinPai_Frm.h"
@@ -23,17 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1280, 900);
-        area.show();
-    }
-    ~ShownMdiArea() { SetMdiArea(nullptr); }
-};
 
 enum Key { Tab, Enter, NoKey };
 

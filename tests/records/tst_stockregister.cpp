@@ -1,5 +1,6 @@
 #include "EquipmentFixture.h"
 #include "PdfText.h"
+#include "PreviewDriver.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
@@ -20,8 +21,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -330,7 +329,7 @@ private slots:
             return 0;
         });
         click(w, "Tb_Print");
-        QCOMPARE(previewed, QString("QPrintPreviewDialog"));
+        QCOMPARE(previewed, QString("ReportPreview"));
         prompt.openResult(true);
         click(w, "Bt_Export");
         QCOMPARE(QDir(QDir(AppDirs::base()).filePath("Excel")).entryList({S("仪器设备出入库登记表_*.xlsx")}).size(), 1);
@@ -396,17 +395,16 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("sheet.pdf");
         prompt.dialog([&](QDialog *d) {
-            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+            auto *preview = qobject_cast<ReportPreview *>(d);
             if (!preview)
                 return -1;
-            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-            preview->printer()->setOutputFileName(path);
-            d->findChild<QPrintPreviewWidget *>()->print();
+            printPreviewToPdf(prompt, preview, path);
             return int(QDialog::Rejected);
         });
         click(w, "Tb_Print");
-        QCOMPARE(prompt.calls.size(), 1);
+        QCOMPARE(prompt.calls.size(), 2);
         QCOMPARE(prompt.calls.first().text, QString("ReportPreview"));
+        QCOMPARE(prompt.calls.last().text, QString("ReportPrint"));
         QVERIFY(prompt.unexpected.isEmpty());
         QCOMPARE(pdfPages(path), 2);
         const QStringList pages = pdfText(path).split('\f', Qt::SkipEmptyParts);

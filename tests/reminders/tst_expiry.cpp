@@ -1,3 +1,4 @@
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
@@ -35,22 +36,6 @@ const Kind Kinds[] = {
      "S_BiaoZhunWakenConfig", "TSys_BiaoZhunWakenConfig_Form", "标准", "过期标准", "OpenStandardRegister", &BiaoZhunWakeDays},
     {"TSys_ZhengShuWakenCheck_Form", "D_ZhengShuInfo", "ZhengShuID", "ZhengShuName", "ZhengShuBianHao",
      "S_ZhengShuWakenConfig", "TSys_ZhengShuWakenConfig_Form", "证书", "过期证书", "OpenCertificateRegister", &ZhengShuWakeDays},
-};
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1200, 800);
-        area.show();
-    }
-    ~ShownMdiArea()
-    {
-        for (QMdiSubWindow *s : area.subWindowList())
-            delete s;
-        SetMdiArea(nullptr);
-    }
 };
 
 void addRow(const Kind &k, int id, const QString &name, const QDateTime &expires)

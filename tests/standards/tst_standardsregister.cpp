@@ -1,12 +1,15 @@
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
 #include "app/Openers.h"
 #include "common/CategoryPane.h"
+#include "common/FilesPage.h"
 #include "common/Sys_Functions.h"
 #include "common/Sys_Privilege.h"
 #include "common/WindowOpeners.h"
 #include "data/DataSet.h"
+#include "data/Db.h"
 #include "data/Sql.h"
 #include "standards/Add_BiaoZhunInfo_Frm.h"
 #include "standards/Modify_BiaoZhunInfo_Frm.h"
@@ -15,33 +18,17 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QImage>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSqlError>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
 namespace {
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1280, 900);
-        area.show();
-    }
-    ~ShownMdiArea()
-    {
-        for (QMdiSubWindow *s : area.subWindowList())
-            MdiChild::free(s->widget());
-        SetMdiArea(nullptr);
-    }
-};
 
 int rows(const QString &sql) { return Sql::scalar(sql).toInt(); }
 
@@ -67,6 +54,71 @@ void fileRow(int id, int standardId)
 {
     Sql::execute("INSERT INTO C_BiaoZhun_File (FileID, CatalogID, FileType, FileName, FileExt) VALUES (:i, :s, :s, 'f', '.txt')",
                  {{":i", id}, {":s", standardId}});
+}
+
+// A stored attachment of a standard.
+void storedFile(int id, int standardId, const QString &name, const QByteArray &content)
+{
+    Sql::execute("INSERT INTO C_BiaoZhun_File (FileID, CatalogID, FileType, FileName, FileExt, FileContent, Operator) "
+                 "VALUES (:i, :s, :s, :n, '.txt', :c, 'Admin')",
+                 {{":i", id}, {":s", standardId}, {":n", name}, {":c", content}});
+}
+
+void markAsCheckedOut(int fileId)
+{
+    Sql::execute("UPDATE C_BiaoZhun_File SET ModifyPeople = 'Admin', ModifyDate = :t WHERE FileID = :i",
+                 {{":t", QDateTime(QDate(2024, 1, 1), QTime(1, 1, 1))}, {":i", fileId}});
+}
+
+struct StoredFile {
+    QByteArray content;
+    QString account;
+    QDateTime marked;
+};
+StoredFile attachment(int id)
+{
+    Sql q;
+    q.exec("SELECT FileContent, ModifyPeople, ModifyDate FROM C_BiaoZhun_File WHERE FileID = :i", {{":i", id}});
+    if (!q.next())
+        return {};
+    return {q.value(0).toByteArray(), q.value(1).toString(), q.value(2).isNull() ? QDateTime() : sqlDateTime(q.value(2))};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Saves the copy as its program would, later than anything stored so far.
+void saveCopy(const QString &path, const QByteArray &bytes, int secondsLater)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime));
+}
+
+// The entry at row of 标准相关文档 clicked, then 查看; the path the desktop was asked to open.
+QString openAttachment(QWidget *w, ScriptedPrompt &prompt, int row)
+{
+    auto *files = child<QTreeWidget>(w, "LV_ManageFile");
+    QTreeWidgetItem *item = files->topLevelItem(row);
+    if (!item)
+        return {};
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(item).center());
+    prompt.openResult(true);
+    click(w, "Bt_View");
+    return prompt.lastText();
+}
+
+// One second passes: the window's write-back step, run to its end.
+void tick(QWidget *w)
+{
+    QMetaObject::invokeMethod(child<QTimer>(w, "Timer_BiaoZhunManage"), "timeout");
+    FileTransfer::waitForBackground();
 }
 
 // A user holding only these of the register's privileges, logged in.
@@ -357,9 +409,10 @@ private slots:
                  0);
     }
 
-    // Opening for standard 12 while open from the menu with input pending: the open window asks
-    // its question; 取消 keeps it (in front, input kept, nothing new); No closes it and a new one
-    // opens on 12; asked for 12 again only the front.
+    // Opening for standard 12 while open from the menu with input pending and a file checked out:
+    // the open window asks its question; 取消 keeps it (in front, input and check-out kept,
+    // nothing new); Yes closes it, its copy's last save written back, then released, and a new one
+    // opens on 12; asked for 12 again while a file is checked out only the front, nothing lost.
     void openForStandardTwice_data() { TestDb::addBackends(); }
     void openForStandardTwice()
     {
@@ -368,20 +421,27 @@ private slots:
         category(2, "行业");
         standard(1, 1, "GB 1-2000", "甲");
         standard(12, 2, "JJG 12-2000", "十二");
+        storedFile(1, 1, "甲文本", "a1");
+        storedFile(2, 12, "十二文本", "b1");
         ScriptedPrompt prompt;
         ShownMdiArea mdi;
         TTaiZhang_BiaoZhunManage_Form *first = openFromMenu();
         QVERIFY(first);
+        const QString firstCopy = openAttachment(first, prompt, 0);
+        QCOMPARE(attachment(1).account, QStringLiteral("Admin"));
+        saveCopy(firstCopy, "a2", 5);
         QVERIFY(setCell(first->grid(), 0, "BiaoZhunName", "甲改"));
         TParaPack pack;
         pack.recordKey = 12;
         pack.categoryId = 2;
+        prompt.clear();
         prompt.button(QMessageBox::Cancel);
         WindowOpeners::open(QStringLiteral("OpenStandardRegister"), pack);
         QCOMPARE(prompt.texts(), QStringList{"数据已更改，是/否保存？"});
         QCOMPARE(StandardRegister(), first);
         QVERIFY(first->list()->isEditing());
         QCOMPARE(mdi.area.activeSubWindow()->widget(), first);
+        QCOMPARE(attachment(1).account, QStringLiteral("Admin"));
 
         prompt.clear();
         prompt.button(QMessageBox::Yes);
@@ -389,17 +449,116 @@ private slots:
         WindowOpeners::open(QStringLiteral("OpenStandardRegister"), pack);
         QVERIFY(gone.isNull());
         QCOMPARE(Sql::scalar("SELECT BiaoZhunName FROM D_BiaoZhunInfo WHERE BiaoZhunID = 1").toString(), QStringLiteral("甲改"));
+        QCOMPARE(attachment(1).content, QByteArray("a2"));
+        QCOMPARE(attachment(1).account, QString());
+        QVERIFY(attachment(1).marked.isNull());
         TTaiZhang_BiaoZhunManage_Form *second = StandardRegister();
         QVERIFY(second);
         QCOMPARE(mdi.area.subWindowList().size(), 1);
         QCOMPARE(second->list()->value("BiaoZhunID").toInt(), 12);
         QCOMPARE(NodeData(second->categoryPane()->currentNode()).Id, 2);
+
+        const QString secondCopy = openAttachment(second, prompt, 0);
+        QCOMPARE(readAll(secondCopy), QByteArray("b1"));
+        saveCopy(secondCopy, "b2", 5);
         second->detailTabs()->setCurrentIndex(1);
         prompt.clear();
         WindowOpeners::open(QStringLiteral("OpenStandardRegister"), pack);
         QCOMPARE(StandardRegister(), second);
         QCOMPARE(second->detailTabs()->currentIndex(), 1);
         QVERIFY(prompt.calls.isEmpty());
+        QCOMPARE(attachment(2).account, QStringLiteral("Admin"));
+        QVERIFY(child<QTimer>(second, "Timer_BiaoZhunManage")->isActive());
+        tick(second);
+        QCOMPARE(attachment(2).content, QByteArray("b2"));
+        QCOMPARE(attachment(2).account, QStringLiteral("Admin"));
+    }
+
+    // 标准相关文档 in the window: 添加 only while the row is not being edited; 查看 checks the file
+    // out (the account's other marks released) and the timer stores a later save, still checked
+    // out; 退出 writes the last save back, then releases every mark of the account.
+    void checkOutInRegister_data() { TestDb::addBackends(); }
+    void checkOutInRegister()
+    {
+        TESSALY_OPEN_DB(db);
+        category(1, "国家标准");
+        standard(12, 1, "GB 12-2000", "十二");
+        standard(13, 1, "GB 13-2000", "十三");
+        storedFile(1, 12, "GB 12-2000", "v1");
+        storedFile(2, 40, "其他", "other");
+        markAsCheckedOut(2);   // from another computer
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        TTaiZhang_BiaoZhunManage_Form *w = openFromMenu();
+        QVERIFY(w);
+        QCOMPARE(w->list()->value("BiaoZhunID").toInt(), 12);
+        QCOMPARE(w->detailTabs()->tabText(0), QStringLiteral("标准相关文档"));
+        auto *files = child<QTreeWidget>(w, "LV_ManageFile");
+        QCOMPARE(files->topLevelItemCount(), 1);
+        QCOMPARE(files->topLevelItem(0)->text(0), QStringLiteral("GB 12-2000"));
+        QTimer *timer = child<QTimer>(w, "Timer_BiaoZhunManage");
+        QVERIFY(!timer->isActive());
+        QVERIFY(button(w, "Bt_Add")->isEnabled());
+        QVERIFY(setCell(w->grid(), 0, "BiaoZhunName", "十二改"));
+        QVERIFY(!button(w, "Bt_Add")->isEnabled());
+        click(w, "RzBt_Cancel");
+        QVERIFY(button(w, "Bt_Add")->isEnabled());
+
+        const QString copy = openAttachment(w, prompt, 0);
+        QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("GB 12-2000.txt"));
+        QCOMPARE(readAll(copy), QByteArray("v1"));
+        QCOMPARE(attachment(1).account, QStringLiteral("Admin"));
+        QCOMPARE(attachment(2).account, QString());
+        QVERIFY(timer->isActive());
+        saveCopy(copy, "v2", 5);
+        tick(w);
+        QCOMPARE(attachment(1).content, QByteArray("v2"));
+        QCOMPARE(attachment(1).account, QStringLiteral("Admin"));
+        QCOMPARE(attachment(1).marked, QDateTime::fromSecsSinceEpoch(QFileInfo(copy).lastModified().toSecsSinceEpoch()));
+
+        // Saved again, then 退出 before the next tick.
+        saveCopy(copy, "v3", 10);
+        markAsCheckedOut(2);
+        QPointer<TTaiZhang_BiaoZhunManage_Form> gone(w);
+        click(w, "RzBt_Exit");
+        QTRY_VERIFY(gone.isNull());
+        QCOMPARE(attachment(1).content, QByteArray("v3"));
+        QCOMPARE(attachment(1).account, QString());
+        QVERIFY(attachment(1).marked.isNull());
+        QCOMPARE(attachment(2).account, QString());
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join(';')));
+    }
+
+    // The category pane is a file tree: it fills without YeZi, and a rename typed into the label
+    // stores the name with an empty Code.
+    void renameOnFileTree_data() { TestDb::addBackends(); }
+    void renameOnFileTree()
+    {
+        TESSALY_OPEN_DB(db);
+        Sql::execute("ALTER TABLE J_BiaoZhunType DROP COLUMN YeZi");
+        Db::forgetKnownNames();
+        category(1, "国家标准");
+        Sql::execute("UPDATE J_BiaoZhunType SET Code = 'GB' WHERE ID = 1");
+        ScriptedPrompt prompt;
+        ShownMdiArea mdi;
+        TTaiZhang_BiaoZhunManage_Form *w = openFromMenu();
+        QVERIFY(w);
+        QTreeWidget *tree = child<QTreeWidget>(w, "RzTv_Catalog");
+        QTreeWidgetItem *node = tree->currentItem();
+        QVERIFY(node);
+        QCOMPARE(node->text(0), QStringLiteral("国家标准"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        type(editor, QStringLiteral("国家计量标准"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(Sql::scalar("SELECT Name FROM J_BiaoZhunType WHERE ID = 1").toString(), QStringLiteral("国家计量标准"));
+        const QVariant code = Sql::scalar("SELECT Code FROM J_BiaoZhunType WHERE ID = 1");
+        QVERIFY(!code.isNull());
+        QCOMPARE(code.toString(), QString());
+        QCOMPARE(node->text(0), QStringLiteral("国家计量标准"));
+        QVERIFY2(prompt.calls.isEmpty(), qPrintable(prompt.texts().join(';')));
     }
 
     // 标准名称 is blue with files (kept current as they go), red when withdrawn; the picture is
@@ -422,9 +581,9 @@ private slots:
         };
         QCOMPARE(colour(0), QColor(Qt::blue));
         QCOMPARE(colour(1), QColor(Qt::red));
-        auto *files = child<QListWidget>(w, "LV_ManageFile");
-        QCOMPARE(files->count(), 1);
-        files->setCurrentRow(0);
+        auto *files = child<QTreeWidget>(w, "LV_ManageFile");
+        QCOMPARE(files->topLevelItemCount(), 1);
+        files->setCurrentItem(files->topLevelItem(0));
         prompt.button(QMessageBox::Yes);
         click(w, "Bt_Delete");
         QCOMPARE(rows("SELECT COUNT(*) FROM C_BiaoZhun_File WHERE CatalogID = 1"), 0);

@@ -54,6 +54,16 @@ inline QList<QRectF> boxesOf(const QList<PdfWord> &words, const QString &text)
     return out;
 }
 
+// The fonts a PDF embeds, as pdffonts lists them; empty when pdffonts is missing.
+inline QString pdfFonts(const QString &path)
+{
+    QProcess p;
+    p.start("pdffonts", {path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 inline int pdfPages(const QString &path)
 {
     QProcess p;

@@ -1,3 +1,4 @@
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "ToolFixture.h"
@@ -26,22 +27,6 @@ using xlsxbook::Book;
 using xlsxbook::readBook;
 
 namespace {
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1200, 800);
-        area.show();
-    }
-    ~ShownMdiArea()
-    {
-        for (QMdiSubWindow *s : area.subWindowList())
-            delete s;
-        SetMdiArea(nullptr);
-    }
-};
 
 // The query window the menu item opens.
 TBiaoZhunWuZhi_Query_Form *openFromMenu(const char *target)

@@ -1,3 +1,4 @@
+#include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "ToolFixture.h"
@@ -30,22 +31,6 @@
 using namespace toolfixture;
 
 namespace {
-
-struct ShownMdiArea {
-    QMdiArea area;
-    ShownMdiArea()
-    {
-        SetMdiArea(&area);
-        area.resize(1280, 900);
-        area.show();
-    }
-    ~ShownMdiArea()
-    {
-        for (QMdiSubWindow *s : area.subWindowList())
-            MdiChild::free(s->widget());
-        SetMdiArea(nullptr);
-    }
-};
 
 TForm_StandardGoodsCurtain *openRegister(const char *target)
 {
