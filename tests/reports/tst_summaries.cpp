@@ -491,7 +491,8 @@ private slots:
             heldShown = ds->rowsHeld();
             selects = n;
             // The range boxes go up to the pages counted, as the count runs between events.
-            QTest::qWaitFor([preview] { return preview->isCounted(); }, 20000);
+            if (!QTest::qWaitFor([preview] { return preview->isCounted(); }, 20000))
+                return int(QDialog::Rejected);
             for (const char *name : {"fromPage", "toPage"}) {
                 auto *box = preview->findChild<QSpinBox *>(QString::fromLatin1(name));
                 QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
