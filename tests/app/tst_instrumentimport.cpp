@@ -10,6 +10,7 @@
 #include "common/Sys_Functions.h"
 #include "common/TreeUtils.h"
 #include "core/AppDirs.h"
+#include "core/Gbk.h"
 #include "core/LogFile.h"
 #include "data/DataSet.h"
 #include "office/XlsFixture.h"
@@ -324,7 +325,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM C_ChuRuKuJiLu")), 1);
         QFile log(LogFile::folder() + QLatin1Char('/') + LogFile::dailyStem() + QStringLiteral(".txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromLocal8Bit(log.readAll()).contains(QStringLiteral("第 6 行")) || log.size() > 0);
+        QVERIFY(fromGbk(log.readAll()).contains(QStringLiteral("第 6 行")));
         QCOMPARE(r.w->ADOD_EquipmentCurtain()->recordCount(), 2);
 
         // The mended sheet imported again: the stored rows are updated, the stopped one made whole.
