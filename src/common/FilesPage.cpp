@@ -265,6 +265,11 @@ constexpr int KindRole = Qt::UserRole + 1;
 constexpr int NameRole = Qt::UserRole + 2;   // the name as stored, to put back when a rename fails
 }
 
+QIcon FileKindIcon(int kind)
+{
+    return kindIcon(kind);
+}
+
 // ---- transfers
 
 void FileTransfer::waitForBackground(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "common/CheckOutStore.h"
 #include "common/FileStore.h"
 #include "common/Sys_Functions.h"
+#include <QIcon>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -52,6 +53,10 @@ bool open(const FileTable &table, int fileId, QWidget *parent = nullptr);
 // path is a file that could not be written.
 bool openPath(const QString &path);
 }
+
+// The icon of a file kind (FileKindCode, from 0: Word, Excel, BMP, JPG, GIF, PDF, …): a page with
+// the kind's short name; a null icon for any other value.
+QIcon FileKindIcon(int kind);
 
 // The add dialog's base: path and name of the chosen file, 确定 / 取消.
 class TAdd_ManageFile_Form : public TBase_Form {

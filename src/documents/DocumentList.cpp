@@ -1,7 +1,6 @@
 #include "documents/DocumentList.h"
+#include "common/FilesPage.h"
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 
 DocumentList::DocumentList(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -78,32 +77,6 @@ Qt::ItemFlags DocumentList::flags(const QModelIndex &index) const
 
 QIcon DocumentList::kindIcon(int kind)
 {
-    // A page with the kind's short name: Word, Excel and the three pictures.
-    struct Look {
-        const char *text;
-        QRgb colour;
-    };
-    static const Look looks[] = {{"W", 0x2B579A}, {"X", 0x217346}, {"BMP", 0x8E44AD}, {"JPG", 0xD35400}, {"GIF", 0x16A085}};
-    if (kind < 0 || kind >= int(std::size(looks)))
-        return {};
-    static QIcon cache[std::size(looks)];
-    if (cache[kind].isNull()) {
-        QPixmap pm(32, 32);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(0x555555));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 23, 29));
-        p.fillRect(QRect(5, 14, 23, 11), QColor::fromRgb(looks[kind].colour));
-        QFont f = p.font();
-        f.setPixelSize(9);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(5, 14, 23, 11), Qt::AlignCenter, QString::fromLatin1(looks[kind].text));
-        p.end();
-        cache[kind] = QIcon(pm);
-    }
-    return cache[kind];
+    // DocumentIconIndex counts Word, Excel and the three pictures as the files pages do.
+    return kind >= 0 && kind < 5 ? FileKindIcon(kind) : QIcon();
 }
