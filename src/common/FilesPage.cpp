@@ -456,6 +456,13 @@ FilesPage::FilesPage(FilesPageSpec spec, QWidget *parent) : QWidget(parent), m_s
         m_timer->setObjectName(m_spec.checkOutTimer);
         m_timer->setInterval(1000);
         connect(m_timer, &QTimer::timeout, this, [this] { writeBackTick(); });
+        // The copies are checked out under the account that opened them: before another account
+        // takes over, their last saves are written back and their marks released under it.
+        connect(LoginNotifier::instance(), &LoginNotifier::accountChanging, this,
+                [this](const QString &from, const QString &to) {
+                    if (from != to && !m_checkOuts->isEmpty())
+                        guard(this, [&] { finishCheckOuts(); });
+                });
     }
 
     auto *layout = new QHBoxLayout(this);

@@ -138,7 +138,7 @@ struct FilesPageSpec {
 // releases every check-out of the account, deletes the earlier copies (temp/ but for view/) and
 // checks the file out into a fresh folder of temp/. The timer writes back at most one batch at a
 // time on a worker (a tick meanwhile does nothing); the host calls finishCheckOuts() when it
-// closes.
+// closes, and the page calls it itself before a re-login as another account.
 class FilesPage : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@ QString CurrentZhangHao() { return g_account; }
 
 void SetCurrentZhangHao(const QString &account)
 {
+    emit LoginNotifier::instance()->accountChanging(g_account, account);
     g_account = account;
     emit LoginNotifier::instance()->accountChanged(account);
 }

@@ -30,11 +30,14 @@ bool isProtected(const QString &account);
 // letter case, as the login compares it; one query per call, nothing cached.
 bool HasPrivilege(int privilegeId);
 
-// Tells open windows that the account changed (a re-login), so they re-read their privileges.
+// Tells open windows that the account changes (a re-login): accountChanging while the earlier one
+// is still current, so what a window holds under it is settled under it; then accountChanged, so
+// they re-read their privileges.
 class LoginNotifier : public QObject {
     Q_OBJECT
 public:
     static LoginNotifier *instance();
 signals:
+    void accountChanging(const QString &from, const QString &to);
     void accountChanged(const QString &account);
 };

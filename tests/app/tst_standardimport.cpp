@@ -73,16 +73,6 @@ void standardCategory(int id, const QString &name)
 
 QString stamp(const QVariant &v) { return sqlDateTime(v).isValid() ? sqlDateTime(v).toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(); }
 
-ScriptedPrompt::DialogHandler loginAs(const QString &account)
-{
-    return [account](QDialog *d) {
-        d->findChild<QComboBox *>(QStringLiteral("cxLCB_UserName"))->setEditText(account);
-        d->findChild<QLineEdit *>(QStringLiteral("cxMaskEdit_Password"))->setText(QString());
-        d->findChild<QPushButton *>(QStringLiteral("GBtn_Login"))->click();
-        return d->result();
-    };
-}
-
 // The register from the main menu, the account signed in, category 1 selected.
 struct Register {
     ScriptedPrompt &prompt;

@@ -1,8 +1,10 @@
+#include "Login.h"
 #include "MdiFixture.h"
 #include "ScriptedPrompt.h"
 #include "TestDb.h"
 #include "WidgetDriver.h"
 #include "app/Openers.h"
+#include "app/Tessaly_Main_Frm.h"
 #include "common/CategoryPane.h"
 #include "common/FilesPage.h"
 #include "common/Sys_Functions.h"
@@ -527,6 +529,57 @@ private slots:
         QVERIFY(attachment(1).marked.isNull());
         QCOMPARE(attachment(2).account, QString());
         QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join(';')));
+    }
+
+    // 重新登录 as another account with a file checked out: before the account changes, the last
+    // save is written back and the mark released under the account that checked it out; the
+    // window goes on with nothing checked out, and a later save is not stored under the new one.
+    // The same account again keeps the check-out.
+    void reLoginWithCheckOut_data()
+    {
+        TestDb::addBackends<bool>("otherAccount", {{"as another account", true}, {"as the same account", false}});
+    }
+    void reLoginWithCheckOut()
+    {
+        QFETCH(bool, otherAccount);
+        TESSALY_OPEN_DB(db);
+        category(1, "国家标准");
+        standard(12, 1, "GB 12-2000", "十二");
+        storedFile(1, 12, "GB 12-2000", "v1");
+        Sql::execute("INSERT INTO Sys_Users (UserID, UserZhangHao, UserName, UserState, ChangPass) "
+                     "VALUES (77, 'clerk', 'clerk', 0, :c)", {{":c", false}});
+        SetCurrentZhangHao(QString());
+        ScriptedPrompt prompt;
+        prompt.dialog(loginAdmin());
+        TForm_Main main;
+        QSignalSpy loggedIn(&main, &TForm_Main::firstLoginDone);
+        main.show();
+        QVERIFY(loggedIn.wait(5000));
+        QVERIFY(loggedIn.first().first().toBool());
+        main.action(QStringLiteral("N_BiaoZhun"))->trigger();
+        TTaiZhang_BiaoZhunManage_Form *w = StandardRegister();
+        QVERIFY(w);
+        const QString copy = openAttachment(w, prompt, 0);
+        QCOMPARE(attachment(1).account, QStringLiteral("Admin"));
+        saveCopy(copy, "v2", 5);
+
+        const QString account = otherAccount ? QStringLiteral("clerk") : QStringLiteral("Admin");
+        prompt.dialog(loginAs(account));
+        main.action(QStringLiteral("N_ReLogin"))->trigger();
+        QCOMPARE(CurrentZhangHao(), account);
+        QCOMPARE(StandardRegister(), w);
+        QCOMPARE(attachment(1).content, otherAccount ? QByteArray("v2") : QByteArray("v1"));
+        QCOMPARE(attachment(1).account, otherAccount ? QString() : QStringLiteral("Admin"));
+        QCOMPARE(attachment(1).marked.isNull(), otherAccount);
+        QTimer *timer = child<QTimer>(w, "Timer_BiaoZhunManage");
+        QCOMPARE(timer->isActive(), !otherAccount);
+
+        saveCopy(copy, "v3", 10);
+        tick(w);
+        QCOMPARE(attachment(1).content, otherAccount ? QByteArray("v2") : QByteArray("v3"));
+        QCOMPARE(attachment(1).account, otherAccount ? QString() : QStringLiteral("Admin"));
+        QVERIFY2(prompt.unexpected.isEmpty(), qPrintable(prompt.unexpected.join(';')));
+        MdiChild::free(w);
     }
 
     // The category pane is a file tree: it fills without YeZi, and a rename typed into the label

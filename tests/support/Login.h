@@ -5,13 +5,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// Signs in as Admin with the empty password on the login dialog.
-inline ScriptedPrompt::DialogHandler loginAdmin()
+// Signs in as the account with the empty password on the login dialog.
+inline ScriptedPrompt::DialogHandler loginAs(const QString &account)
 {
-    return [](QDialog *d) {
-        d->findChild<QComboBox *>(QStringLiteral("cxLCB_UserName"))->setEditText(QStringLiteral("Admin"));
+    return [account](QDialog *d) {
+        d->findChild<QComboBox *>(QStringLiteral("cxLCB_UserName"))->setEditText(account);
         d->findChild<QLineEdit *>(QStringLiteral("cxMaskEdit_Password"))->setText(QString());
         d->findChild<QPushButton *>(QStringLiteral("GBtn_Login"))->click();
         return d->result();
     };
 }
+
+inline ScriptedPrompt::DialogHandler loginAdmin() { return loginAs(QStringLiteral("Admin")); }
