@@ -29,10 +29,7 @@ void TAdd_FileManage_Form::storeFile()
     } catch (const SilentAbort &) {
         return;   // cancelled: the dialog stays open
     } catch (const std::exception &e) {
-        try {
-            WriteDailyLog(QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        WriteDailyLogQuietly(QString::fromUtf8(e.what()));
         ShowSaveError();
         reject();
         return;

@@ -47,14 +47,6 @@ QString param(const QString &column)
     return QLatin1Char(':') + column;
 }
 
-void logQuietly(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-    }
-}
-
 }
 
 DetailListSet::DetailListSet(Description description, Host host, QObject *parent)
@@ -319,14 +311,14 @@ bool DetailListSet::remove(int l)
         throw;
     } catch (const std::exception &e) {
         if (m_description.logDeleteFailures)
-            logQuietly(QString::fromUtf8(e.what()));
+            WriteDailyLogQuietly(QString::fromUtf8(e.what()));
         ShowMessageForm(1, QStringLiteral("删除出错!"));
         // Nothing was deleted; a row the list let go before the rollback comes back.
         if (ds->recordCount() != rows) {
             try {
                 reopen(l);
             } catch (const std::exception &again) {
-                logQuietly(QString::fromUtf8(again.what()));
+                WriteDailyLogQuietly(QString::fromUtf8(again.what()));
             }
         }
         return false;

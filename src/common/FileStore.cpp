@@ -23,14 +23,6 @@ namespace {
 constexpr int MaxNameBytes = 200;
 const QString ViewSubfolder = QStringLiteral("view");
 
-void logQuietly(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-    }
-}
-
 [[noreturn]] void fail(const QString &text)
 {
     throw std::runtime_error(text.toStdString());
@@ -327,9 +319,9 @@ QString clearCheckOutCopies()
                                             | QFileDevice::ExeOwner);
             ClearFolderTree(path);
             if (!QDir().rmdir(path))
-                logQuietly(QStringLiteral("Delete Directory:") + path + QStringLiteral(" Error!"));
+                WriteDailyLogQuietly(QStringLiteral("Delete Directory:") + path + QStringLiteral(" Error!"));
         } else if (!QFile::remove(path)) {   // a file, or a link removed as the link
-            logQuietly(QStringLiteral("Delete file:") + path + QStringLiteral(" Error!"));
+            WriteDailyLogQuietly(QStringLiteral("Delete file:") + path + QStringLiteral(" Error!"));
         }
     }
     return temp;

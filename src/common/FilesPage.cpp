@@ -221,14 +221,6 @@ void runWithProgress(QWidget *parent, const QString &label, const FileTransfer::
         std::rethrow_exception(failure);
 }
 
-void logQuietly(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-    }
-}
-
 // The icons of the file kinds: a coloured page with the kind's short name.
 QIcon kindIcon(int kind)
 {
@@ -368,7 +360,7 @@ bool FileTransfer::open(const FileTable &table, int fileId, QWidget *parent)
     } catch (const std::exception &e) {
         // A full disk or a refused folder: the reason, not "the file does not exist".
         const QString reason = QString::fromStdString(e.what());
-        logQuietly(reason);
+        WriteDailyLogQuietly(reason);
         ShowError(reason);
         return false;
     }
@@ -690,7 +682,7 @@ void FilesPage::logOnce(const QString &text)
     if (text == m_lastLogged)
         return;
     m_lastLogged = text;
-    logQuietly(text);
+    WriteDailyLogQuietly(text);
 }
 
 namespace {
@@ -811,7 +803,7 @@ void FilesPage::checkOutAndOpen(int fileId)
         return;
     } catch (const std::exception &e) {
         const QString reason = QString::fromStdString(e.what());
-        logQuietly(reason);
+        WriteDailyLogQuietly(reason);
         ShowError(reason);
         return;
     }
@@ -943,7 +935,7 @@ void AddFileDialog::storeFile()
     } catch (const SilentAbort &) {
         return;   // cancelled: the dialog stays open
     } catch (const std::exception &e) {
-        logQuietly(QString::fromUtf8(e.what()));
+        WriteDailyLogQuietly(QString::fromUtf8(e.what()));
         ShowSaveError();
         reject();
         return;

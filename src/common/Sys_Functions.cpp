@@ -139,6 +139,14 @@ void WriteDailyLog(const QString &message)
     WriteLogFile(message, LogFile::dailyStem());
 }
 
+void WriteDailyLogQuietly(const QString &message)
+{
+    try {
+        WriteDailyLog(message);
+    } catch (...) {
+    }
+}
+
 // ---- MDI children
 
 namespace {
@@ -315,14 +323,6 @@ namespace {
 // Deep enough for any real tree; a deeper rest is left and its folders logged as not removed.
 constexpr int MaxClearDepth = 64;
 
-void logQuietly(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-    }
-}
-
 void clearLevel(const QString &folder, int depth)
 {
     const QDir dir(folder);
@@ -337,9 +337,9 @@ void clearLevel(const QString &folder, int depth)
             if (depth < MaxClearDepth)
                 clearLevel(path, depth + 1);
             if (!QDir().rmdir(path))
-                logQuietly(QStringLiteral("Delete Directory:") + path + QStringLiteral(" Error!"));
+                WriteDailyLogQuietly(QStringLiteral("Delete Directory:") + path + QStringLiteral(" Error!"));
         } else if (!QFile::remove(path)) {   // a file, or a link of any kind removed as the link
-            logQuietly(QStringLiteral("Delete file:") + path + QStringLiteral(" Error!"));
+            WriteDailyLogQuietly(QStringLiteral("Delete file:") + path + QStringLiteral(" Error!"));
         }
     }
 }
@@ -356,10 +356,10 @@ void ClearFolderTree(const QString &folder)
             return;
         clearLevel(root, 1);
     } catch (const std::exception &e) {
-        logQuietly(QString::fromUtf8(e.what()));
-        logQuietly(QStringLiteral("DeleteTree文件发生错误！"));
+        WriteDailyLogQuietly(QString::fromUtf8(e.what()));
+        WriteDailyLogQuietly(QStringLiteral("DeleteTree文件发生错误！"));
     } catch (...) {
-        logQuietly(QStringLiteral("DeleteTree文件发生错误！"));
+        WriteDailyLogQuietly(QStringLiteral("DeleteTree文件发生错误！"));
     }
 }
 

@@ -62,6 +62,9 @@ void RegisterMessageForms();
 // write shows "写日志文件出错！" and throws SilentAbort.
 void WriteLogFile(const QString &message, const QString &stem);
 void WriteDailyLog(const QString &message);   // stem "TessalyLog" + today as yyyyMMdd
+// The same where the log cannot be allowed to stop anything: a failure has shown its box and is
+// swallowed, so the caller still tells the user how its action ended.
+void WriteDailyLogQuietly(const QString &message);
 
 // CompanyName of the first row of S_UIConfigure, the name the prints head with; empty without
 // a row or a name.

@@ -86,19 +86,10 @@ QVariant textValue(const QString &text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-void logStatement(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-        // A log that cannot be written must not hide the database's error.
-    }
-}
-
 // The windows show the message: the database's own text goes to the log beside the statement.
 QString errorText(const DbError &e)
 {
-    logStatement(e.detail());
+    WriteDailyLogQuietly(e.detail());
     return e.userMessage();
 }
 
@@ -384,7 +375,7 @@ void TTreeUtils::renameNode(const QString &name, const QString &code, QTreeWidge
                           values, &m_message);
     if (ok && m_rowsAffected == 0) {
         // Another user deleted the category meanwhile: nothing was renamed.
-        logStatement(m_lastSql);
+        WriteDailyLogQuietly(m_lastSql);
         m_message = QStringLiteral("要更新的记录已不存在");
         ok = false;
     }
@@ -497,7 +488,7 @@ bool TTreeUtils::ExecTreeSql(const QString &text, const SqlParams &params, QStri
         m_query.query().finish();
         return true;
     } catch (const DbError &e) {
-        logStatement(text);
+        WriteDailyLogQuietly(text);
         const QString why = errorText(e);
         if (message)
             *message = why;
@@ -507,7 +498,7 @@ bool TTreeUtils::ExecTreeSql(const QString &text, const SqlParams &params, QStri
 
 void TTreeUtils::failed(const DbError &e)
 {
-    logStatement(e.sql().isEmpty() ? m_lastSql : e.sql());
+    WriteDailyLogQuietly(e.sql().isEmpty() ? m_lastSql : e.sql());
     m_message = errorText(e);
 }
 

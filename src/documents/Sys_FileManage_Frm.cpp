@@ -4,6 +4,7 @@
 #include "common/FileManageTreeUtils.h"
 #include "common/FilesPage.h"
 #include "common/Guard.h"
+#include "common/Sys_Functions.h"
 #include "data/DbError.h"
 #include "documents/DocumentList.h"
 #include "documents/DocumentQueries.h"
@@ -36,14 +37,6 @@ const QString Rename = QStringLiteral("N_RenameCatalog");
 
 // The welcome block stands this far above the middle of its page.
 constexpr int WelcomeAboveMiddle = 50;
-
-void logQuietly(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-    }
-}
 
 // The name of a file on disk without what the store keeps as its extension.
 QString stemOf(const QString &path)
@@ -455,7 +448,7 @@ int TSys_FileManage_Form::InsertDocumentFile(int catalogId, const QString &path,
     } catch (const SilentAbort &) {
         return 0;
     } catch (const std::exception &e) {
-        logQuietly(QString::fromUtf8(e.what()));
+        WriteDailyLogQuietly(QString::fromUtf8(e.what()));
         ShowSaveError();
         return 0;
     }
@@ -474,7 +467,7 @@ void TSys_FileManage_Form::OpenDocumentFile()
     } catch (const std::exception &e) {
         // A full disk or a refused folder: the reason, not "the file does not exist".
         const QString reason = QString::fromUtf8(e.what());
-        logQuietly(reason);
+        WriteDailyLogQuietly(reason);
         ShowError(reason);
         return;
     }
@@ -510,7 +503,7 @@ void TSys_FileManage_Form::DeleteDocumentFile()
         try {
             FileStore::remove(t, id);   // a row another user deleted is gone as well
         } catch (const std::exception &e) {
-            logQuietly(QString::fromUtf8(e.what()));
+            WriteDailyLogQuietly(QString::fromUtf8(e.what()));
             ShowWarning(QStringLiteral("删除文件出错！"));
         }
     }
@@ -527,7 +520,7 @@ std::optional<QString> TSys_FileManage_Form::UpdateDocumentFileName(int fileId, 
             return std::nullopt;
         }
     } catch (const DbError &e) {
-        logQuietly(e.detail());
+        WriteDailyLogQuietly(e.detail());
         ShowError(e.userMessage());
         return std::nullopt;
     }

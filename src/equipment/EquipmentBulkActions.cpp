@@ -20,15 +20,6 @@ namespace {
 
 constexpr int EditPrivilege = 202;
 
-void log(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-        // The log's own box has been shown; the user still hears how the action ended.
-    }
-}
-
 void errorBox(const QString &text)
 {
     Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("输出错误"), text, QMessageBox::Ok, QMessageBox::Ok);
@@ -74,11 +65,11 @@ void ImportEquipmentFromExcel(TForm_EquipmentCurtain *w)
         reopenList(w);
     switch (r.end) {
     case End::Refused:
-        log(r.logText);
+        WriteDailyLogQuietly(r.logText);
         errorBox(r.fileError.text());
         break;
     case End::Stopped:
-        log(r.logText);
+        WriteDailyLogQuietly(r.logText);
         errorBox(r.stopText());
         break;
     case End::Cancelled:
@@ -114,7 +105,7 @@ void BatchDeleteEquipment(TForm_EquipmentCurtain *w)
     using End = InstrumentBatchDelete::Outcome::End;
     switch (r.end) {
     case End::Failed:
-        log(r.error);
+        WriteDailyLogQuietly(r.error);
         ShowMessageForm(1, QStringLiteral("删除出错!"));
         break;
     case End::Cancelled:

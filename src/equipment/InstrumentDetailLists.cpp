@@ -505,10 +505,7 @@ void InstrumentDetailLists::calibrationDoubleClick(const QString &field)
         }
     } catch (const SilentAbort &) {
     } catch (const std::exception &e) {
-        try {
-            WriteDailyLog(QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        WriteDailyLogQuietly(QString::fromUtf8(e.what()));
         ShowWarning(S("选择出错！"));
     }
 }

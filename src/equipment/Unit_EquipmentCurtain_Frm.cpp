@@ -422,10 +422,7 @@ void TForm_EquipmentCurtain::deleteRecord()
     try {
         EquipmentCascade::deleteInstrument(key);
     } catch (const std::exception &e) {
-        try {
-            WriteDailyLog(QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        WriteDailyLogQuietly(QString::fromUtf8(e.what()));
         // Nothing was deleted: the input typed into the row stays.
         ShowMessageForm(1, S("删除出错!"));
         throw SilentAbort();

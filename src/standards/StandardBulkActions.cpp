@@ -17,15 +17,6 @@ namespace {
 
 constexpr int AddPrivilege = 60101, EditPrivilege = 60102;
 
-void log(const QString &text)
-{
-    try {
-        WriteDailyLog(text);
-    } catch (...) {
-        // The log's own box has been shown; the user still hears how the import ended.
-    }
-}
-
 void errorBox(const QString &text)
 {
     Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("输出错误"), text, QMessageBox::Ok, QMessageBox::Ok);
@@ -90,11 +81,11 @@ void ImportStandardsFromExcel(TTaiZhang_BiaoZhunManage_Form *w)
     const SheetImport::Outcome &out = r.outcome;
     switch (out.end) {
     case End::Refused:
-        log(out.logText);
+        WriteDailyLogQuietly(out.logText);
         errorBox(out.fileError.text());
         break;
     case End::Stopped:
-        log(out.logText);
+        WriteDailyLogQuietly(out.logText);
         errorBox(out.stopText());
         break;
     case End::Cancelled:
