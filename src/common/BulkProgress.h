@@ -1,4 +1,5 @@
 #pragma once
+#include "office/SheetImport.h"
 #include <QString>
 #include <memory>
 
@@ -17,3 +18,7 @@ public:
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
 };
+
+// How a sheet import ended, told to the user: a refused file or a stopped row in the "输出错误"
+// box (and the daily log), a cancel with the rows stored, else "成功完成数据导入！" or "没有数据导入！".
+void TellImportEnd(const SheetImport::Outcome &outcome);

@@ -10,7 +10,6 @@
 #include "equipment/InstrumentBatchDelete.h"
 #include "equipment/InstrumentImport.h"
 #include "equipment/Unit_EquipmentCurtain_Frm.h"
-#include "platform/Prompt.h"
 #include <QApplication>
 #include <QPointer>
 #include <QScopeGuard>
@@ -19,11 +18,6 @@
 namespace {
 
 constexpr int EditPrivilege = 202;
-
-void errorBox(const QString &text)
-{
-    Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("输出错误"), text, QMessageBox::Ok, QMessageBox::Ok);
-}
 
 // The list read again, its current row kept where it still is, and the details with it.
 void reopenList(TForm_EquipmentCurtain *w)
@@ -60,25 +54,9 @@ void ImportEquipmentFromExcel(TForm_EquipmentCurtain *w)
     if (!alive)
         return;
 
-    using End = SheetImport::Outcome::End;
     if (r.stored > 0)
         reopenList(w);
-    switch (r.end) {
-    case End::Refused:
-        WriteDailyLogQuietly(r.logText);
-        errorBox(r.fileError.text());
-        break;
-    case End::Stopped:
-        WriteDailyLogQuietly(r.logText);
-        errorBox(r.stopText());
-        break;
-    case End::Cancelled:
-        ShowInfo(QStringLiteral("导入已取消，已导入 %1 行。").arg(r.stored));
-        break;
-    case End::Finished:
-        ShowInfo(r.stored > 0 ? QStringLiteral("成功完成数据导入！") : QStringLiteral("没有数据导入！"));
-        break;
-    }
+    TellImportEnd(r);
 }
 
 void BatchDeleteEquipment(TForm_EquipmentCurtain *w)

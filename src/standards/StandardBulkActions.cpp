@@ -6,7 +6,6 @@
 #include "data/DataSet.h"
 #include "data/SchemaColumns.h"
 #include "data/Sql.h"
-#include "platform/Prompt.h"
 #include "standards/StandardImport.h"
 #include "standards/TaiZhang_BiaoZhunManage_Frm.h"
 #include <QPointer>
@@ -16,11 +15,6 @@
 namespace {
 
 constexpr int AddPrivilege = 60101, EditPrivilege = 60102;
-
-void errorBox(const QString &text)
-{
-    Prompt::current()->message(Prompt::Icon::Critical, QStringLiteral("输出错误"), text, QMessageBox::Ok, QMessageBox::Ok);
-}
 
 // The imported standards at the list's end, read back as stored, the list's stored columns only.
 void showAtEnd(TTaiZhang_BiaoZhunManage_Form *w, const QList<int> &keys)
@@ -77,22 +71,5 @@ void ImportStandardsFromExcel(TTaiZhang_BiaoZhunManage_Form *w)
         return;
 
     showAtEnd(w, r.keys);
-    using End = SheetImport::Outcome::End;
-    const SheetImport::Outcome &out = r.outcome;
-    switch (out.end) {
-    case End::Refused:
-        WriteDailyLogQuietly(out.logText);
-        errorBox(out.fileError.text());
-        break;
-    case End::Stopped:
-        WriteDailyLogQuietly(out.logText);
-        errorBox(out.stopText());
-        break;
-    case End::Cancelled:
-        ShowInfo(QStringLiteral("导入已取消，已导入 %1 行。").arg(out.stored));
-        break;
-    case End::Finished:
-        ShowInfo(out.stored > 0 ? QStringLiteral("成功完成数据导入！") : QStringLiteral("没有数据导入！"));
-        break;
-    }
+    TellImportEnd(r.outcome);
 }
