@@ -4,7 +4,6 @@
 #include "certificates/Modify_ZhengShuInfo_Frm.h"
 #include "common/Sys_Functions.h"
 #include "data/DataSet.h"
-#include <QMdiSubWindow>
 
 namespace {
 QPointer<TTaiZhang_ZhengShuManage_Form> g_form;
@@ -93,31 +92,10 @@ TTaiZhang_ZhengShuManage_Form *CertificateRegister() { return g_form.data(); }
 
 void OpenCertificateRegister(TParaPack pack)
 {
-    if (g_form && g_pack.recordKey != pack.recordKey) {
-        // Another certificate was asked for: the open window goes through its own closing steps.
-        TTaiZhang_ZhengShuManage_Form *open = g_form.data();
-        auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget());
-        const bool closed = sub ? sub->close() : open->close();
-        if (!closed) {
-            ShowMDIChild<TTaiZhang_ZhengShuManage_Form>(open);
-            return;
-        }
-        MdiChild::free(open);   // closed: freed now, so the new window is the only one
-    }
-    TTaiZhang_ZhengShuManage_Form *w = g_form.data();
-    ShowMDIChild<TTaiZhang_ZhengShuManage_Form>(w, [&pack] {
-        auto *f = new TTaiZhang_ZhengShuManage_Form;
-        try {
-            g_pack = pack;
-            // Always the handed category (the menu's 0 is the root), then the handed certificate.
-            f->openFor(qMax(pack.categoryId, 0));
-            if (pack.recordKey > 0)
-                f->locateRecord(pack.recordKey);
-        } catch (...) {
-            delete f;
-            throw;
-        }
-        return f;
+    CatalogRegister::showFor<TTaiZhang_ZhengShuManage_Form>(g_form, g_pack, pack, [](TTaiZhang_ZhengShuManage_Form *f, const TParaPack &p) {
+        // Always the handed category (the menu's 0 is the root), then the handed certificate.
+        f->openFor(qMax(p.categoryId, 0));
+        if (p.recordKey > 0)
+            f->locateRecord(p.recordKey);
     });
-    g_form = w;
 }

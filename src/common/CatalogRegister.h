@@ -1,9 +1,13 @@
 #pragma once
 #include "common/FilesPage.h"
+#include "common/ParaPack.h"
 #include "common/PicturePage.h"
 #include "common/RegisterFrame.h"
 #include "common/StandardHistory.h"
+#include "common/Sys_Functions.h"
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class DataGrid;
@@ -24,6 +28,40 @@ class QPushButton;
 class CatalogRegister : public RegisterFrame {
     Q_OBJECT
 public:
+    // The opener of a catalogue register of class T, one window at a time: asked again for the key
+    // it shows, the window only comes to the front; asked for another key, the open window goes
+    // through its own closing path first (its save question, the write-back and release of its
+    // files; Cancel or a failed save keeps it open, in front, and nothing new opens) and only then
+    // is a new one made. `opening` opens and positions a new window for the pack.
+    template <class T>
+    static void showFor(QPointer<T> &form, TParaPack &shown, const TParaPack &pack,
+                        const std::function<void(T *, const TParaPack &)> &opening)
+    {
+        if (form && shown.recordKey != pack.recordKey) {
+            T *open = form.data();
+            auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget());
+            const bool closed = sub ? sub->close() : open->close();
+            if (!closed) {
+                ShowMDIChild<T>(open);
+                return;
+            }
+            MdiChild::free(open);   // closed: freed now, so the new window is the only one
+        }
+        T *w = form.data();
+        ShowMDIChild<T>(w, [&] {
+            auto *f = new T;
+            try {
+                shown = pack;
+                opening(f, pack);
+            } catch (...) {
+                delete f;
+                throw;
+            }
+            return f;
+        });
+        form = w;
+    }
+
     struct Rights {
         int add = Everyone, edit = Everyone, remove = Everyone, view = Everyone;
     };

@@ -7,7 +7,6 @@
 #include "standards/Modify_BiaoZhunInfo_Frm.h"
 #include "standards/StandardBulkActions.h"
 #include "standards/StandardQueries.h"
-#include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -110,30 +109,9 @@ TTaiZhang_BiaoZhunManage_Form *StandardRegister() { return g_form.data(); }
 
 void OpenStandardRegister(TParaPack pack)
 {
-    if (g_form && g_pack.recordKey != pack.recordKey) {
-        // Another standard was asked for: the open window goes through its own closing steps.
-        TTaiZhang_BiaoZhunManage_Form *open = g_form.data();
-        auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget());
-        const bool closed = sub ? sub->close() : open->close();
-        if (!closed) {
-            ShowMDIChild<TTaiZhang_BiaoZhunManage_Form>(open);
-            return;
-        }
-        MdiChild::free(open);   // closed: freed now, so the new window is the only one
-    }
-    TTaiZhang_BiaoZhunManage_Form *w = g_form.data();
-    ShowMDIChild<TTaiZhang_BiaoZhunManage_Form>(w, [&pack] {
-        auto *f = new TTaiZhang_BiaoZhunManage_Form;
-        try {
-            g_pack = pack;
-            f->openFor(pack.recordKey > 0 ? pack.categoryId : -1);
-            if (pack.recordKey > 0)
-                f->position(pack.categoryId, pack.recordKey);
-        } catch (...) {
-            delete f;
-            throw;
-        }
-        return f;
+    CatalogRegister::showFor<TTaiZhang_BiaoZhunManage_Form>(g_form, g_pack, pack, [](TTaiZhang_BiaoZhunManage_Form *f, const TParaPack &p) {
+        f->openFor(p.recordKey > 0 ? p.categoryId : -1);
+        if (p.recordKey > 0)
+            f->position(p.categoryId, p.recordKey);
     });
-    g_form = w;
 }
