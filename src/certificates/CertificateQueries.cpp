@@ -49,22 +49,6 @@ QString historySql()
     return QStringLiteral("SELECT * FROM C_ZhengShu_JiLu WHERE ZhengShuID = :ZhengShuID");
 }
 
-void deleteCertificate(int key, QSqlDatabase db)
-{
-    Transaction t(db);
-    const SqlParams p{{QStringLiteral(":k"), key}};
-    Sql::execute(QStringLiteral("DELETE FROM C_ZhengShu_JiLu WHERE ZhengShuID = :k"), p, db);
-    Sql::execute(QStringLiteral("DELETE FROM C_ZhengShu_File WHERE CatalogID = :k"), p, db);
-    Sql::execute(QStringLiteral("DELETE FROM D_ZhengShuInfo WHERE ZhengShuID = :k"), p, db);
-    t.commit();
-}
-
-void deleteHistory(int historyKey, QSqlDatabase db)
-{
-    Transaction t(db);
-    Sql::execute(QStringLiteral("DELETE FROM C_ZhengShu_JiLu WHERE ZhengShuJiLuID = :k"), {{QStringLiteral(":k"), historyKey}}, db);
-    t.commit();
-}
 
 FileTable filesTable()
 {

@@ -21,11 +21,6 @@ QString listOrder();
 // The history of one certificate (:ZhengShuID), without ORDER BY.
 QString historySql();
 
-// Deletes the certificate with its history and file rows, in one transaction. Throws DbError.
-void deleteCertificate(int key, QSqlDatabase db = Db::main());
-// Deletes one history row in a transaction. Throws DbError.
-void deleteHistory(int historyKey, QSqlDatabase db = Db::main());
-
 // The attached files (C_ZhengShu_File: FileType holds the owner as CatalogID does; names kept
 // without their extension).
 FileTable filesTable();

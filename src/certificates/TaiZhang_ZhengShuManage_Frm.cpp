@@ -62,16 +62,9 @@ CatalogRegister::Spec TTaiZhang_ZhengShuManage_Form::describe()
     s.emptyNameText = QStringLiteral("证书编号不能为空！");
     s.deleteQuestion = QStringLiteral("确定要删除证书编号为:");
     s.historyDeleteQuestion = QStringLiteral("确定要删除当前选择的历史记录吗？");
-    s.deleteRecord = [](int key) { CertificateQueries::deleteCertificate(key); };
-    s.deleteHistory = [](int key) { CertificateQueries::deleteHistory(key); };
     s.addDialog = [](int categoryId, QWidget *parent) { return ShowAddCertificateDialog(categoryId, parent); };
-    s.modifyDialog = [](int key, QWidget *parent) {
-        auto *w = qobject_cast<TTaiZhang_ZhengShuManage_Form *>(parent);
-        StandardHistory::Values current;
-        if (w)
-            for (const QString &f : w->list()->fieldNames())
-                current.insert(f, w->list()->value(f));
-        return ShowModifyCertificateDialog(key, current, parent) ? key : 0;
+    s.modifyDialog = [](int key, const StandardHistory::Values &shown, QWidget *parent) {
+        return ShowModifyCertificateDialog(key, shown, parent) ? key : 0;
     };
     return s;
 }

@@ -399,7 +399,10 @@ void CatalogRegister::modifyRecord()
         return;
     saveRecord();
     const int key = currentKeyValue();
-    m_spec.modifyDialog(key, this);
+    StandardHistory::Values shown;
+    for (const QString &f : list()->fieldNames())
+        shown.insert(f, list()->value(f));
+    m_spec.modifyDialog(key, shown, this);
     reloadAndLocate(key);
 }
 
@@ -413,7 +416,7 @@ void CatalogRegister::deleteRecord()
                   + QStringLiteral(" 的记录吗?")))
         return;
     try {
-        m_spec.deleteRecord(key);
+        StandardHistory::deleteRecord(m_spec.tables, key);
     } catch (const DbError &) {
         ShowError(QStringLiteral("删除出错！"));
         return;
@@ -431,7 +434,7 @@ void CatalogRegister::deleteHistoryRow()
     if (!AskYesNo(m_spec.historyDeleteQuestion))
         return;
     try {
-        m_spec.deleteHistory(m_history->value(m_spec.tables.historyKey).toInt());
+        StandardHistory::deleteHistoryRow(m_spec.tables, m_history->value(m_spec.tables.historyKey).toInt());
     } catch (const DbError &) {
         ShowWarning(QStringLiteral("该信息已被引用，不能删除！"));
         return;

@@ -93,10 +93,9 @@ public:
         QString emptyNameText;             // the list's post with an empty name
         QString deleteQuestion;            // before " \n" + number + " 的记录吗?"
         QString historyDeleteQuestion;
-        std::function<void(int key)> deleteRecord, deleteHistory;
         // The dialogs: the key of the last record saved, 0 for none.
         std::function<int(int categoryId, QWidget *parent)> addDialog;
-        std::function<int(int key, QWidget *parent)> modifyDialog;
+        std::function<int(int key, const StandardHistory::Values &shown, QWidget *parent)> modifyDialog;   // shown: the list's row
         QVector<StripRow> stripTail;       // the register's own buttons (导入, 导出附件)
         // A read-only list without title buttons, sort markers, colours, double-click or popup,
         // and no rows typed into it.

@@ -241,4 +241,22 @@ static void save(const Tables &t, int key, const Values &values, bool newFiling,
     tx.commit();
 }
 
+void deleteRecord(const Tables &t, int key, QSqlDatabase db)
+{
+    // The table names are the description's constants, never typed text.
+    Transaction tr(db);
+    const SqlParams p{{QStringLiteral(":k"), key}};
+    Sql::execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(t.history, t.recordKey), p, db);
+    Sql::execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(t.files, t.filesOwner), p, db);
+    Sql::execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(t.record, t.recordKey), p, db);
+    tr.commit();
+}
+
+void deleteHistoryRow(const Tables &t, int historyKey, QSqlDatabase db)
+{
+    Transaction tr(db);
+    Sql::execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(t.history, t.historyKey), {{QStringLiteral(":k"), historyKey}}, db);
+    tr.commit();
+}
+
 }

@@ -69,6 +69,11 @@ void insertRecord(const Tables &t, int key, int historyKey, const Values &values
 // Throws Taken (only for a unique value the edit changed) or DbError; nothing is stored then.
 void saveRecord(const Tables &t, int key, const Values &values, bool newFiling, QSqlDatabase db = Db::main());
 
+// Deletes a record with its history rows and its attached files, in one transaction. Throws DbError.
+void deleteRecord(const Tables &t, int key, QSqlDatabase db = Db::main());
+// Deletes one history row. Throws DbError.
+void deleteHistoryRow(const Tables &t, int historyKey, QSqlDatabase db = Db::main());
+
 // The history columns written from a record (every history column after its key).
 QStringList historyColumns(const Tables &t);
 

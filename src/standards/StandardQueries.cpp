@@ -103,21 +103,5 @@ QString historySql()
     return QStringLiteral("SELECT * FROM C_BiaoZhun_JiLu WHERE BiaoZhunID = :BiaoZhunID");
 }
 
-void deleteStandard(int key, QSqlDatabase db)
-{
-    Transaction t(db);
-    const SqlParams p{{QStringLiteral(":k"), key}};
-    Sql::execute(QStringLiteral("DELETE FROM C_BiaoZhun_JiLu WHERE BiaoZhunID = :k"), p, db);
-    Sql::execute(QStringLiteral("DELETE FROM C_BiaoZhun_File WHERE CatalogID = :k"), p, db);
-    Sql::execute(QStringLiteral("DELETE FROM D_BiaoZhunInfo WHERE BiaoZhunID = :k"), p, db);
-    t.commit();
-}
-
-void deleteHistory(int historyKey, QSqlDatabase db)
-{
-    Transaction t(db);
-    Sql::execute(QStringLiteral("DELETE FROM C_BiaoZhun_JiLu WHERE BiaoZhunJiLuID = :k"), {{QStringLiteral(":k"), historyKey}}, db);
-    t.commit();
-}
 
 }

@@ -29,9 +29,4 @@ QString keyOrder(QSqlDatabase db = Db::main());
 // The history of one standard, newest first.
 QString historySql();
 
-// Deletes the standard with its history and file rows, in one transaction. Throws DbError.
-void deleteStandard(int key, QSqlDatabase db = Db::main());
-// Deletes one history row in a transaction. Throws DbError.
-void deleteHistory(int historyKey, QSqlDatabase db = Db::main());
-
 }

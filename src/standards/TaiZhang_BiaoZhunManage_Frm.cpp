@@ -69,16 +69,9 @@ CatalogRegister::Spec TTaiZhang_BiaoZhunManage_Form::describe(TTaiZhang_BiaoZhun
     s.emptyNameText = QStringLiteral("标准名称不能为空！");
     s.deleteQuestion = QStringLiteral("确定要删除标准号为:");
     s.historyDeleteQuestion = QStringLiteral("确定要删除当前选择的历史备案记录吗？");
-    s.deleteRecord = [](int key) { StandardQueries::deleteStandard(key); };
-    s.deleteHistory = [](int key) { StandardQueries::deleteHistory(key); };
     s.addDialog = [](int categoryId, QWidget *parent) { return ShowAddStandardDialog(categoryId, parent); };
-    s.modifyDialog = [](int key, QWidget *parent) {
-        auto *w = qobject_cast<TTaiZhang_BiaoZhunManage_Form *>(parent);
-        StandardHistory::Values current;
-        if (w)
-            for (const QString &f : w->list()->fieldNames())
-                current.insert(f, w->list()->value(f));
-        return ShowModifyStandardDialog(key, current, parent) ? key : 0;
+    s.modifyDialog = [](int key, const StandardHistory::Values &shown, QWidget *parent) {
+        return ShowModifyStandardDialog(key, shown, parent) ? key : 0;
     };
     // 导入 follows 增加: a category below the root.
     const auto belowRoot = [self] { return self->categoryPane() && self->categoryPane()->currentNode() && self->categoryPane()->currentNode()->parent(); };
