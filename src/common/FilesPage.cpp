@@ -940,14 +940,16 @@ void AddFileDialog::storeFile()
         reject();
         return;
     }
-    // The entry shows the add time as stored.
+    // The entry shows the add time as stored (a table without one has none).
     QString added;
-    try {
-        added = sqlDateTime(Sql::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Key")
-                                            .arg(m_table.added, m_table.table, m_table.key),
-                                        {{QStringLiteral(":Key"), id}}))
-                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    } catch (const std::exception &) {
+    if (!m_table.added.isEmpty()) {
+        try {
+            added = sqlDateTime(Sql::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Key")
+                                                .arg(m_table.added, m_table.table, m_table.key),
+                                            {{QStringLiteral(":Key"), id}}))
+                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        } catch (const std::exception &) {
+        }
     }
     m_data = TFileData{id, path, FileStore::storedText(m_table, m_table.name, name),
                        FileStore::storedText(m_table, m_table.ext, FileStore::extension(path)), added};

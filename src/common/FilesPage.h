@@ -99,6 +99,9 @@ class AddFileDialog : public TAdd_ManageFile_Form {
 public:
     AddFileDialog(const FileTable &table, const QVariant &owner, QWidget *parent = nullptr);
 
+    const FileTable &table() const { return m_table; }
+    QVariant owner() const { return m_owner; }
+
 protected:
     void storeFile() override;
     QString nameOf(const QFileInfo &file) const override;
